@@ -1,0 +1,38 @@
+#include "messageboxes.h"
+
+#include <QMessageBox>
+
+QString applicationTitle()
+{
+    return QStringLiteral("Finger Wumble");
+}
+
+BoxAnswer QtMessageBoxes::show(QWidget *parent, const QString &text, BoxStyle style,
+                               const QString &title)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+    box.setText(text);
+    switch (style) {
+    case BoxStyle::Critical:
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case BoxStyle::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case BoxStyle::Question:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return BoxAnswer::Yes;
+    case QMessageBox::No:
+        return BoxAnswer::No;
+    default:
+        return style == BoxStyle::Question ? BoxAnswer::No : BoxAnswer::Ok;
+    }
+}

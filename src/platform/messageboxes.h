@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The program reports to the user through modal message boxes with a text, a style and a title.
+// The styles keep their classic numbers because the rest of the program speaks of them that way.
+enum class BoxStyle {
+    Critical = 16,    // stop icon, OK
+    Exclamation = 48, // exclamation icon, OK
+    Question = 36,    // question icon, Yes and No
+};
+
+enum class BoxAnswer { Ok, Yes, No };
+
+// Seam for every message box, so that tests can answer them instead of a person.
+class MessageBoxes
+{
+public:
+    virtual ~MessageBoxes() = default;
+
+    // A null or empty title shows the application title "Finger Wumble".
+    virtual BoxAnswer show(QWidget *parent, const QString &text, BoxStyle style,
+                           const QString &title = QString()) = 0;
+};
+
+// The real thing: a QMessageBox run modally; socket events go on while it is open.
+class QtMessageBoxes final : public MessageBoxes
+{
+public:
+    BoxAnswer show(QWidget *parent, const QString &text, BoxStyle style,
+                   const QString &title = QString()) override;
+};
+
+QString applicationTitle();

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Finger Wumble with its tests and runs every test headless.
+#   ./test.sh              the normal build, in build-tests/
+#   ./test.sh --sanitize   the same suite under AddressSanitizer and UBSan, in build-sanitize/
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+
+build=build-tests
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_WERROR=ON)
+if [ "${1:-}" = "--sanitize" ]; then
+    build=build-sanitize
+    options=(-DCMAKE_BUILD_TYPE=Debug -DFW_SANITIZE=ON)
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+fi
+
+cmake -S . -B "$build" -G Ninja "${options[@]}"
+cmake --build "$build"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build" --output-on-failure

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/messageboxes.h"
+
+#include <QList>
+#include <QString>
+
+// Answers message boxes for a test and remembers what they said; never shows a window.
+class ScriptedMessageBoxes final : public MessageBoxes
+{
+public:
+    struct Shown {
+        QString text;
+        BoxStyle style;
+        QString title;
+    };
+
+    BoxAnswer show(QWidget *parent, const QString &text, BoxStyle style,
+                   const QString &title = QString()) override;
+
+    QList<Shown> shown;
+    // Answers given in turn; when none is queued, OK boxes answer Ok and questions answer Yes.
+    QList<BoxAnswer> answers;
+};
