@@ -1,0 +1,127 @@
+#include "answerdecoder.h"
+
+namespace {
+
+// Length of the UTF-8 sequence that starts with this byte, or 0 if it cannot start one.
+int sequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// Whether the byte at position index of a sequence with this lead byte may stand there.
+// The ranges of the second byte rule out overlong forms, surrogates and code points past U+10FFFF.
+bool validContinuation(unsigned char lead, int index, unsigned char byte)
+{
+    if (index == 1) {
+        if (lead == 0xE0)
+            return byte >= 0xA0 && byte <= 0xBF;
+        if (lead == 0xED)
+            return byte >= 0x80 && byte <= 0x9F;
+        if (lead == 0xF0)
+            return byte >= 0x90 && byte <= 0xBF;
+        if (lead == 0xF4)
+            return byte >= 0x80 && byte <= 0x8F;
+    }
+    return byte >= 0x80 && byte <= 0xBF;
+}
+
+char32_t decodeSequence(const unsigned char *bytes, int length)
+{
+    if (length == 1)
+        return bytes[0];
+    char32_t value = bytes[0] & (0xFF >> (length + 1));
+    for (int i = 1; i < length; ++i)
+        value = (value << 6) | (bytes[i] & 0x3F);
+    return value;
+}
+
+void appendVisible(QString &out, char32_t code)
+{
+    if (code == u'\t' || code == u'\r' || code == u'\n') {
+        out.append(QChar(char16_t(code)));
+    } else if (code < 0x20) {
+        out.append(QLatin1Char('^'));
+        out.append(QChar(char16_t(code + 0x40)));
+    } else if (code == 0x7F) {
+        out.append(QStringLiteral("^?"));
+    } else if (code >= 0x80 && code <= 0x9F) {
+        out.append(QStringLiteral("M-^"));
+        out.append(QChar(char16_t(code - 0x80 + 0x40)));
+    } else if (code > 0xFFFF) {
+        const char32_t ucs4[] = {code};
+        out.append(QString::fromUcs4(ucs4, 1));
+    } else {
+        out.append(QChar(char16_t(code)));
+    }
+}
+
+bool isPlainAscii(unsigned char byte)
+{
+    return (byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+} // namespace
+
+QString AnswerDecoder::decode(const QByteArray &arrival)
+{
+    const QByteArray bytes = pending.isEmpty() ? arrival : pending + arrival;
+    pending.clear();
+
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    QString out;
+    out.reserve(size);
+
+    qsizetype i = 0;
+    while (i < size) {
+        // Plain printable ASCII is nearly all of most answers: take it a run at a time.
+        qsizetype run = i;
+        while (run < size && isPlainAscii(data[run]))
+            ++run;
+        if (run > i) {
+            out.append(QLatin1String(reinterpret_cast<const char *>(data + i), run - i));
+            i = run;
+            continue;
+        }
+        const unsigned char lead = data[i];
+        if (lead < 0x80) {
+            appendVisible(out, lead);
+            ++i;
+            continue;
+        }
+        const int length = sequenceLength(lead);
+        int valid = length > 0 ? 1 : 0;
+        while (valid > 0 && valid < length && i + valid < size
+               && validContinuation(lead, valid, data[i + valid]))
+            ++valid;
+        if (length > 0 && valid == length) {
+            appendVisible(out, decodeSequence(data + i, length));
+            i += length;
+        } else if (length > 0 && i + valid == size) {
+            // A sequence cut off by the end of this arrival: the next one may complete it.
+            pending = bytes.mid(i);
+            break;
+        } else {
+            appendVisible(out, lead); // not UTF-8: the byte as Latin-1
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString AnswerDecoder::flush()
+{
+    QString out;
+    for (const char byte : std::as_const(pending))
+        appendVisible(out, static_cast<unsigned char>(byte));
+    pending.clear();
+    return out;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "answerdecoder.h"
+
+#include <QObject>
+#include <QString>
+
+class ClientSocket;
+
+// One finger query from the connect to the end of the answer, driven by the client socket's
+// events. It tells every step through statusChanged, hands each arrival to textArrived, and
+// emits finished once, however the query ends.
+class FingerQuery : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { Short, Long };
+
+    // The largest answer kept; a server that never stops sending is cut off there.
+    static constexpr qint64 DefaultAnswerLimit = qint64(256) * 1024 * 1024;
+
+    explicit FingerQuery(ClientSocket *socket, QObject *parent = nullptr);
+
+    // Connects to the host as typed (the short finger drops its surrounding blanks) and sends
+    // fingerUser once connected.
+    void start(Kind kind, const QString &fingerHost, const QString &fingerUser, quint16 port);
+    bool isRunning() const { return running; }
+
+    void setAnswerLimit(qint64 bytes) { answerLimit = bytes; }
+
+signals:
+    void statusChanged(const QString &text);
+    void textArrived(const QString &text);
+    void finished();
+
+private:
+    void sendQuery();
+    void receive(qint64 byteCount);
+    void fail(int code);
+    void timeOut();
+    void endOfAnswer();
+    void finish(const QString &status);
+    void show(const QString &text);
+
+    ClientSocket *socket;
+    AnswerDecoder decoder;
+    QString fingerHost;
+    QString fingerUser;
+    qint64 answerLimit = DefaultAnswerLimit;
+    qint64 received = 0;
+    bool running = false;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The texts a finger query is made of.
+
+// The query a long finger sends for a user: the RFC 1288 verbose switch in front of the name,
+// unless the text already starts with it in lower case.
+QString longFormQuery(const QString &user);
+
+// The line sent after connecting: the query text and CR LF, as UTF-8.
+QByteArray queryLine(const QString &fingerUser);
+
+// Leading and trailing blanks removed (blanks only; tabs and line ends stay).
+QString trimBlanks(const QString &text);
+
+// An arrival that ends in a bare LF gets CR LF there instead; nothing else changes.
+QString applyLineEndRule(QString arrival);

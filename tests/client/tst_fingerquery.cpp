@@ -1,0 +1,232 @@
+#include "client/answerdecoder.h"
+#include "client/fingerquery.h"
+#include "client/querytext.h"
+#include "platform/clientsocket.h"
+
+#include "answeringserver.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class TestFingerQuery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void queryLineBytes_data();
+    void queryLineBytes();
+    void lineEndRule_data();
+    void lineEndRule();
+    void decodesArrivals_data();
+    void decodesArrivals();
+    void blanksAroundHost();
+
+    void statusSequence_data();
+    void statusSequence();
+    void answerShownInArrivalOrder();
+    void silentServerTimesOut();
+    void endlessAnswerIsCut();
+};
+
+void TestFingerQuery::queryLineBytes_data()
+{
+    QTest::addColumn<bool>("longFinger");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("short-user") << false << "bob" << QByteArray("bob\r\n");
+    QTest::newRow("short-empty") << false << "" << QByteArray("\r\n");
+    QTest::newRow("short-blanks-kept") << false << " bob " << QByteArray(" bob \r\n");
+    QTest::newRow("long-empty") << true << "" << QByteArray("/w \r\n");
+    QTest::newRow("long-user") << true << "bob" << QByteArray("/w bob\r\n");
+    QTest::newRow("long-already-long") << true << "/wbob" << QByteArray("/wbob\r\n");
+    QTest::newRow("long-upper-W") << true << "/W bob" << QByteArray("/w /W bob\r\n");
+    QTest::newRow("long-slash") << true << "/" << QByteArray("/w /\r\n");
+    QTest::newRow("utf8") << false << QString::fromUtf8("jürgen") << QByteArray("j\xc3\xbcrgen\r\n");
+}
+
+void TestFingerQuery::queryLineBytes()
+{
+    QFETCH(bool, longFinger);
+    QFETCH(QString, user);
+    QFETCH(QByteArray, line);
+    QCOMPARE(queryLine(longFinger ? longFormQuery(user) : user), line);
+}
+
+void TestFingerQuery::lineEndRule_data()
+{
+    QTest::addColumn<QString>("arrival");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("two-lf-lines") << "a\nb\n" << "a\nb\r\n";
+    QTest::newRow("crlf-kept") << "a\r\n" << "a\r\n";
+    QTest::newRow("lone-lf-of-split-crlf") << "\n" << "\r\n";
+    QTest::newRow("ends-in-cr") << "a\r" << "a\r";
+    QTest::newRow("no-line-end") << "abc" << "abc";
+}
+
+void TestFingerQuery::lineEndRule()
+{
+    QFETCH(QString, arrival);
+    QFETCH(QString, shown);
+    QCOMPARE(applyLineEndRule(arrival), shown);
+}
+
+void TestFingerQuery::decodesArrivals_data()
+{
+    QTest::addColumn<QByteArrayList>("arrivals");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("utf8-split-across-arrivals")
+        << QByteArrayList{"gr\xc3", "\xbc\xc3\x9f" "e \xe2\x82", "\xac"} << QString::fromUtf8("grüße €");
+    QTest::newRow("four-byte-split") << QByteArrayList{"\xf0\x9f", "\x98\x80"} << QString::fromUtf8("😀");
+    QTest::newRow("latin1-bytes") << QByteArrayList{"caf\xe9 ok"} << QString::fromLatin1("caf\xe9 ok");
+    QTest::newRow("cut-sequence-at-end") << QByteArrayList{"x\xe2\x82"} << QString::fromLatin1("x\xe2M-^B");
+    QTest::newRow("escape-sequence") << QByteArrayList{"\x1b[31mred\x1b[0m"} << "^[[31mred^[[0m";
+    QTest::newRow("nul-bel-del") << QByteArrayList{QByteArray("a\0b\x07\x7f", 5)} << "a^@b^G^?";
+    QTest::newRow("c1-raw-byte") << QByteArrayList{"\x9b" "1m"} << "M-^[1m";
+    QTest::newRow("c1-as-utf8") << QByteArrayList{"\xc2\x9b" "1m"} << "M-^[1m";
+    QTest::newRow("tab-cr-lf-kept") << QByteArrayList{"a\tb\r\nc\n"} << "a\tb\r\nc\n";
+    QTest::newRow("overlong-is-not-utf8") << QByteArrayList{"\xc0\xaf"} << QString::fromLatin1("\xc0\xaf");
+}
+
+void TestFingerQuery::decodesArrivals()
+{
+    QFETCH(QByteArrayList, arrivals);
+    QFETCH(QString, shown);
+    AnswerDecoder decoder;
+    QString text;
+    for (const QByteArray &arrival : arrivals)
+        text += decoder.decode(arrival);
+    text += decoder.flush();
+    QCOMPARE(text, shown);
+}
+
+void TestFingerQuery::blanksAroundHost()
+{
+    QCOMPARE(trimBlanks(QStringLiteral("  host.example ")), QStringLiteral("host.example"));
+    QCOMPARE(trimBlanks(QStringLiteral("\thost ")), QStringLiteral("\thost"));
+    QCOMPARE(trimBlanks(QStringLiteral("   ")), QString());
+}
+
+// Runs one query against host:port and gives back the status texts in order and the text shown.
+struct QueryRun {
+    QStringList statuses;
+    QString shown;
+    bool finishedOnce = false;
+};
+
+static QueryRun runQuery(FingerQuery::Kind kind, const QString &host, quint16 port,
+                         const QString &user = QStringLiteral("bob"))
+{
+    ClientSocket socket;
+    socket.setTimeouts(2s, 1s);
+    FingerQuery query(&socket);
+    QueryRun run;
+    QObject::connect(&query, &FingerQuery::statusChanged,
+                     [&](const QString &text) { run.statuses << text; });
+    QObject::connect(&query, &FingerQuery::textArrived,
+                     [&](const QString &text) { run.shown += text; });
+    QSignalSpy finished(&query, &FingerQuery::finished);
+    query.start(kind, host, user, port);
+    if (!finished.wait(10000))
+        return run;
+    QTest::qWait(0); // nothing more may come after the end
+    run.finishedOnce = finished.size() == 1 && !query.isRunning();
+    return run;
+}
+
+void TestFingerQuery::statusSequence_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("target"); // "server", "closed" or "none"
+    QTest::addColumn<QStringList>("statuses");
+
+    const QString ready = QStringLiteral("Finger Wumble Finger Client 1.0");
+    QTest::newRow("answered")
+        << int(FingerQuery::Kind::Short) << "127.0.0.1" << "server"
+        << QStringList{"Connecting to 127.0.0.1", "Connected to 127.0.0.1", ready};
+    QTest::newRow("short-trims-blanks")
+        << int(FingerQuery::Kind::Short) << " 127.0.0.1 " << "server"
+        << QStringList{"Connecting to  127.0.0.1 ", "Connected to 127.0.0.1", ready};
+    QTest::newRow("refused")
+        << int(FingerQuery::Kind::Short) << "127.0.0.1" << "closed"
+        << QStringList{"Connecting to 127.0.0.1", "Error trying to connect to 127.0.0.1"};
+    QTest::newRow("unresolvable")
+        << int(FingerQuery::Kind::Long) << "no-such-host.invalid" << "closed"
+        << QStringList{"Connecting to no-such-host.invalid",
+                       "Error trying to connect to no-such-host.invalid"};
+    const QString longHost(300, QLatin1Char('a'));
+    QTest::newRow("300-character-host")
+        << int(FingerQuery::Kind::Short) << longHost << "closed"
+        << QStringList{"Connecting to " + longHost, "Error trying to connect to " + longHost};
+    QTest::newRow("blank-inside-host")
+        << int(FingerQuery::Kind::Short) << "local host" << "closed"
+        << QStringList{"Connecting to local host", "Error trying to connect to local host"};
+}
+
+void TestFingerQuery::statusSequence()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, host);
+    QFETCH(QString, target);
+    QFETCH(QStringList, statuses);
+
+    AnsweringServer server({"hello\r\n"});
+    QVERIFY(server.listen());
+    const quint16 port = target == QLatin1String("server") ? server.port() : closedLoopbackPort();
+
+    const QueryRun run = runQuery(FingerQuery::Kind(kind), host, port);
+    QCOMPARE(run.statuses, statuses);
+    QVERIFY(run.finishedOnce);
+    if (statuses.last().startsWith(QLatin1String("Finger Wumble"))) {
+        QCOMPARE(server.received, QByteArray("bob\r\n"));
+        QCOMPARE(run.shown, QStringLiteral("hello\r\n"));
+    }
+}
+
+void TestFingerQuery::answerShownInArrivalOrder()
+{
+    // A CR LF split between two arrivals shows as CR, CR LF: each arrival gets the line-end rule.
+    AnsweringServer server({"one\r", "\ntwo\nthree\n", "four"});
+    QVERIFY(server.listen());
+    const QueryRun run = runQuery(FingerQuery::Kind::Long, QStringLiteral("127.0.0.1"),
+                                  server.port(), longFormQuery(QString()));
+    QCOMPARE(server.received, QByteArray("/w \r\n"));
+    QCOMPARE(run.shown, QStringLiteral("one\r\r\ntwo\nthree\r\nfour"));
+}
+
+void TestFingerQuery::silentServerTimesOut()
+{
+    AnsweringServer server({});
+    server.setSilent(true);
+    QVERIFY(server.listen());
+    const QueryRun run = runQuery(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"),
+                                  server.port());
+    QCOMPARE(run.statuses.last(), QStringLiteral("Timed out trying to connect to 127.0.0.1"));
+    QVERIFY(run.finishedOnce);
+}
+
+void TestFingerQuery::endlessAnswerIsCut()
+{
+    AnsweringServer server({QByteArray(5000, 'x'), QByteArray(5000, 'y')});
+    QVERIFY(server.listen());
+    ClientSocket socket;
+    FingerQuery query(&socket);
+    query.setAnswerLimit(6000);
+    QString shown;
+    QString status;
+    connect(&query, &FingerQuery::textArrived, this, [&](const QString &text) { shown += text; });
+    connect(&query, &FingerQuery::statusChanged, this, [&](const QString &text) { status = text; });
+    QSignalSpy finished(&query, &FingerQuery::finished);
+    query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QString(), server.port());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(shown, QString(5000, u'x') + QString(1000, u'y'));
+    QCOMPARE(status, QStringLiteral("Answer from 127.0.0.1 cut after 6000 bytes"));
+}
+
+QTEST_GUILESS_MAIN(TestFingerQuery)
+#include "tst_fingerquery.moc"
