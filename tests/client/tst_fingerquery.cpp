@@ -191,7 +191,7 @@ void TestFingerQuery::statusSequence()
 void TestFingerQuery::answerShownInArrivalOrder()
 {
     // A CR LF split between two arrivals shows as CR, CR LF: each arrival gets the line-end rule.
-    AnsweringServer server({"one\r", "\ntwo\nthree\n", "four"});
+    AnsweringServer server({"one\r", "\n", "two\nthree\n", "four"});
     QVERIFY(server.listen());
     const QueryRun run = runQuery(FingerQuery::Kind::Long, QStringLiteral("127.0.0.1"),
                                   server.port(), longFormQuery(QString()));
