@@ -1,0 +1,525 @@
+#include "outputpane.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+// Text that arrives in a burst is laid out and painted at most once per interval.
+constexpr int PendingTextInterval = 20;
+constexpr int Margin = 2;
+const QColor PaneBackground(0, 0, 0);
+const QColor PaneForeground(0, 255, 0);
+
+QFont paneFont()
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setPointSizeF(11.25);
+    font.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSizeF(11.25);
+    }
+    return font;
+}
+
+qsizetype advance(QChar c, qsizetype column)
+{
+    return c == u'\t' ? (column / PaneText::TabWidth + 1) * PaneText::TabWidth : column + 1;
+}
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+} // namespace
+
+OutputPane::OutputPane(QWidget *parent)
+    : QAbstractScrollArea(parent)
+{
+    setFont(paneFont());
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, PaneBackground);
+    colours.setColor(QPalette::Text, PaneForeground);
+    setPalette(colours);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setCursor(Qt::IBeamCursor);
+    updateMetrics();
+    updateScrollBars();
+}
+
+OutputPane::~OutputPane() = default;
+
+void OutputPane::appendLine(const QString &line)
+{
+    m_text.appendLine(line);
+    textAdded();
+}
+
+void OutputPane::appendReceivedText(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    m_text.append(text);
+    textAdded();
+}
+
+void OutputPane::insertLineAtEnd(const QString &line)
+{
+    m_text.appendLine(line);
+    setAnchorAndCaret(m_text.length(), m_text.length());
+    textAdded();
+}
+
+void OutputPane::clear()
+{
+    m_pendingTimer.stop();
+    m_text.clear();
+    setAnchorAndCaret(0, 0);
+    m_preferredColumn = -1;
+    updateScrollBars();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+QString OutputPane::selectedText() const
+{
+    return m_text.substring(selectionStart(), selectionLength());
+}
+
+qsizetype OutputPane::selectionStart() const
+{
+    return qMin(m_anchor, m_caret);
+}
+
+qsizetype OutputPane::selectionLength() const
+{
+    return qAbs(m_caret - m_anchor);
+}
+
+void OutputPane::setSelection(qsizetype start, qsizetype length)
+{
+    start = qBound(qsizetype(0), start, m_text.length());
+    length = qBound(qsizetype(0), length, m_text.length() - start);
+    setAnchorAndCaret(start, start + length);
+    m_preferredColumn = -1;
+    ensureCaretVisible();
+}
+
+void OutputPane::selectAll()
+{
+    setSelection(0, m_text.length());
+}
+
+bool OutputPane::isScrolledToEnd() const
+{
+    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+}
+
+void OutputPane::textAdded()
+{
+    if (!m_pendingTimer.isActive())
+        m_pendingTimer.start(PendingTextInterval, this);
+}
+
+void OutputPane::applyPendingText()
+{
+    m_pendingTimer.stop();
+    const bool follow = isScrolledToEnd();
+    updateScrollBars();
+    if (follow)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    viewport()->update();
+}
+
+void OutputPane::updateScrollBars()
+{
+    const qsizetype lines = m_text.lineCount();
+    const int page = fullyVisibleLines();
+    QScrollBar *vertical = verticalScrollBar();
+    vertical->setRange(0, int(qMin<qsizetype>(INT_MAX, qMax<qsizetype>(0, lines - page))));
+    vertical->setPageStep(page);
+    vertical->setSingleStep(1);
+
+    const qint64 contentWidth =
+        2 * Margin + qint64(m_text.longestLineColumns() + 1) * m_charWidth;
+    const int width = viewport()->width();
+    QScrollBar *horizontal = horizontalScrollBar();
+    horizontal->setRange(0, int(qMin<qint64>(INT_MAX, qMax<qint64>(0, contentWidth - width))));
+    horizontal->setPageStep(width);
+    horizontal->setSingleStep(m_charWidth);
+}
+
+void OutputPane::updateMetrics()
+{
+    const QFontMetrics metrics(font());
+    m_lineHeight = qMax(1, metrics.lineSpacing());
+    m_charWidth = qMax(1, metrics.horizontalAdvance(QLatin1Char('x')));
+    m_ascent = metrics.ascent();
+}
+
+int OutputPane::fullyVisibleLines() const
+{
+    return qMax(1, viewport()->height() / m_lineHeight);
+}
+
+qsizetype OutputPane::firstVisibleLine() const
+{
+    return verticalScrollBar()->value();
+}
+
+void OutputPane::setAnchorAndCaret(qsizetype anchor, qsizetype caret)
+{
+    const qsizetype oldStart = selectionStart();
+    const qsizetype oldLength = selectionLength();
+    m_anchor = anchor;
+    m_caret = caret;
+    restartBlink();
+    viewport()->update();
+    if (selectionStart() != oldStart || selectionLength() != oldLength)
+        emit selectionChanged();
+}
+
+void OutputPane::moveCaret(qsizetype position, bool keepAnchor)
+{
+    position = qBound(qsizetype(0), position, m_text.length());
+    setAnchorAndCaret(keepAnchor ? m_anchor : position, position);
+    ensureCaretVisible();
+}
+
+void OutputPane::ensureCaretVisible()
+{
+    if (m_pendingTimer.isActive())
+        applyPendingText();
+    const qsizetype line = m_text.lineAt(m_caret);
+    const qsizetype first = firstVisibleLine();
+    const int page = fullyVisibleLines();
+    QScrollBar *vertical = verticalScrollBar();
+    if (line < first)
+        vertical->setValue(int(line));
+    else if (line >= first + page)
+        vertical->setValue(int(line - page + 1));
+
+    const qint64 x = Margin + qint64(columnOf(m_caret)) * m_charWidth;
+    QScrollBar *horizontal = horizontalScrollBar();
+    const int left = horizontal->value();
+    const int width = viewport()->width();
+    if (x < left)
+        horizontal->setValue(int(qMax<qint64>(0, x - Margin)));
+    else if (x + m_charWidth > left + width)
+        horizontal->setValue(int(qMin<qint64>(INT_MAX, x + m_charWidth - width)));
+}
+
+void OutputPane::restartBlink()
+{
+    m_caretShown = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        m_blinkTimer.start(flash / 2, this);
+    else
+        m_blinkTimer.stop();
+}
+
+qsizetype OutputPane::columnOf(qsizetype position) const
+{
+    const qsizetype start = m_text.lineStart(m_text.lineAt(position));
+    qsizetype column = 0;
+    m_text.visitRange(start, position - start, [&column](const QChar *data, qsizetype count) {
+        for (qsizetype i = 0; i < count; ++i)
+            column = advance(data[i], column);
+        return true;
+    });
+    return column;
+}
+
+qsizetype OutputPane::positionAtColumn(qsizetype line, qsizetype column) const
+{
+    const qsizetype start = m_text.lineStart(line);
+    const qsizetype length = m_text.lineLength(line);
+    qsizetype result = start + length;
+    qsizetype position = start;
+    qsizetype at = 0;
+    m_text.visitRange(start, length, [&](const QChar *data, qsizetype count) {
+        for (qsizetype i = 0; i < count; ++i) {
+            const qsizetype next = advance(data[i], at);
+            // The nearer edge of the character wins.
+            if (2 * column < at + next) {
+                result = position;
+                return false;
+            }
+            at = next;
+            ++position;
+        }
+        return true;
+    });
+    return result;
+}
+
+qsizetype OutputPane::positionAt(const QPoint &point) const
+{
+    const qsizetype line = qBound<qsizetype>(
+        0, firstVisibleLine() + (point.y() < 0 ? -1 : point.y() / m_lineHeight),
+        m_text.lineCount() - 1);
+    const int x = point.x() + horizontalScrollBar()->value() - Margin;
+    const qsizetype column = qMax(0, (x + m_charWidth / 2) / m_charWidth);
+    return positionAtColumn(line, column);
+}
+
+// A CR LF is one step for the caret, which never stands between the two.
+qsizetype OutputPane::nextPosition(qsizetype position) const
+{
+    if (position >= m_text.length())
+        return m_text.length();
+    if (m_text.at(position) == u'\r' && m_text.at(position + 1) == u'\n')
+        return position + 2;
+    return position + 1;
+}
+
+qsizetype OutputPane::previousPosition(qsizetype position) const
+{
+    if (position <= 0)
+        return 0;
+    if (position >= 2 && m_text.at(position - 1) == u'\n' && m_text.at(position - 2) == u'\r')
+        return position - 2;
+    return position - 1;
+}
+
+void OutputPane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), PaneBackground);
+    painter.setFont(font());
+
+    const qsizetype first = firstVisibleLine();
+    const qsizetype last = qMin(m_text.lineCount(), first + fullyVisibleLines() + 1);
+    const int xOffset = horizontalScrollBar()->value();
+    const qsizetype firstColumn = qMax(0, (xOffset - Margin) / m_charWidth);
+    const qsizetype endColumn = firstColumn + viewport()->width() / m_charWidth + 2;
+    const qsizetype selectionBegin = selectionStart();
+    const qsizetype selectionEnd = selectionBegin + selectionLength();
+    const QColor highlight = palette().color(QPalette::Highlight);
+    const QColor highlightedText = palette().color(QPalette::HighlightedText);
+    auto xOf = [&](qsizetype column) { return int(Margin + column * m_charWidth - xOffset); };
+
+    for (qsizetype line = first; line < last; ++line) {
+        const int top = int(line - first) * m_lineHeight;
+        const qsizetype start = m_text.lineStart(line);
+        const qsizetype length = m_text.lineLength(line);
+
+        // Lay out only the columns in sight, tabs expanded to spaces.
+        QString cells;
+        qsizetype column = 0;
+        qsizetype position = start;
+        qsizetype selectedFrom = -1;
+        qsizetype selectedTo = -1;
+        m_text.visitRange(start, length, [&](const QChar *data, qsizetype count) {
+            for (qsizetype i = 0; i < count && column < endColumn; ++i, ++position) {
+                if (position == selectionBegin)
+                    selectedFrom = column;
+                if (position == selectionEnd)
+                    selectedTo = column;
+                const qsizetype next = advance(data[i], column);
+                for (qsizetype c = qMax(column, firstColumn); c < next && c < endColumn; ++c)
+                    cells += data[i] == u'\t' ? QChar(u' ') : data[i];
+                column = next;
+            }
+            return column < endColumn;
+        });
+        if (position == start + length) {
+            if (position == selectionBegin)
+                selectedFrom = column;
+            if (position == selectionEnd)
+                selectedTo = column;
+        }
+        const bool lineEndSelected = selectionBegin <= start + length && selectionEnd > start + length;
+        if (selectionBegin < start)
+            selectedFrom = 0;
+        if (lineEndSelected)
+            selectedTo = column + 1;     // shows that the line end is part of the selection
+        else if (selectedTo < 0 && selectionEnd > start)
+            selectedTo = endColumn;      // ends beyond what is in sight
+
+        const int baseline = top + m_ascent;
+        painter.setPen(PaneForeground);
+        painter.drawText(xOf(firstColumn), baseline, cells);
+
+        if (selectedFrom >= 0 && selectedTo > selectedFrom && selectionEnd > selectionBegin) {
+            const qsizetype from = qMax(selectedFrom, firstColumn);
+            const qsizetype to = qMin(selectedTo, endColumn);
+            if (to > from) {
+                painter.fillRect(QRect(xOf(from), top, int(to - from) * m_charWidth, m_lineHeight),
+                                 highlight);
+                painter.setPen(highlightedText);
+                painter.drawText(xOf(from), baseline, cells.mid(from - firstColumn, to - from));
+            }
+        }
+    }
+
+    if (hasFocus() && m_caretShown) {
+        const qsizetype line = m_text.lineAt(m_caret);
+        if (line >= first && line < last) {
+            const int top = int(line - first) * m_lineHeight;
+            painter.fillRect(QRect(xOf(columnOf(m_caret)), top, 2, m_lineHeight),
+                             PaneForeground);
+        }
+    }
+}
+
+void OutputPane::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    const bool follow = isScrolledToEnd();
+    updateScrollBars();
+    if (follow)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void OutputPane::keyPressEvent(QKeyEvent *event)
+{
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const qsizetype line = m_text.lineAt(m_caret);
+    const bool collapse = !extend && selectionLength() > 0;
+    bool vertical = false;
+    qsizetype target = m_caret;
+
+    switch (event->key()) {
+    case Qt::Key_Left:
+        if (control)
+            return event->ignore();
+        target = collapse ? selectionStart() : previousPosition(m_caret);
+        break;
+    case Qt::Key_Right:
+        if (control)
+            return event->ignore();
+        target = collapse ? selectionStart() + selectionLength() : nextPosition(m_caret);
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        if (control)
+            return event->ignore();
+        if (m_preferredColumn < 0)
+            m_preferredColumn = columnOf(m_caret);
+        const int page = fullyVisibleLines();
+        const int key = event->key();
+        const qsizetype step =
+            key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : key == Qt::Key_PageUp ? -page : page;
+        const qsizetype targetLine = qBound<qsizetype>(0, line + step, m_text.lineCount() - 1);
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+            verticalScrollBar()->setValue(int(firstVisibleLine() + step));
+        target = positionAtColumn(targetLine, m_preferredColumn);
+        vertical = true;
+        break;
+    }
+    case Qt::Key_Home:
+        target = control ? 0 : m_text.lineStart(line);
+        break;
+    case Qt::Key_End:
+        target = control ? m_text.length() : m_text.lineStart(line) + m_text.lineLength(line);
+        break;
+    default:
+        // Everything else, Ctrl+C and Ctrl+A among it, belongs to the window.
+        event->ignore();
+        return;
+    }
+    const qsizetype preferred = m_preferredColumn;
+    moveCaret(target, extend);
+    m_preferredColumn = vertical ? preferred : -1;
+    event->accept();
+}
+
+void OutputPane::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    m_dragging = true;
+    m_preferredColumn = -1;
+    moveCaret(positionAt(event->position().toPoint()),
+              event->modifiers() & Qt::ShiftModifier);
+}
+
+void OutputPane::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton))
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    moveCaret(positionAt(event->position().toPoint()), true);
+}
+
+void OutputPane::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void OutputPane::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    const qsizetype position = positionAt(event->position().toPoint());
+    const qsizetype line = m_text.lineAt(position);
+    const qsizetype lineBegin = m_text.lineStart(line);
+    const qsizetype lineEnd = lineBegin + m_text.lineLength(line);
+    // The word under the pointer, or the character after the click when it is no word.
+    qsizetype begin = position;
+    qsizetype end = position;
+    if (end < lineEnd && !isWordCharacter(m_text.at(end))) {
+        ++end;
+    } else {
+        while (begin > lineBegin && isWordCharacter(m_text.at(begin - 1)))
+            --begin;
+        while (end < lineEnd && isWordCharacter(m_text.at(end)))
+            ++end;
+    }
+    m_dragging = false;
+    setAnchorAndCaret(begin, end);
+    ensureCaretVisible();
+}
+
+void OutputPane::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    restartBlink();
+    viewport()->update();
+}
+
+void OutputPane::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    m_blinkTimer.stop();
+    viewport()->update();
+}
+
+void OutputPane::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_pendingTimer.timerId()) {
+        applyPendingText();
+    } else if (event->timerId() == m_blinkTimer.timerId()) {
+        m_caretShown = !m_caretShown;
+        viewport()->update();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+void OutputPane::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        updateMetrics();
+        updateScrollBars();
+        viewport()->update();
+    }
+}

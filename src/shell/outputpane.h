@@ -1,0 +1,87 @@
+#pragma once
+
+#include "panetext.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+
+// The main window's output pane: a read-only, unwrapped, green-on-black view of a PaneText.
+// Only the lines in sight are laid out and painted, so a pane of any size scrolls and repaints
+// at the same cost. It follows new text while scrolled to the end and stays where it is when
+// the user has scrolled up; text arriving in a burst is shown once per short interval.
+//
+// Ctrl+C and Ctrl+A are left alone: the window's Edit menu owns them.
+class OutputPane : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    explicit OutputPane(QWidget *parent = nullptr);
+    ~OutputPane() override;
+
+    void appendLine(const QString &line);
+    void appendReceivedText(const QString &text);
+    // Moves the caret to the end, inserts the line and its CR LF there and leaves the caret
+    // after it with nothing selected.
+    void insertLineAtEnd(const QString &line);
+    void clear();
+
+    const PaneText &paneText() const { return m_text; }
+    QString text() const { return m_text.text(); }
+    bool isEmpty() const { return m_text.isEmpty(); }
+
+    QString selectedText() const;
+    qsizetype selectionStart() const;
+    qsizetype selectionLength() const;
+    qsizetype caretPosition() const { return m_caret; }
+    void setSelection(qsizetype start, qsizetype length);
+    void selectAll();
+
+    // True while the view shows the last line, which is when it follows new text.
+    bool isScrolledToEnd() const;
+
+signals:
+    void selectionChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void textAdded();
+    void applyPendingText();
+    void updateScrollBars();
+    void moveCaret(qsizetype position, bool keepAnchor);
+    void setAnchorAndCaret(qsizetype anchor, qsizetype caret);
+    void ensureCaretVisible();
+    void restartBlink();
+    void updateMetrics();
+
+    qsizetype positionAt(const QPoint &point) const;
+    qsizetype columnOf(qsizetype position) const;
+    qsizetype positionAtColumn(qsizetype line, qsizetype column) const;
+    qsizetype nextPosition(qsizetype position) const;
+    qsizetype previousPosition(qsizetype position) const;
+    int fullyVisibleLines() const;
+    qsizetype firstVisibleLine() const;
+
+    PaneText m_text;
+    qsizetype m_anchor = 0;
+    qsizetype m_caret = 0;
+    qsizetype m_preferredColumn = -1;   // kept while moving up and down
+    bool m_caretShown = true;
+    bool m_dragging = false;
+    int m_lineHeight = 1;
+    int m_charWidth = 1;
+    int m_ascent = 0;
+    QBasicTimer m_pendingTimer;
+    QBasicTimer m_blinkTimer;
+};
