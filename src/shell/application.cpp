@@ -1,5 +1,12 @@
 #include "application.h"
 
+#include "fingerwindow.h"
+
+#include "platform/clipboard.h"
+#include "platform/messageboxes.h"
+#include "platform/settingsstore.h"
+#include "platform/urlopener.h"
+
 #include <QApplication>
 
 int runFingerWumble(int argc, char *argv[])
@@ -7,5 +14,22 @@ int runFingerWumble(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Finger Wumble"));
     QApplication::setOrganizationName(QStringLiteral("Finger Wumble"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    QtMessageBoxes messageBoxes;
+    QSettingsStore settings;
+    SystemClipboard clipboard;
+    DesktopUrlOpener urlOpener;
+
+    ShellServices services;
+    services.messageBoxes = &messageBoxes;
+    services.settings = &settings;
+    services.clipboard = &clipboard;
+    services.urlOpener = &urlOpener;
+
+    FingerWindow window(services);
+    QObject::connect(&window, &FingerWindow::programEnded, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    window.start();
     return app.exec();
 }

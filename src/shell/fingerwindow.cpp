@@ -1,0 +1,343 @@
+#include "fingerwindow.h"
+
+#include "outputpane.h"
+#include "twips.h"
+
+#include "client/querytext.h"
+#include "platform/clientsocket.h"
+#include "platform/clipboard.h"
+#include "platform/messageboxes.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <cmath>
+
+namespace {
+
+// The window's size as designed, frame and caption included.
+constexpr int DesignWidth = 7065;
+constexpr int DesignHeight = 3945;
+constexpr int PaneTop = 630;
+
+} // namespace
+
+FingerWindow::FingerWindow(const ShellServices &services, QWidget *parent)
+    : QMainWindow(parent), services(services)
+{
+    setWindowTitle(QStringLiteral("Finger Wumble 1.0"));
+    fingerSocket = new ClientSocket(this);
+    fingerSocket->setTimeouts(services.connectTimeout, services.idleTimeout);
+    query = new FingerQuery(fingerSocket, this);
+    connect(query, &FingerQuery::statusChanged, this, &FingerWindow::setStatusText);
+    connect(query, &FingerQuery::textArrived, this,
+            [this](const QString &text) { pane->appendReceivedText(text); });
+    connect(query, &FingerQuery::finished, this, [this] { setBusy(false); });
+
+    buildControls();
+    buildMenus();
+    resize(twips(DesignWidth), twips(DesignHeight));
+}
+
+FingerWindow::~FingerWindow() = default;
+
+void FingerWindow::buildControls()
+{
+    central = new QWidget(this);
+    setCentralWidget(central);
+
+    auto *hostLabel = new QLabel(QStringLiteral("Hostname:"), central);
+    hostLabel->move(twips(120), twips(40));
+    hostLabel->adjustSize();
+
+    hostCombo = new QComboBox(central);
+    hostCombo->setObjectName(QStringLiteral("text2"));
+    hostCombo->setEditable(true);
+    hostCombo->setInsertPolicy(QComboBox::NoInsert); // the history decides what enters the list
+    hostCombo->setGeometry(twipsRect(120, 240, 1930, 315));
+    hostCombo->lineEdit()->installEventFilter(this);
+
+    auto *userLabel = new QLabel(QStringLiteral("Username (optional):"), central);
+    userLabel->move(twips(2160), twips(45));
+    userLabel->adjustSize();
+
+    userEdit = new QLineEdit(central);
+    userEdit->setObjectName(QStringLiteral("Text3"));
+    userEdit->setGeometry(twipsRect(2160, 240, 1935, 315));
+    userEdit->installEventFilter(this);
+
+    shortButton = new QPushButton(QStringLiteral("Short &Finger"), central);
+    shortButton->setObjectName(QStringLiteral("Command1"));
+    shortButton->setGeometry(twipsRect(4200, 240, 1095, 300));
+    connect(shortButton, &QPushButton::clicked, this, &FingerWindow::shortFinger);
+
+    longButton = new QPushButton(QStringLiteral("Long Fi&nger"), central);
+    longButton->setObjectName(QStringLiteral("Command3"));
+    longButton->setGeometry(twipsRect(5400, 240, 1095, 300));
+    connect(longButton, &QPushButton::clicked, this, &FingerWindow::longFinger);
+
+    topRule = new QFrame(central);
+    topRule->setFrameShape(QFrame::HLine);
+    topRule->setFrameShadow(QFrame::Sunken);
+    topRule->setGeometry(twipsRect(-80, 0, 7500, 30));
+
+    pane = new OutputPane(central);
+    pane->setObjectName(QStringLiteral("text1"));
+    pane->setGeometry(twipsRect(0, PaneTop, 7080, 3045));
+
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addWidget(statusLabel, 1);
+    statusBar()->setSizeGripEnabled(true);
+    statusBar()->setFixedHeight(twips(270) + 2);
+
+    setTabOrder(hostCombo, userEdit);
+    setTabOrder(userEdit, shortButton);
+    setTabOrder(shortButton, longButton);
+    setTabOrder(longButton, pane);
+    central->installEventFilter(this);
+}
+
+void FingerWindow::buildMenus()
+{
+    auto addItem = [this](QMenu *menu, const char *name, const QString &caption) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+
+    QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu->setObjectName(QStringLiteral("mnuFile"));
+    saveAction = addItem(fileMenu, "mnuSave", QStringLiteral("Save &As..."));
+    printAction = addItem(fileMenu, "mnuPrint", QStringLiteral("&Print"));
+    fileMenu->addSeparator();
+    QAction *exitAction = addItem(fileMenu, "mnuClose", QStringLiteral("E&xit"));
+    connect(exitAction, &QAction::triggered, this, &FingerWindow::exitProgram);
+    connect(fileMenu, &QMenu::aboutToShow, this, &FingerWindow::updateFileMenu);
+
+    QMenu *editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    editMenu->setObjectName(QStringLiteral("mnuEdit"));
+    copyAction = addItem(editMenu, "mnuCopy", QStringLiteral("&Copy"));
+    copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(copyAction, &QAction::triggered, this, &FingerWindow::copyPane);
+    selectAllAction = addItem(editMenu, "mnuSelect", QStringLiteral("Selec&t All"));
+    selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(selectAllAction, &QAction::triggered, this, &FingerWindow::selectAllOfPane);
+    connect(editMenu, &QMenu::aboutToShow, this, &FingerWindow::updateEditMenu);
+
+    QMenu *setupMenu = menuBar()->addMenu(QStringLiteral("&Setup"));
+    setupMenu->setObjectName(QStringLiteral("mnuSetup"));
+    serverAction = addItem(setupMenu, "mnuServer", QStringLiteral("Ser&ver"));
+    connect(setupMenu, &QMenu::aboutToShow, this, &FingerWindow::updateSetupMenu);
+
+    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    helpMenu->setObjectName(QStringLiteral("mnuHelp"));
+    addItem(helpMenu, "mnuHelpWeb", QStringLiteral("Help on the &Web"));
+    QMenu *vorpelMenu = helpMenu->addMenu(QStringLiteral("&Vorpel on the Web"));
+    vorpelMenu->setObjectName(QStringLiteral("mnuVorpel"));
+    addItem(vorpelMenu, "mnuEmail", QStringLiteral("Email Vorpel"));
+    addItem(vorpelMenu, "mnuAboutVorpel", QStringLiteral("About Vorpel"));
+    vorpelMenu->addSeparator();
+    addItem(vorpelMenu, "mnuFWHome", QStringLiteral("Finger Wumble Homepage"));
+    addItem(vorpelMenu, "mnuFreestuff", QStringLiteral("Other Freestuff && Downloads"));
+    addItem(vorpelMenu, "mnuSearch", QStringLiteral("Search the Web"));
+    vorpelMenu->addSeparator();
+    addItem(vorpelMenu, "mnuLandVorpel", QStringLiteral("Go to The Land Of Vorpel "));
+    helpMenu->addSeparator();
+    aboutAction = addItem(helpMenu, "mnuAbout", QStringLiteral("&About Finger Wumble"));
+    connect(helpMenu, &QMenu::aboutToShow, this, &FingerWindow::updateHelpMenu);
+}
+
+void FingerWindow::start()
+{
+    const QRect screen = this->screen()->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    move(screen.left() + (screen.width() - outer.width()) / 2,
+         screen.top() + (screen.height() - outer.height()) / 2);
+    show();
+
+    shortButton->setEnabled(false);
+    longButton->setEnabled(false);
+    setStatusText(QStringLiteral("Loading TCP/IP & System information"));
+    setBusy(true);
+    appendStartupLines();
+    hostCombo->setFocus();
+    pane->appendLine(QStringLiteral("Starting Finger Server"));
+
+    shortButton->setEnabled(true);
+    longButton->setEnabled(true);
+    setBusy(false);
+    setStatusText(QStringLiteral("Finger Wumble is ready for action!"));
+}
+
+void FingerWindow::appendStartupLines()
+{
+    const LocalNetworkDetails local = services.localNetwork();
+    const bool blank = trimBlanks(local.address).isEmpty();
+    pane->appendLine(QStringLiteral("Local Address: ")
+                     + (blank ? QStringLiteral("127.0.0.1") : local.address));
+    pane->appendLine(QStringLiteral("Local Hostname: ") + local.hostName);
+    pane->appendLine(QStringLiteral("Winsock: ") + local.stackDescription);
+    // Shown as a 16-bit whole number, rounded half to even.
+    const auto maxSockets = static_cast<qint16>(std::lrint(qBound(-32768.0, local.maxSockets, 32767.0)));
+    pane->appendLine(QStringLiteral("Max Sockets Available: ") + QString::number(maxSockets));
+    pane->appendLine(QString());
+    pane->appendLine(QStringLiteral("Finger Client Ready!"));
+}
+
+void FingerWindow::shortFinger()
+{
+    startFinger(FingerQuery::Kind::Short);
+}
+
+void FingerWindow::longFinger()
+{
+    startFinger(FingerQuery::Kind::Long);
+}
+
+void FingerWindow::startFinger(FingerQuery::Kind kind)
+{
+    if (isBusy())
+        return;
+    setBusy(true);
+    pane->clear();
+    fingerHost = hostCombo->currentText();
+    fingerUser = userEdit->text();
+    if (kind == FingerQuery::Kind::Long)
+        fingerUser = longFormQuery(fingerUser);
+
+    if (fingerHost.isEmpty()) {
+        services.messageBoxes->show(this, QStringLiteral("Please enter a Host name"),
+                                    BoxStyle::Exclamation, applicationTitle());
+        setStatusText(QStringLiteral("Please enter a Host name"));
+        setBusy(false);
+        hostCombo->setFocus();
+        return;
+    }
+
+    query->start(kind, fingerHost, fingerUser, services.fingerPort);
+}
+
+QString FingerWindow::statusText() const
+{
+    return statusLabel->text();
+}
+
+void FingerWindow::setStatusText(const QString &text)
+{
+    statusLabel->setText(text);
+}
+
+bool FingerWindow::isBusy() const
+{
+    return testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::WaitCursor;
+}
+
+void FingerWindow::setBusy(bool busy)
+{
+    if (busy)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+void FingerWindow::layOutPane()
+{
+    // The pane fills the window below the query row; the rule runs past both edges.
+    const QSize area = central->size();
+    pane->setGeometry(0, twips(PaneTop), qMax(0, area.width()),
+                      qMax(0, area.height() - twips(PaneTop)));
+    topRule->resize(area.width() + twips(500), topRule->height());
+}
+
+bool FingerWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == central && event->type() == QEvent::Resize) {
+        if (!isMinimized())
+            layOutPane();
+        return false;
+    }
+    const bool hostEdit = watched == hostCombo->lineEdit();
+    if (!hostEdit && watched != userEdit)
+        return QMainWindow::eventFilter(watched, event);
+
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            shortFinger();
+            return true; // the box never sees it, so the combo box adds nothing to its list
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        auto *edit = static_cast<QLineEdit *>(watched);
+        edit->selectAll();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void FingerWindow::updateFileMenu()
+{
+    const bool enabled = !isBusy() && !pane->isEmpty();
+    saveAction->setEnabled(enabled);
+    printAction->setEnabled(enabled);
+}
+
+void FingerWindow::updateEditMenu()
+{
+    const bool hasText = !isBusy() && !pane->isEmpty();
+    copyAction->setEnabled(hasText && !pane->selectedText().isEmpty());
+    selectAllAction->setEnabled(hasText);
+}
+
+void FingerWindow::updateSetupMenu()
+{
+    serverAction->setEnabled(!isBusy());
+}
+
+void FingerWindow::updateHelpMenu()
+{
+    aboutAction->setEnabled(!isBusy());
+}
+
+void FingerWindow::copyPane()
+{
+    pane->setFocus();
+    services.clipboard->clear();
+    services.clipboard->setText(pane->selectedText());
+}
+
+void FingerWindow::selectAllOfPane()
+{
+    pane->setFocus();
+    pane->selectAll();
+}
+
+void FingerWindow::storeSettings()
+{
+    settingsStored = true;
+}
+
+void FingerWindow::exitProgram()
+{
+    storeSettings();
+    hide();
+    emit programEnded();
+}
+
+void FingerWindow::closeEvent(QCloseEvent *event)
+{
+    if (!settingsStored)
+        storeSettings();
+    event->accept();
+    emit programEnded();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "shellservices.h"
+
+#include "client/fingerquery.h"
+#include "platform/busystate.h"
+#include "platform/statusline.h"
+
+#include <QMainWindow>
+
+class ClientSocket;
+class OutputPane;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+// The main window: the query row, the output pane that journals queries and callers, the
+// status line and the menu bar. It is busy exactly while its own pointer is the wait cursor.
+class FingerWindow : public QMainWindow, public StatusLine, public BusyState
+{
+    Q_OBJECT
+
+public:
+    explicit FingerWindow(const ShellServices &services, QWidget *parent = nullptr);
+    ~FingerWindow() override;
+
+    // Centres and shows the window, reports the local network, starts the finger server and
+    // restores the host history.
+    void start();
+
+    void shortFinger();
+    void longFinger();
+
+    OutputPane *outputPane() const { return pane; }
+    QComboBox *hostBox() const { return hostCombo; }
+    QLineEdit *userBox() const { return userEdit; }
+
+    QString statusText() const override;
+    void setStatusText(const QString &text) override;
+    bool isBusy() const override;
+    void setBusy(bool busy) override;
+
+    // The Exit command: stores the settings and ends the program at once.
+    void exitProgram();
+
+signals:
+    // The program ends: the application leaves its event loop.
+    void programEnded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void layOutPane();
+    void startFinger(FingerQuery::Kind kind);
+    void appendStartupLines();
+    void storeSettings();
+
+    void updateFileMenu();
+    void updateEditMenu();
+    void updateSetupMenu();
+    void updateHelpMenu();
+    void copyPane();
+    void selectAllOfPane();
+
+    ShellServices services;
+    ClientSocket *fingerSocket = nullptr;
+    FingerQuery *query = nullptr;
+    QString fingerHost;
+    QString fingerUser;
+    bool settingsStored = false;
+
+    QWidget *central = nullptr;
+    QComboBox *hostCombo = nullptr;
+    QLineEdit *userEdit = nullptr;
+    QPushButton *shortButton = nullptr;
+    QPushButton *longButton = nullptr;
+    QFrame *topRule = nullptr;
+    OutputPane *pane = nullptr;
+    QLabel *statusLabel = nullptr;
+
+    QAction *saveAction = nullptr;
+    QAction *printAction = nullptr;
+    QAction *copyAction = nullptr;
+    QAction *selectAllAction = nullptr;
+    QAction *serverAction = nullptr;
+    QAction *aboutAction = nullptr;
+};

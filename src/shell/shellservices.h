@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/localnetwork.h"
+
+#include <QHostAddress>
+
+#include <chrono>
+#include <functional>
+
+class Clipboard;
+class MessageBoxes;
+class SettingsStore;
+class UrlOpener;
+
+// Everything the main window reaches outside itself. The program hands in the real adapters
+// and port 79; tests hand in their own, loopback ports and short time-outs.
+struct ShellServices {
+    MessageBoxes *messageBoxes = nullptr;
+    SettingsStore *settings = nullptr;
+    Clipboard *clipboard = nullptr;
+    UrlOpener *urlOpener = nullptr;
+    std::function<LocalNetworkDetails()> localNetwork = readLocalNetworkDetails;
+
+    quint16 fingerPort = 79;                // the port queries connect to
+    QHostAddress listenAddress = QHostAddress::Any;
+    quint16 listenPort = 79;                // the port the finger server listens on
+    std::chrono::milliseconds connectTimeout{30000};
+    std::chrono::milliseconds idleTimeout{60000};
+};

@@ -1,0 +1,265 @@
+#include "shell/fingerwindow.h"
+#include "shell/outputpane.h"
+
+#include "platform/clipboard.h"
+#include "platform/settingsstore.h"
+
+#include "answeringserver.h"
+#include "scriptedmessageboxes.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+// A window on test seams: scripted message boxes, a settings file of its own, loopback ports.
+struct WindowFixture {
+    explicit WindowFixture(LocalNetworkDetails local = {QStringLiteral("192.0.2.7"),
+                                                        QStringLiteral("testhost"),
+                                                        QStringLiteral("Qt sockets"), 1024})
+        : settings(dir.filePath(QStringLiteral("settings.conf")))
+    {
+        services.messageBoxes = &boxes;
+        services.settings = &settings;
+        services.clipboard = &clipboard;
+        services.localNetwork = [local] { return local; };
+        services.listenAddress = QHostAddress::LocalHost;
+        services.listenPort = 0;
+        services.connectTimeout = 2s;
+        services.idleTimeout = 2s;
+    }
+
+    FingerWindow &window()
+    {
+        if (!created) {
+            created = std::make_unique<FingerWindow>(services);
+            created->start();
+        }
+        return *created;
+    }
+
+    QTemporaryDir dir;
+    ScriptedMessageBoxes boxes;
+    QSettingsStore settings;
+    SystemClipboard clipboard;
+    ShellServices services;
+    std::unique_ptr<FingerWindow> created;
+};
+
+static QAction *item(FingerWindow &window, const char *name)
+{
+    return window.findChild<QAction *>(QString::fromLatin1(name));
+}
+
+// Opens a top menu the way a click or its access key does: its rule runs first.
+static void openMenu(FingerWindow &window, const char *name)
+{
+    QMenu *menu = window.findChild<QMenu *>(QString::fromLatin1(name));
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+}
+
+class TestFingerWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startupLines_data();
+    void startupLines();
+    void emptyHostIsRefused();
+    void queryRunsOnceAtATime();
+    void enterStartsShortFinger_data();
+    void enterStartsShortFinger();
+    void paneFillsWindowOnResize();
+
+    void menuRules_data();
+    void menuRules();
+    void copyAndSelectAllUseExactPaneText();
+};
+
+void TestFingerWindow::startupLines_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty") << "" << "127.0.0.1";
+    QTest::newRow("three-blanks") << "   " << "127.0.0.1";
+    QTest::newRow("real") << "192.0.2.7" << "192.0.2.7";
+    QTest::newRow("blanks-kept-around-real") << " 192.0.2.7 " << " 192.0.2.7 ";
+}
+
+void TestFingerWindow::startupLines()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    WindowFixture fixture({address, QStringLiteral("testhost"), QStringLiteral("Qt sockets"),
+                           1023.5});
+    FingerWindow &window = fixture.window();
+
+    const QString text = window.outputPane()->text();
+    QVERIFY2(text.startsWith(QStringLiteral("Local Address: ") + shown + QStringLiteral("\r\n"
+                             "Local Hostname: testhost\r\n"
+                             "Winsock: Qt sockets\r\n"
+                             "Max Sockets Available: 1024\r\n"
+                             "\r\n"
+                             "Finger Client Ready!\r\n"
+                             "Starting Finger Server\r\n")),
+             qPrintable(text));
+    QCOMPARE(window.statusText(), QStringLiteral("Finger Wumble is ready for action!"));
+    QVERIFY(!window.isBusy());
+    QVERIFY(window.findChild<QPushButton *>(QStringLiteral("Command1"))->isEnabled());
+    QVERIFY(window.findChild<QPushButton *>(QStringLiteral("Command3"))->isEnabled());
+}
+
+void TestFingerWindow::emptyHostIsRefused()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    window.hostBox()->setEditText(QString());
+    window.userBox()->setFocus();
+
+    window.longFinger();
+
+    QCOMPARE(fixture.boxes.shown.size(), 1);
+    QCOMPARE(fixture.boxes.shown[0].text, QStringLiteral("Please enter a Host name"));
+    QCOMPARE(fixture.boxes.shown[0].style, BoxStyle::Exclamation);
+    QCOMPARE(fixture.boxes.shown[0].title, QStringLiteral("Finger Wumble"));
+    QCOMPARE(window.statusText(), QStringLiteral("Please enter a Host name"));
+    QVERIFY(!window.isBusy());
+    QVERIFY(window.outputPane()->isEmpty());
+}
+
+void TestFingerWindow::queryRunsOnceAtATime()
+{
+    AnsweringServer server({"Login: bob\r\n", "Plan:\nnone\n"});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+    window.userBox()->setText(QStringLiteral("bob"));
+
+    window.shortFinger();
+    QVERIFY(window.isBusy());
+    QVERIFY(window.outputPane()->isEmpty());
+    window.longFinger(); // refused while the first runs: nothing changes
+    QCOMPARE(window.statusText(), QStringLiteral("Connecting to 127.0.0.1"));
+
+    QTRY_VERIFY(!window.isBusy());
+    QCOMPARE(server.received, QByteArray("bob\r\n"));
+    QCOMPARE(window.outputPane()->text(), QStringLiteral("Login: bob\r\nPlan:\nnone\r\n"));
+    QCOMPARE(window.statusText(), QStringLiteral("Finger Wumble Finger Client 1.0"));
+}
+
+void TestFingerWindow::enterStartsShortFinger_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("host-box") << "text2";
+    QTest::newRow("user-box") << "Text3";
+}
+
+void TestFingerWindow::enterStartsShortFinger()
+{
+    QFETCH(QString, box);
+    WindowFixture fixture;
+    fixture.services.fingerPort = closedLoopbackPort();
+    FingerWindow &window = fixture.window();
+    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+    QWidget *target = box == QLatin1String("text2") ? window.hostBox()->lineEdit()
+                                                    : static_cast<QWidget *>(window.userBox());
+
+    QTest::keyClick(target, Qt::Key_Return);
+    QVERIFY(window.isBusy());
+    QTest::keyClick(target, Qt::Key_Return); // consumed while busy, starts nothing
+    QTRY_COMPARE(window.statusText(), QStringLiteral("Error trying to connect to 127.0.0.1"));
+    QVERIFY(!window.isBusy());
+    QCOMPARE(window.hostBox()->count(), 0); // the combo box itself added nothing on Enter
+}
+
+void TestFingerWindow::paneFillsWindowOnResize()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    window.resize(800, 500);
+    QTRY_COMPARE(window.outputPane()->width(), window.centralWidget()->width());
+    const QRect pane = window.outputPane()->geometry();
+    QCOMPARE(pane.bottom(), window.centralWidget()->height() - 1);
+    QCOMPARE(pane.top(), 42);
+}
+
+void TestFingerWindow::menuRules_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QString>("paneText");
+    QTest::addColumn<bool>("selection");
+    // save and print, copy, select all, server, about
+    QTest::addColumn<QList<bool>>("enabled");
+
+    QTest::newRow("busy") << true << "text\r\n" << true << QList<bool>{false, false, false, false, false};
+    QTest::newRow("idle-empty") << false << "" << false << QList<bool>{false, false, false, true, true};
+    QTest::newRow("idle-text") << false << "text\r\n" << false << QList<bool>{true, false, true, true, true};
+    QTest::newRow("idle-selection") << false << "text\r\n" << true << QList<bool>{true, true, true, true, true};
+}
+
+void TestFingerWindow::menuRules()
+{
+    QFETCH(bool, busy);
+    QFETCH(QString, paneText);
+    QFETCH(bool, selection);
+    QFETCH(QList<bool>, enabled);
+
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    window.outputPane()->clear();
+    window.outputPane()->appendReceivedText(paneText);
+    if (selection)
+        window.outputPane()->setSelection(0, 2);
+    window.setBusy(busy);
+
+    for (const char *menu : {"mnuFile", "mnuEdit", "mnuSetup", "mnuHelp"})
+        openMenu(window, menu);
+
+    QCOMPARE(item(window, "mnuSave")->isEnabled(), enabled[0]);
+    QCOMPARE(item(window, "mnuPrint")->isEnabled(), enabled[0]);
+    QCOMPARE(item(window, "mnuCopy")->isEnabled(), enabled[1]);
+    QCOMPARE(item(window, "mnuSelect")->isEnabled(), enabled[2]);
+    QCOMPARE(item(window, "mnuServer")->isEnabled(), enabled[3]);
+    QCOMPARE(item(window, "mnuAbout")->isEnabled(), enabled[4]);
+    for (const char *always : {"mnuHelpWeb", "mnuEmail", "mnuAboutVorpel", "mnuFWHome",
+                               "mnuFreestuff", "mnuSearch", "mnuLandVorpel"})
+        QVERIFY2(item(window, always)->isEnabled(), always);
+}
+
+void TestFingerWindow::copyAndSelectAllUseExactPaneText()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    OutputPane *pane = window.outputPane();
+    pane->clear();
+    pane->appendReceivedText(QStringLiteral("one\r\ntwo\r\nthree"));
+
+    pane->setSelection(2, 6);
+    item(window, "mnuCopy")->trigger();
+    QCOMPARE(fixture.clipboard.text(), QStringLiteral("e\r\ntwo"));
+
+    item(window, "mnuSelect")->trigger();
+    QCOMPARE(pane->selectionStart(), 0);
+    QCOMPARE(pane->selectionLength(), pane->text().size());
+    QVERIFY(pane->hasFocus() || !window.isActiveWindow());
+    openMenu(window, "mnuEdit");
+    QVERIFY(item(window, "mnuCopy")->isEnabled());
+    item(window, "mnuCopy")->trigger();
+    QCOMPARE(fixture.clipboard.text(), QStringLiteral("one\r\ntwo\r\nthree"));
+
+    pane->setSelection(0, 0); // copy of an empty selection leaves the clipboard empty
+    item(window, "mnuCopy")->trigger();
+    QCOMPARE(fixture.clipboard.text(), QString());
+}
+
+QTEST_MAIN(TestFingerWindow)
+#include "tst_fingerwindow.moc"
