@@ -1,0 +1,44 @@
+#include "maildelivery.h"
+
+#include "maillayout.h"
+#include "platform/smtpclient.h"
+
+MailOutcome deliverMail(SmtpClient &client, const MailServer &server, const QString &recipient,
+                        const QString &sender, const QString &subject, const QString &body)
+{
+    client.setStartTlsWhenOffered(true);
+    client.setServerHost(server.host);
+    client.setServerPort(server.port);
+    client.setTimeoutSeconds(server.timeoutSeconds);
+    client.connectToServer();
+    if (!client.isConnected())
+        return {MailOutcome::Result::NoConnection, client.errorText()};
+
+    client.setSender(sender);
+    client.newMessage();
+    client.setRecipient(recipient);
+    const QString date = client.dateText();
+    for (const QString &text : mailWrites(sender, date, subject, body)) {
+        client.setDataLength(int(text.size()));
+        client.setData(text);
+    }
+    const bool sent = client.endMessage();
+    const QString reason = client.errorText();
+    client.disconnectFromServer();
+    if (!sent)
+        return {MailOutcome::Result::Refused, reason};
+    return {};
+}
+
+QString mailFailureText(const MailOutcome &outcome)
+{
+    switch (outcome.result) {
+    case MailOutcome::Result::Delivered:
+        return QString();
+    case MailOutcome::Result::NoConnection:
+        return QStringLiteral("Unable to establish connection to SMTP server.");
+    case MailOutcome::Result::Refused:
+        return QStringLiteral("Your message could not be sent.\n\n%1").arg(outcome.reason);
+    }
+    return QString();
+}

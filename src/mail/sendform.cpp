@@ -1,0 +1,367 @@
+#include "sendform.h"
+
+#include "platform/clipboard.h"
+#include "platform/maker.h"
+#include "platform/messageboxes.h"
+#include "sendchecks.h"
+#include "sendmail.h"
+#include "userinputblock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace {
+
+QString feedbackSubject()
+{
+    return QStringLiteral("I'm using Finger Wumble!");
+}
+
+// The form was laid out in twips; the screen has 15 of them to a pixel.
+int px(int twips)
+{
+    return qRound(twips / 15.0);
+}
+
+QRect pxRect(int left, int top, int width, int height)
+{
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+QFont sansSerif(bool bold)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.25);
+    font.setBold(bold);
+    return font;
+}
+
+bool isTextBox(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget);
+}
+
+QString selectedText(const QWidget *box)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->selectedText();
+    if (auto *text = qobject_cast<const QPlainTextEdit *>(box)) {
+        QString selected = text->textCursor().selectedText();
+        selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        selected.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        return selected;
+    }
+    return QString();
+}
+
+bool isReadOnly(const QWidget *box)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->isReadOnly();
+    if (auto *text = qobject_cast<const QPlainTextEdit *>(box))
+        return text->isReadOnly();
+    return true;
+}
+
+void replaceSelection(QWidget *box, QString replacement)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+        line->insert(replacement);
+    } else if (auto *text = qobject_cast<QPlainTextEdit *>(box)) {
+        replacement.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        replacement.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        text->insertPlainText(replacement);
+    }
+}
+
+// Ctrl+C, Ctrl+X and Ctrl+V belong to the Edit menu, so they work through its items (and do
+// nothing while an item is disabled) rather than through the text boxes' own handling.
+bool isEditMenuKey(const QKeyEvent *key)
+{
+    const QKeyCombination combination = key->keyCombination();
+    return combination == QKeyCombination(Qt::ControlModifier, Qt::Key_C)
+        || combination == QKeyCombination(Qt::ControlModifier, Qt::Key_X)
+        || combination == QKeyCombination(Qt::ControlModifier, Qt::Key_V);
+}
+
+} // namespace
+
+SendForm::SendForm(const MailServer &server, MessageBoxes &boxes, Clipboard &clipboard,
+                   QWidget *parent)
+    : QDialog(parent)
+    , boxes(boxes)
+    , clipboard(clipboard)
+{
+    setObjectName(QStringLiteral("SendForm"));
+    setFont(sansSerif(true));
+    buildControls();
+    buildMenus();
+    setWindowTitle(QStringLiteral("Let's send an email to Vorpel"));
+
+    mailer = new SendMail(server, boxes, this, this);
+    connect(mailer, &SendMail::transactionEnded, this, &SendForm::onTransactionEnded);
+    connect(mailer, &SendMail::finished, this, &SendForm::onSendFinished);
+}
+
+SendForm::~SendForm()
+{
+    // A send still under way ends with the form; the screen must not keep the wait cursor.
+    delete mailer;
+    endBusyLook();
+}
+
+void SendForm::buildControls()
+{
+    auto *client = new QWidget;
+    client->setFixedSize(px(4395), px(4095));
+
+    const QFont font = sansSerif(false);
+    auto addLabel = [&](const char *name, const QString &caption, const QRect &place) {
+        auto *label = new QLabel(caption, client);
+        label->setObjectName(QLatin1String(name));
+        label->setFont(font);
+        label->setGeometry(place);
+    };
+    auto addLine = [&](const char *name, const QString &text, const QRect &place) {
+        auto *line = new QLineEdit(text, client);
+        line->setObjectName(QLatin1String(name));
+        line->setFont(font);
+        line->setGeometry(place);
+        line->installEventFilter(this);
+        return line;
+    };
+    auto addButton = [&](const char *name, const QString &caption, const QRect &place) {
+        auto *button = new QPushButton(caption, client);
+        button->setObjectName(QLatin1String(name));
+        button->setFont(font);
+        button->setGeometry(place);
+        // Enter in a text box must not send or cancel by surprise.
+        button->setAutoDefault(false);
+        return button;
+    };
+
+    addLabel("Label1", QStringLiteral("To:"), pxRect(360, 105, 615, 225));
+    Text1 = addLine("Text1", makerMailbox(), pxRect(1080, 105, 2775, 285));
+    Text1->setReadOnly(true);
+    addLabel("Label2", QStringLiteral("Subject:"), pxRect(360, 420, 615, 225));
+    txtSubject = addLine("txtSubject", feedbackSubject(), pxRect(1080, 420, 2775, 285));
+    txtSubject->setReadOnly(true);
+    addLabel("Label5", QStringLiteral("From:"), pxRect(360, 735, 615, 225));
+    txtfrom = addLine("txtfrom", QString(), pxRect(1080, 735, 2775, 285));
+
+    auto *rule = new QFrame(client);
+    rule->setObjectName(QStringLiteral("Frame1"));
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    rule->setGeometry(pxRect(-20, 0, 5400, 30));
+
+    msgtext = new QPlainTextEdit(client);
+    msgtext->setObjectName(QStringLiteral("msgtext"));
+    msgtext->setFont(font);
+    msgtext->setGeometry(pxRect(60, 1155, 4275, 2535));
+    msgtext->setTabChangesFocus(true);
+    msgtext->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    msgtext->installEventFilter(this);
+    connect(msgtext, &QPlainTextEdit::textChanged, this, [this] { messageEdited = true; });
+
+    SendBtn = addButton("SendBtn", QStringLiteral("&Send"), pxRect(2040, 3780, 1095, 300));
+    CancelBtn = addButton("CancelBtn", QStringLiteral("&Cancel"), pxRect(3240, 3780, 1095, 300));
+    connect(SendBtn, &QPushButton::clicked, this, &SendForm::send);
+    connect(CancelBtn, &QPushButton::clicked, this, &SendForm::reject);
+
+    setTabOrder(txtfrom, msgtext);
+    setTabOrder(msgtext, SendBtn);
+    setTabOrder(SendBtn, CancelBtn);
+    setTabOrder(CancelBtn, txtSubject);
+    setTabOrder(txtSubject, Text1);
+    txtfrom->setFocus();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(client);
+}
+
+void SendForm::buildMenus()
+{
+    auto *bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("menuBar"));
+    bar->setFont(QApplication::font(bar));
+    layout()->setMenuBar(bar);
+
+    QMenu *fileMenu = bar->addMenu(QStringLiteral("&File"));
+    fileMenu->setObjectName(QStringLiteral("FileMenu"));
+    QAction *sendOption = fileMenu->addAction(QStringLiteral("&Send"), this, &SendForm::send);
+    sendOption->setObjectName(QStringLiteral("SendOption"));
+    fileMenu->addSeparator()->setObjectName(QStringLiteral("Separator3"));
+    QAction *closeOption =
+        fileMenu->addAction(QStringLiteral("&Close"), this, &SendForm::reject);
+    closeOption->setObjectName(QStringLiteral("CloseOption"));
+
+    EditMenu = bar->addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    auto addHidden = [this](QAction *action, const char *name) {
+        action->setObjectName(QLatin1String(name));
+        action->setVisible(false);
+    };
+    addHidden(EditMenu->addAction(QStringLiteral("&Undo")), "mnuUndo");
+    addHidden(EditMenu->addSeparator(), "mnudiv1");
+    CopyOption = EditMenu->addAction(QStringLiteral("&Copy"), this, &SendForm::copySelection);
+    CopyOption->setObjectName(QStringLiteral("CopyOption"));
+    CopyOption->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_C));
+    CutOption = EditMenu->addAction(QStringLiteral("Cu&t"), this, &SendForm::cutSelection);
+    CutOption->setObjectName(QStringLiteral("CutOption"));
+    CutOption->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_X));
+    PasteOption =
+        EditMenu->addAction(QStringLiteral("&Paste"), this, &SendForm::pasteClipboard);
+    PasteOption->setObjectName(QStringLiteral("PasteOption"));
+    PasteOption->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_V));
+    addHidden(EditMenu->addSeparator(), "mnudiv2");
+    addHidden(EditMenu->addAction(QStringLiteral("Select &All")), "mnuSelect");
+    connect(EditMenu, &QMenu::aboutToShow, this, &SendForm::onEditMenuOpening);
+}
+
+void SendForm::showEvent(QShowEvent *event)
+{
+    if (!centred) {
+        centred = true;
+        if (const QScreen *screen = this->screen()) {
+            const QRect area = screen->geometry();
+            move(area.x() + (area.width() - width()) / 2,
+                 area.y() + (area.height() - height()) / 2);
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+bool SendForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        if (isEditMenuKey(static_cast<QKeyEvent *>(event))) {
+            // Left unclaimed, the override lets the menu's shortcut fire; the key press itself,
+            // which comes only when the item is disabled, is dropped.
+            event->ignore();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SendForm::reject()
+{
+    if (mailer->isRunning())
+        return;
+    if (messageEdited
+        && boxes.show(this, QStringLiteral("Are you sure you want to disregard this message?"),
+                      BoxStyle::Question, QStringLiteral("Email Wumble 1.0"))
+               != BoxAnswer::Yes)
+        return;
+    QDialog::reject();
+}
+
+void SendForm::send()
+{
+    if (mailer->isRunning())
+        return;
+    const QString from = txtfrom->text();
+    const QString message = msgtext->toPlainText();
+    const SendCheck check = checkMailForm(from, message);
+    if (check != SendCheck::Passed) {
+        boxes.show(this, sendCheckText(check), BoxStyle::Exclamation);
+        if (check == SendCheck::NoMessage)
+            msgtext->setFocus();
+        else
+            txtfrom->setFocus();
+        return;
+    }
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    waitCursorShown = true;
+    inputBlock = std::make_unique<UserInputBlock>();
+    SendBtn->setEnabled(false);
+
+    // The box separates lines with LF; mail lines end in CR LF.
+    QString body = message;
+    body.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    body += QStringLiteral("\r\n");
+    mailer->start(makerMailbox(), from, feedbackSubject(), body);
+}
+
+void SendForm::onTransactionEnded()
+{
+    endBusyLook();
+    SendBtn->setEnabled(true);
+}
+
+void SendForm::onSendFinished(bool delivered)
+{
+    // After a failure the form stays open with everything as typed, so the user can try again.
+    if (delivered)
+        accept();
+}
+
+void SendForm::endBusyLook()
+{
+    inputBlock.reset();
+    if (waitCursorShown) {
+        waitCursorShown = false;
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+void SendForm::onEditMenuOpening()
+{
+    msgtext->setFocus();
+    CutOption->setEnabled(false);
+    CopyOption->setEnabled(false);
+    const QWidget *active = focusWidget();
+    if (isTextBox(active) && !selectedText(active).isEmpty()) {
+        CutOption->setEnabled(true);
+        CopyOption->setEnabled(true);
+    }
+    PasteOption->setEnabled(false);
+    if (isTextBox(active) && clipboard.hasText())
+        PasteOption->setEnabled(true);
+}
+
+void SendForm::copySelection()
+{
+    QWidget *active = focusWidget();
+    if (!isTextBox(active))
+        return;
+    clipboard.clear();
+    clipboard.setText(selectedText(active));
+}
+
+void SendForm::cutSelection()
+{
+    QWidget *active = focusWidget();
+    if (!isTextBox(active))
+        return;
+    copySelection();
+    // The locked To and Subject boxes give their text but keep it.
+    if (!isReadOnly(active))
+        replaceSelection(active, QString());
+}
+
+void SendForm::pasteClipboard()
+{
+    QWidget *active = focusWidget();
+    if (!isTextBox(active) || isReadOnly(active))
+        return;
+    replaceSelection(active, clipboard.text());
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "mailserver.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class Clipboard;
+class MessageBoxes;
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+class SendMail;
+class UserInputBlock;
+
+// The form in which the user writes a feedback mail to the maker and sends it. To and Subject
+// are fixed; the user types an own address and the message. Shown modally; nothing typed
+// survives a close.
+class SendForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    SendForm(const MailServer &server, MessageBoxes &boxes, Clipboard &clipboard,
+             QWidget *parent = nullptr);
+    ~SendForm() override;
+
+    // Closing without sending asks first when the message was edited; a close while the mail
+    // is on its way is ignored.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void send();
+    void onTransactionEnded();
+    void onSendFinished(bool delivered);
+    void onEditMenuOpening();
+    void copySelection();
+    void cutSelection();
+    void pasteClipboard();
+    void endBusyLook();
+
+    MessageBoxes &boxes;
+    Clipboard &clipboard;
+    SendMail *mailer = nullptr;
+    std::unique_ptr<UserInputBlock> inputBlock;
+    bool waitCursorShown = false;
+    bool centred = false;
+    bool messageEdited = false;
+
+    QLineEdit *Text1 = nullptr;
+    QLineEdit *txtSubject = nullptr;
+    QLineEdit *txtfrom = nullptr;
+    QPlainTextEdit *msgtext = nullptr;
+    QPushButton *SendBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
+    QMenu *EditMenu = nullptr;
+    QAction *CopyOption = nullptr;
+    QAction *CutOption = nullptr;
+    QAction *PasteOption = nullptr;
+};

@@ -1,0 +1,300 @@
+#include "smtpclient.h"
+
+#include "rfc5322date.h"
+
+#include <QDateTime>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// An address goes into MAIL FROM or RCPT TO as it stands, so a line break or other control
+// character in it would end the command early and start another.
+bool isSafeAddress(const QString &address)
+{
+    return !address.isEmpty()
+        && std::none_of(address.cbegin(), address.cend(), [](QChar c) {
+               return c.category() == QChar::Other_Control
+                   || c.category() == QChar::Separator_Line
+                   || c.category() == QChar::Separator_Paragraph;
+           });
+}
+
+} // namespace
+
+// One libcurl easy handle with the settings every exchange with the server shares, and what
+// the callbacks learn while it runs.
+class SmtpClient::Transfer
+{
+public:
+    Transfer(const SmtpClient &client)
+        : handle(curl_easy_init())
+        , cancelled(client.cancelled)
+    {
+        errorBuffer[0] = '\0';
+        QUrl url;
+        url.setScheme(QStringLiteral("smtp"));
+        url.setHost(client.host);
+        url.setPort(client.port);
+        urlText = url.toEncoded();
+
+        curl_easy_setopt(handle, CURLOPT_URL, urlText.constData());
+        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "smtp");
+        curl_easy_setopt(handle, CURLOPT_USE_SSL,
+                         client.startTls ? long(CURLUSESSL_TRY) : long(CURLUSESSL_NONE));
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, long(client.timeoutSeconds));
+        curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(client.timeoutSeconds));
+        // No signals: libcurl runs on a worker thread of a GUI program.
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+        // The debug callback is where libcurl shows the server's replies; keeping the last
+        // one lets a refusal be reported in the server's own words.
+        curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
+        curl_easy_setopt(handle, CURLOPT_DEBUGDATA, this);
+    }
+
+    ~Transfer()
+    {
+        // Closing the handle ends the session politely (QUIT) if it is still open.
+        if (handle)
+            curl_easy_cleanup(handle);
+        if (recipients)
+            curl_slist_free_all(recipients);
+    }
+
+    Transfer(const Transfer &) = delete;
+    Transfer &operator=(const Transfer &) = delete;
+
+    bool isValid() const { return handle != nullptr; }
+
+    bool openSessionOnly()
+    {
+        curl_easy_setopt(handle, CURLOPT_CONNECT_ONLY, 1L);
+        return perform();
+    }
+
+    bool send(const QString &sender, const QString &recipient, const QByteArray &message)
+    {
+        senderText = sender.toUtf8();
+        recipients = curl_slist_append(nullptr, recipient.toUtf8().constData());
+        upload = message;
+        curl_easy_setopt(handle, CURLOPT_MAIL_FROM, senderText.constData());
+        curl_easy_setopt(handle, CURLOPT_MAIL_RCPT, recipients);
+        curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(handle, CURLOPT_READFUNCTION, &Transfer::onRead);
+        curl_easy_setopt(handle, CURLOPT_READDATA, this);
+        curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.size()));
+        return perform();
+    }
+
+    // The server's last reply when it refused something, else what went wrong underneath.
+    QString failureText() const
+    {
+        long code = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+        if (code >= 400 && !lastReply.isEmpty())
+            return QString::fromUtf8(lastReply);
+        if (result == CURLE_ABORTED_BY_CALLBACK)
+            return QStringLiteral("The mail transfer was cancelled.");
+        if (errorBuffer[0] != '\0')
+            return QString::fromUtf8(errorBuffer);
+        return QString::fromUtf8(curl_easy_strerror(result));
+    }
+
+private:
+    bool perform()
+    {
+        result = curl_easy_perform(handle);
+        return result == CURLE_OK;
+    }
+
+    static int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<Transfer *>(user)->cancelled.load() ? 1 : 0;
+    }
+
+    static int onDebug(CURL *, curl_infotype type, char *text, size_t size, void *user)
+    {
+        if (type != CURLINFO_HEADER_IN)
+            return 0;
+        // Each call brings one reply line; a multi-line reply ends with its last line.
+        const QByteArray line = QByteArray(text, qsizetype(size)).trimmed();
+        if (!line.isEmpty())
+            static_cast<Transfer *>(user)->lastReply = line;
+        return 0;
+    }
+
+    static size_t onRead(char *buffer, size_t size, size_t count, void *user)
+    {
+        auto *self = static_cast<Transfer *>(user);
+        const size_t room = size * count;
+        const size_t left = size_t(self->upload.size()) - self->uploaded;
+        const size_t n = std::min(room, left);
+        std::memcpy(buffer, self->upload.constData() + self->uploaded, n);
+        self->uploaded += n;
+        return n;
+    }
+
+    CURL *handle;
+    const std::atomic_bool &cancelled;
+    QByteArray urlText;
+    QByteArray senderText;
+    curl_slist *recipients = nullptr;
+    QByteArray upload;
+    size_t uploaded = 0;
+    QByteArray lastReply;
+    CURLcode result = CURLE_OK;
+    char errorBuffer[CURL_ERROR_SIZE];
+};
+
+SmtpClient::SmtpClient()
+{
+    initialiseCurlOnce();
+}
+
+SmtpClient::~SmtpClient() = default;
+
+void SmtpClient::setStartTlsWhenOffered(bool on)
+{
+    startTls = on;
+}
+
+void SmtpClient::setServerHost(const QString &serverHost)
+{
+    host = serverHost;
+}
+
+void SmtpClient::setServerPort(quint16 serverPort)
+{
+    port = serverPort;
+}
+
+void SmtpClient::setTimeoutSeconds(int seconds)
+{
+    timeoutSeconds = std::max(1, seconds);
+}
+
+void SmtpClient::connectToServer()
+{
+    disconnectFromServer();
+    error.clear();
+    session = std::make_unique<Transfer>(*this);
+    if (!session->isValid()) {
+        error = QStringLiteral("The mail transfer could not be set up.");
+        session.reset();
+        return;
+    }
+    connected = session->openSessionOnly();
+    if (!connected) {
+        error = session->failureText();
+        session.reset();
+    }
+}
+
+bool SmtpClient::isConnected() const
+{
+    return connected;
+}
+
+void SmtpClient::setSender(const QString &address)
+{
+    sender = address;
+}
+
+void SmtpClient::newMessage()
+{
+    recipient.clear();
+    data.clear();
+    dataLength = 0;
+}
+
+void SmtpClient::setRecipient(const QString &address)
+{
+    recipient = address;
+}
+
+QString SmtpClient::dateText() const
+{
+    return rfc5322Date(QDateTime::currentDateTime());
+}
+
+void SmtpClient::setDataLength(int characters)
+{
+    dataLength = std::max(0, characters);
+}
+
+void SmtpClient::setData(const QString &text)
+{
+    data += text.left(dataLength).toUtf8();
+}
+
+QByteArray SmtpClient::messageData() const
+{
+    return data;
+}
+
+bool SmtpClient::endMessage()
+{
+    error.clear();
+    if (!connected) {
+        error = QStringLiteral("There is no connection to the mail server.");
+        return false;
+    }
+    if (!isSafeAddress(sender)) {
+        error = QStringLiteral("The sender's address is not one a mail server can take.");
+        return false;
+    }
+    if (!isSafeAddress(recipient)) {
+        error = QStringLiteral("The recipient's address is not one a mail server can take.");
+        return false;
+    }
+    // The message goes out on a session of its own; the one that proved the server reachable
+    // has served its purpose and is closed first, so the server never sees two at once.
+    session.reset();
+    delivery = std::make_unique<Transfer>(*this);
+    if (!delivery->isValid()) {
+        error = QStringLiteral("The mail transfer could not be set up.");
+        delivery.reset();
+        connected = false;
+        return false;
+    }
+    const bool sent = delivery->send(sender, recipient, data);
+    if (!sent) {
+        error = delivery->failureText();
+        delivery.reset();
+        connected = false;
+    }
+    return sent;
+}
+
+void SmtpClient::disconnectFromServer()
+{
+    session.reset();
+    delivery.reset();
+    connected = false;
+}
+
+QString SmtpClient::errorText() const
+{
+    return error;
+}
+
+void SmtpClient::cancel()
+{
+    cancelled = true;
+}
