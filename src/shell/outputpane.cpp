@@ -459,9 +459,9 @@ void OutputPane::mouseMoveEvent(QMouseEvent *event)
 
 void OutputPane::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_dragging = false;
-    QAbstractScrollArea::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    m_dragging = false;
 }
 
 void OutputPane::mouseDoubleClickEvent(QMouseEvent *event)

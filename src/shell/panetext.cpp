@@ -103,8 +103,10 @@ QString PaneText::text() const
 
 QString PaneText::substring(qsizetype start, qsizetype length) const
 {
+    // Only the part of the range that lies inside the text.
+    const qsizetype end = qBound(qsizetype(0), start + qMax(qsizetype(0), length), m_length);
     start = qBound(qsizetype(0), start, m_length);
-    length = qBound(qsizetype(0), length, m_length - start);
+    length = qMax(qsizetype(0), end - start);
     QString result(length, Qt::Uninitialized);
     QChar *out = result.data();
     visitRange(start, length, [&out](const QChar *data, qsizetype count) {

@@ -1,0 +1,285 @@
+#include "shell/outputpane.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// The point in the viewport at the middle of the given column's left edge of a line in sight.
+QPoint pointAt(const OutputPane &pane, int line, int column)
+{
+    const QFontMetrics metrics(pane.font());
+    const int first = pane.verticalScrollBar()->value();
+    return QPoint(2 + column * metrics.horizontalAdvance(QLatin1Char('x')) + 1,
+                  (line - first) * metrics.lineSpacing() + metrics.lineSpacing() / 2);
+}
+
+bool keyAccepted(OutputPane &pane, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(type, key, modifiers);
+    event.setAccepted(false);
+    QApplication::sendEvent(&pane, &event);
+    return event.isAccepted();
+}
+
+} // namespace
+
+class TestOutputPane : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void insertLineAtEndMovesCaretToTheEnd();
+    void selectionKeepsLineEnds_data();
+    void selectionKeepsLineEnds();
+    void selectAllCoversTheWholeText();
+    void keysMoveAndExtend_data();
+    void keysMoveAndExtend();
+    void leavesCopyAndSelectAllToTheWindow_data();
+    void leavesCopyAndSelectAllToTheWindow();
+    void mouseSelects();
+    void followsTheEndUnlessScrolledUp();
+    void clearResetsSelectionAndScroll();
+    void paintsGreenOnBlack();
+};
+
+void TestOutputPane::insertLineAtEndMovesCaretToTheEnd()
+{
+    OutputPane pane;
+    pane.appendReceivedText(QStringLiteral("answer without line end"));
+    pane.setSelection(0, 6);
+    QSignalSpy changed(&pane, &OutputPane::selectionChanged);
+    pane.insertLineAtEnd(QStringLiteral("Being fingered by 127.0.0.1"));
+
+    const QString expected =
+        QStringLiteral("answer without line endBeing fingered by 127.0.0.1\r\n");
+    QCOMPARE(pane.text(), expected);
+    QCOMPARE(pane.caretPosition(), expected.size());
+    QCOMPARE(pane.selectionStart(), expected.size());
+    QCOMPARE(pane.selectionLength(), 0);
+    QCOMPARE(pane.selectedText(), QString());
+    QCOMPARE(changed.count(), 1);
+
+    // Appending leaves the caret where it stands.
+    pane.appendLine(QStringLiteral("next"));
+    QCOMPARE(pane.caretPosition(), expected.size());
+}
+
+void TestOutputPane::selectionKeepsLineEnds_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("line-with-its-end") << 0 << 7 << "Line 1\r";
+    QTest::newRow("across-crlf") << 4 << 6 << " 1\r\nLi";
+    QTest::newRow("clamped-to-text") << 12 << 100 << " 2\r\n";
+    QTest::newRow("start-beyond-text") << 50 << 3 << "";
+}
+
+void TestOutputPane::selectionKeepsLineEnds()
+{
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, selected);
+
+    OutputPane pane;
+    pane.appendLine(QStringLiteral("Line 1"));
+    pane.appendLine(QStringLiteral("Line 2"));
+    pane.setSelection(start, length);
+    QCOMPARE(pane.selectedText(), selected);
+    QCOMPARE(pane.selectionLength(), selected.size());
+}
+
+void TestOutputPane::selectAllCoversTheWholeText()
+{
+    OutputPane pane;
+    pane.appendLine(QStringLiteral("Local Address: 127.0.0.1"));
+    pane.appendReceivedText(QStringLiteral("tab\there\r\nlone lf\nlone cr\r"));
+    QSignalSpy changed(&pane, &OutputPane::selectionChanged);
+    pane.selectAll();
+    QCOMPARE(pane.selectionStart(), 0);
+    QCOMPARE(pane.selectionLength(), pane.text().size());
+    QCOMPARE(pane.selectedText(), pane.text());
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestOutputPane::keysMoveAndExtend_data()
+{
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<QString>("selected");
+
+    // The text is "ab\r\nc\tde\r\nf"; a CR LF is one step for the caret.
+    const int shift = Qt::ShiftModifier;
+    const int shiftControl = Qt::ShiftModifier | Qt::ControlModifier;
+    QTest::newRow("right-over-crlf") << 2 << int(Qt::Key_Right) << shift << 2 << "\r\n";
+    QTest::newRow("left-over-crlf") << 4 << int(Qt::Key_Left) << shift << 2 << "\r\n";
+    QTest::newRow("end-stops-before-crlf") << 4 << int(Qt::Key_End) << shift << 4 << "c\tde";
+    QTest::newRow("home") << 7 << int(Qt::Key_Home) << shift << 4 << "c\td";
+    QTest::newRow("down-keeps-column") << 1 << int(Qt::Key_Down) << shift << 1 << "b\r\nc";
+    QTest::newRow("down-to-shorter-line") << 7 << int(Qt::Key_Down) << shift << 7 << "e\r\nf";
+    QTest::newRow("up-from-top") << 1 << int(Qt::Key_Up) << shift << 1 << "";
+    QTest::newRow("ctrl-end") << 0 << int(Qt::Key_End) << shiftControl << 0 << "ab\r\nc\tde\r\nf";
+    QTest::newRow("ctrl-home") << 5 << int(Qt::Key_Home) << shiftControl << 0 << "ab\r\nc";
+    QTest::newRow("page-down") << 0 << int(Qt::Key_PageDown) << shift << 0 << "ab\r\nc\tde\r\n";
+    QTest::newRow("move-without-shift") << 0 << int(Qt::Key_Right) << 0 << 1 << "";
+}
+
+void TestOutputPane::keysMoveAndExtend()
+{
+    QFETCH(int, caret);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, selectionStart);
+    QFETCH(QString, selected);
+
+    OutputPane pane;
+    pane.resize(300, 200);
+    pane.appendReceivedText(QStringLiteral("ab\r\nc\tde\r\nf"));
+    pane.setSelection(caret, 0);
+    QVERIFY(keyAccepted(pane, QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers)));
+    QCOMPARE(pane.selectionStart(), selectionStart);
+    QCOMPARE(pane.selectedText(), selected);
+}
+
+void TestOutputPane::leavesCopyAndSelectAllToTheWindow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("ctrl-c") << int(Qt::Key_C);
+    QTest::newRow("ctrl-a") << int(Qt::Key_A);
+    QTest::newRow("ctrl-insert") << int(Qt::Key_Insert);
+}
+
+void TestOutputPane::leavesCopyAndSelectAllToTheWindow()
+{
+    QFETCH(int, key);
+    OutputPane pane;
+    pane.appendLine(QStringLiteral("text"));
+    pane.setSelection(1, 2);
+    QVERIFY(!keyAccepted(pane, QEvent::ShortcutOverride, key, Qt::ControlModifier));
+    QVERIFY(!keyAccepted(pane, QEvent::KeyPress, key, Qt::ControlModifier));
+    QCOMPARE(pane.selectionStart(), 1);
+    QCOMPARE(pane.selectionLength(), 2);
+    // Typing changes nothing: the pane is read-only for the user.
+    QVERIFY(!keyAccepted(pane, QEvent::KeyPress, Qt::Key_X, Qt::NoModifier));
+    QCOMPARE(pane.text(), QStringLiteral("text\r\n"));
+}
+
+void TestOutputPane::mouseSelects()
+{
+    OutputPane pane;
+    pane.resize(400, 200);
+    pane.appendLine(QStringLiteral("Local Hostname: wumble"));
+    pane.appendLine(QStringLiteral("Finger Client Ready!"));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QWidget *viewport = pane.viewport();
+
+    // Press, then shift-click further on: from column 6 of line 0 to column 6 of line 1.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(pane, 0, 6));
+    QCOMPARE(pane.caretPosition(), 6);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, pointAt(pane, 1, 6));
+    QCOMPARE(pane.selectedText(), QStringLiteral("Hostname: wumble\r\nFinger"));
+
+    // A click beyond a line's end puts the caret at that end, before its CR LF.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(pane, 0, 40));
+    QCOMPARE(pane.caretPosition(), 22);
+
+    // Dragging selects.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pointAt(pane, 1, 0));
+    QMouseEvent move(QEvent::MouseMove, pointAt(pane, 1, 6), viewport->mapToGlobal(pointAt(pane, 1, 6)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointAt(pane, 1, 6));
+    QCOMPARE(pane.selectedText(), QStringLiteral("Finger"));
+
+    // A double click selects the word under the pointer.
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pointAt(pane, 0, 18));
+    QCOMPARE(pane.selectedText(), QStringLiteral("wumble"));
+}
+
+void TestOutputPane::followsTheEndUnlessScrolledUp()
+{
+    OutputPane pane;
+    pane.resize(300, 200);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QScrollBar *bar = pane.verticalScrollBar();
+
+    for (int i = 0; i < 500; ++i)
+        pane.appendLine(QStringLiteral("line %1").arg(i));
+    QTRY_VERIFY(bar->maximum() > 400);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(pane.isScrolledToEnd());
+
+    // Scrolled up, the view stays where the user put it.
+    bar->setValue(10);
+    const int oldMaximum = bar->maximum();
+    pane.appendReceivedText(QStringLiteral("more\r\nand more\r\n"));
+    pane.insertLineAtEnd(QStringLiteral("Being fingered by 127.0.0.1"));
+    QTRY_COMPARE(bar->maximum(), oldMaximum + 3);
+    QCOMPARE(bar->value(), 10);
+
+    // Back at the end, it follows again.
+    bar->setValue(bar->maximum());
+    pane.appendLine(QStringLiteral("last"));
+    QTRY_COMPARE(bar->maximum(), oldMaximum + 4);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // The horizontal bar reaches the longest line.
+    pane.appendLine(QString(500, u'w'));
+    QTRY_VERIFY(pane.horizontalScrollBar()->maximum() > 0);
+}
+
+void TestOutputPane::clearResetsSelectionAndScroll()
+{
+    OutputPane pane;
+    pane.resize(300, 200);
+    for (int i = 0; i < 200; ++i)
+        pane.appendLine(QStringLiteral("line %1").arg(i));
+    pane.selectAll();
+    QVERIFY(pane.verticalScrollBar()->value() > 0);
+    QSignalSpy changed(&pane, &OutputPane::selectionChanged);
+    pane.clear();
+    QVERIFY(pane.isEmpty());
+    QCOMPARE(pane.text(), QString());
+    QCOMPARE(pane.selectionLength(), 0);
+    QCOMPARE(pane.selectionStart(), 0);
+    QCOMPARE(pane.verticalScrollBar()->value(), 0);
+    QCOMPARE(pane.verticalScrollBar()->maximum(), 0);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestOutputPane::paintsGreenOnBlack()
+{
+    OutputPane pane;
+    pane.resize(300, 200);
+    pane.appendLine(QStringLiteral("#########"));
+    pane.setSelection(0, 0);
+    const QImage image = pane.viewport()->grab().toImage();
+    int green = 0;
+    int other = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) == 0 && qGreen(pixel) > 200 && qBlue(pixel) == 0)
+                ++green;
+            else if (qRed(pixel) != 0 || qBlue(pixel) != 0)
+                ++other;
+        }
+    }
+    QVERIFY(green > 20);
+    QCOMPARE(other, 0);
+    QCOMPARE(image.pixel(image.width() - 1, image.height() - 1), qRgb(0, 0, 0));
+}
+
+QTEST_MAIN(TestOutputPane)
+#include "tst_outputpane.moc"
