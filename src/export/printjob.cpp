@@ -1,0 +1,143 @@
+#include "printjob.h"
+
+#include "printroutines.h"
+#include "platform/messageboxes.h"
+#include "platform/printerdevice.h"
+#include "platform/statusline.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+#include <QGuiApplication>
+
+namespace {
+
+// Each slice prints lines for about this long before the event loop runs again.
+constexpr qint64 SliceMilliseconds = 10;
+
+} // namespace
+
+PrintJob::PrintJob(PrinterFactory makePrinter, StatusLine &status, MessageBoxes &boxes,
+                   QWidget *window, QObject *parent)
+    : QObject(parent)
+    , m_makePrinter(std::move(makePrinter))
+    , m_status(status)
+    , m_boxes(boxes)
+    , m_window(window)
+{
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &PrintJob::printSlice);
+}
+
+PrintJob::~PrintJob()
+{
+    if (m_printing) {
+        m_slices.stop();
+        if (m_printer)
+            m_printer->abandon();
+        restoreScreen();
+    }
+}
+
+bool PrintJob::printMessage(const QString &paneText, const QString &hostBoxText,
+                            const QString &userBoxText)
+{
+    // A second job would write into the same document as the first.
+    if (m_printing)
+        return false;
+    m_printing = true;
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_savedStatus = m_status.statusText();
+    m_status.setStatusText(QStringLiteral("Printing Message..."));
+
+    m_lines = std::make_unique<PrintLayout::BodyLines>(paneText);
+    m_label = PrintLayout::pageLabel(hostBoxText, userBoxText);
+    m_pager = PrintLayout::Pager();
+
+    // The document starts from the event loop too, so that the caller returns at once.
+    QTimer::singleShot(0, this, &PrintJob::startDocument);
+    return true;
+}
+
+bool PrintJob::isPrinting() const
+{
+    return m_printing;
+}
+
+void PrintJob::startDocument()
+{
+    if (!m_printing)
+        return;
+    m_printer = m_makePrinter();
+    if (!m_printer || !m_printer->setPrintQuality(PrinterDevice::HighPrintQuality)
+        || !m_printer->setOrientation(PrinterDevice::Portrait)
+        || !m_printer->setScaleMode(PrinterDevice::TwipScale)
+        || !printHeader(*m_printer, m_label) || !setBodyFont(*m_printer)) {
+        fail();
+        return;
+    }
+    m_slices.start();
+}
+
+void PrintJob::printSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (!m_lines->hasEndedLine()) {
+            endDocument();
+            return;
+        }
+        const QString line = m_lines->takeEndedLine();
+        if (m_pager.nextLineOpensPage()) {
+            if (!m_printer->newPage() || !printHeader(*m_printer, m_label)
+                || !setBodyFont(*m_printer)) {
+                fail();
+                return;
+            }
+        }
+        pOut(*m_printer, line);
+    } while (clock.elapsed() < SliceMilliseconds);
+}
+
+void PrintJob::endDocument()
+{
+    m_slices.stop();
+    // The text after the last line end goes on the current page, whatever the count says.
+    pOut(*m_printer, m_lines->finalLine());
+    if (!m_printer->endDoc()) {
+        fail();
+        return;
+    }
+    m_printer.reset();
+    m_lines.reset();
+    restoreScreen();
+    m_printing = false;
+    emit finished(true);
+}
+
+void PrintJob::fail()
+{
+    m_slices.stop();
+    QString why = m_printer ? m_printer->errorString() : QString();
+    if (why.isEmpty())
+        why = QStringLiteral("The printer failed.");
+    // Pages printed so far must not reach the printer, nor mix with the next job.
+    if (m_printer)
+        m_printer->abandon();
+    m_printer.reset();
+    m_lines.reset();
+    restoreScreen();
+    m_printing = false;
+
+    const QPointer<PrintJob> alive(this);
+    m_boxes.show(m_window, why, BoxStyle::Critical, QStringLiteral("Print Error"));
+    if (alive)
+        emit finished(false);
+}
+
+void PrintJob::restoreScreen()
+{
+    QGuiApplication::restoreOverrideCursor();
+    m_status.setStatusText(m_savedStatus);
+}

@@ -1,0 +1,70 @@
+#include "printroutines.h"
+
+#include "printlayout.h"
+#include "platform/printerdevice.h"
+
+#include <QtGlobal>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Positions of the rule are whole twips in a 16-bit number; a half goes to the even neighbour.
+double wholeTwips(double value)
+{
+    const double rounded = std::nearbyint(value);
+    return qBound<double>(std::numeric_limits<qint16>::min(), rounded,
+                          std::numeric_limits<qint16>::max());
+}
+
+} // namespace
+
+bool printHeader(PrinterDevice &printer, QString &label)
+{
+    printer.setCurrentY((printer.height() - printer.scaleHeight()) / 2);
+    label = PrintLayout::shortenedLabel(label);
+    const QString header = PrintLayout::headerText(label, printer.page());
+
+    pOut(printer, QString());
+
+    if (!printer.setFontSize(7) || !printer.setFontItalic(true) || !printer.setFontBold(true))
+        return false;
+
+    const double margin = (printer.width() - printer.scaleWidth()) / 2;
+    const auto textWidth = [&printer](const QString &text) { return printer.textWidth(text); };
+    pOut(printer, PrintLayout::rightAligned(header, textWidth, printer.width(), margin));
+
+    if (!printer.setFontSize(2))
+        return false;
+    pOut(printer, QString());
+    drawVertLine(printer);
+    pOut(printer, QString());
+    return true;
+}
+
+void drawVertLine(PrinterDevice &printer)
+{
+    printer.setDrawWidth(5);
+    const double y = wholeTwips(printer.currentY() - printer.textHeight(QStringLiteral("A")) / 4);
+    const double x2 = wholeTwips(printer.scaleWidth());
+    printer.line(QPointF(0, y), QPointF(x2, y), Qt::black);
+}
+
+void pOut(PrinterDevice &printer, const QString &line)
+{
+    printer.setCurrentX(0);
+    printer.printLine(line);
+}
+
+bool setPrinterFont(PrinterDevice &printer, const QString &name, int size, bool bold,
+                    bool italic, bool underline)
+{
+    return printer.setFontName(name) && printer.setFontSize(size) && printer.setFontBold(bold)
+        && printer.setFontItalic(italic) && printer.setFontUnderline(underline);
+}
+
+bool setBodyFont(PrinterDevice &printer)
+{
+    return setPrinterFont(printer, QStringLiteral("Arial"), 10, false, false, false);
+}

@@ -1,0 +1,343 @@
+#include "printerdevice.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPen>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
+
+namespace {
+
+constexpr double TwipsPerPoint = 20.0;
+constexpr double TwipsPerInch = 1440.0;
+
+// QPrinter and QPainter behind the printer object. The document begins at the first output,
+// so the job settings can still change the printer until then.
+class QtPrinterDevice final : public PrinterDevice
+{
+public:
+    // A device without a printer refuses everything with `refusal`.
+    explicit QtPrinterDevice(const QString &refusal)
+        : m_error(refusal)
+        , m_broken(true)
+    {
+    }
+
+    QtPrinterDevice(std::unique_ptr<QPrinter> printer, const QString &pdfFileName)
+        : m_printer(std::move(printer))
+        , m_pdfFileName(pdfFileName)
+        , m_font(QStringLiteral("Arial"), 10)
+    {
+        m_printer->setDocName(QStringLiteral("Finger Wumble"));
+    }
+
+    ~QtPrinterDevice() override
+    {
+        // A document left open was never finished; it must not reach the printer.
+        if (m_painter.isActive())
+            abandon();
+    }
+
+    bool setPrintQuality(int quality) override
+    {
+        if (!usable())
+            return false;
+        if (quality != HighPrintQuality && quality <= 0)
+            return refuse(QStringLiteral("The printer does not support print quality %1.")
+                              .arg(quality));
+        if (!m_painter.isActive() && quality > 0)
+            m_printer->setResolution(quality);
+        return true;
+    }
+
+    bool setOrientation(int orientation) override
+    {
+        if (!usable())
+            return false;
+        if (orientation != Portrait && orientation != Landscape)
+            return refuse(QStringLiteral("The printer does not support orientation %1.")
+                              .arg(orientation));
+        const auto wanted = orientation == Portrait ? QPageLayout::Portrait
+                                                    : QPageLayout::Landscape;
+        if (!m_printer->setPageOrientation(wanted))
+            return refuse(QStringLiteral("The printer refused the page orientation."));
+        return true;
+    }
+
+    bool setScaleMode(int scaleMode) override
+    {
+        if (!usable())
+            return false;
+        if (scaleMode != TwipScale)
+            return refuse(QStringLiteral("Only twips are supported as the printer's unit."));
+        return true;
+    }
+
+    double width() const override { return fullRect().width(); }
+    double height() const override { return fullRect().height(); }
+    double scaleWidth() const override { return paintRect().width(); }
+    double scaleHeight() const override { return paintRect().height(); }
+
+    double currentX() const override { return m_x; }
+    double currentY() const override { return m_y; }
+    void setCurrentX(double x) override { m_x = x; }
+    void setCurrentY(double y) override { m_y = y; }
+
+    int page() const override { return m_page; }
+
+    bool setFontName(const QString &name) override
+    {
+        if (!usable())
+            return false;
+        m_font.setFamily(name);
+        return true;
+    }
+
+    bool setFontSize(double points) override
+    {
+        if (!usable())
+            return false;
+        if (!(points > 0) || points > 2048)
+            return refuse(QStringLiteral("The font size %1 is not valid.").arg(points));
+        m_font.setPointSizeF(points);
+        return true;
+    }
+
+    bool setFontBold(bool on) override
+    {
+        if (!usable())
+            return false;
+        m_font.setBold(on);
+        return true;
+    }
+
+    bool setFontItalic(bool on) override
+    {
+        if (!usable())
+            return false;
+        m_font.setItalic(on);
+        return true;
+    }
+
+    bool setFontUnderline(bool on) override
+    {
+        if (!usable())
+            return false;
+        m_font.setUnderline(on);
+        return true;
+    }
+
+    bool setDrawWidth(int pixels) override
+    {
+        if (!usable())
+            return false;
+        if (pixels < 1)
+            return refuse(QStringLiteral("The line width %1 is not valid.").arg(pixels));
+        m_drawWidth = pixels;
+        return true;
+    }
+
+    double textWidth(const QString &text) const override
+    {
+        if (!m_printer)
+            return 0;
+        return toTwips(metrics().horizontalAdvance(printableText(text)));
+    }
+
+    double textHeight(const QString &) const override
+    {
+        if (!m_printer)
+            return 0;
+        return lineHeight();
+    }
+
+    bool printLine(const QString &text) override
+    {
+        if (!beginDocument())
+            return false;
+        const double advance = lineHeight();
+        // Text that would run off the bottom goes on a new page rather than being lost.
+        if (m_y > 0 && m_y + advance > scaleHeight() && !newPage())
+            return false;
+        if (!text.isEmpty()) {
+            m_painter.setFont(m_font);
+            m_painter.setPen(Qt::black);
+            const QFontMetricsF fm(m_painter.font(), m_printer.get());
+            m_painter.drawText(QPointF(toDevice(m_x), toDevice(m_y) + fm.ascent()),
+                               printableText(text));
+        }
+        m_x = 0;
+        m_y += advance;
+        return true;
+    }
+
+    bool line(QPointF from, QPointF to, const QColor &colour) override
+    {
+        if (!beginDocument())
+            return false;
+        QPen pen(colour);
+        pen.setWidth(m_drawWidth);
+        pen.setCapStyle(Qt::FlatCap);
+        m_painter.setPen(pen);
+        m_painter.drawLine(QPointF(toDevice(from.x()), toDevice(from.y())),
+                           QPointF(toDevice(to.x()), toDevice(to.y())));
+        m_x = to.x();
+        m_y = to.y();
+        return true;
+    }
+
+    bool newPage() override
+    {
+        if (!beginDocument())
+            return false;
+        if (!m_printer->newPage())
+            return fail(QStringLiteral("The printer could not start a new page."));
+        ++m_page;
+        m_x = 0;
+        m_y = 0;
+        return true;
+    }
+
+    bool endDoc() override
+    {
+        if (!usable())
+            return false;
+        if (m_painter.isActive() && !m_painter.end())
+            return fail(QStringLiteral("The printer could not finish the document."));
+        if (m_printer->printerState() == QPrinter::Error)
+            return fail(QStringLiteral("The printer reported an error."));
+        m_page = 1;
+        m_x = 0;
+        m_y = 0;
+        return true;
+    }
+
+    void abandon() override
+    {
+        if (m_painter.isActive()) {
+            m_printer->abort();
+            m_painter.end();
+            // A file cannot be taken back from a print run; remove the partial one instead.
+            if (!m_pdfFileName.isEmpty())
+                QFile::remove(m_pdfFileName);
+        }
+        m_page = 1;
+        m_x = 0;
+        m_y = 0;
+    }
+
+    QString errorString() const override { return m_error; }
+
+private:
+    bool usable() const { return !m_broken; }
+
+    bool refuse(const QString &why)
+    {
+        m_error = why;
+        return false;
+    }
+
+    bool fail(const QString &why)
+    {
+        m_broken = true;
+        return refuse(why);
+    }
+
+    bool beginDocument()
+    {
+        if (!usable())
+            return false;
+        if (m_painter.isActive())
+            return true;
+        if (m_painter.begin(m_printer.get()))
+            return true;
+        if (!m_pdfFileName.isEmpty())
+            return fail(QStringLiteral("The file \"%1\" cannot be written.")
+                            .arg(QFileInfo(m_pdfFileName).absoluteFilePath()));
+        return fail(QStringLiteral("The printer \"%1\" could not start a document.")
+                        .arg(m_printer->printerName()));
+    }
+
+    QRectF fullRect() const
+    {
+        if (!m_printer)
+            return QRectF();
+        const QRectF r = m_printer->pageLayout().fullRect(QPageLayout::Point);
+        return QRectF(0, 0, r.width() * TwipsPerPoint, r.height() * TwipsPerPoint);
+    }
+
+    QRectF paintRect() const
+    {
+        if (!m_printer)
+            return QRectF();
+        const QRectF r = m_printer->pageLayout().paintRect(QPageLayout::Point);
+        return QRectF(0, 0, r.width() * TwipsPerPoint, r.height() * TwipsPerPoint);
+    }
+
+    QFontMetricsF metrics() const { return QFontMetricsF(m_font, m_printer.get()); }
+    double lineHeight() const { return toTwips(metrics().height()); }
+
+    double dotsPerInch() const { return m_printer->resolution(); }
+    double toTwips(double deviceUnits) const { return deviceUnits * TwipsPerInch / dotsPerInch(); }
+    double toDevice(double twips) const { return twips * dotsPerInch() / TwipsPerInch; }
+
+    std::unique_ptr<QPrinter> m_printer;
+    QString m_pdfFileName;
+    QPainter m_painter;
+    QFont m_font;
+    QString m_error;
+    bool m_broken = false;
+    int m_drawWidth = 1;
+    int m_page = 1;
+    double m_x = 0;
+    double m_y = 0;
+};
+
+} // namespace
+
+std::unique_ptr<PrinterDevice> openDefaultPrinter()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        return std::make_unique<QtPrinterDevice>(
+            QPrinterInfo::availablePrinters().isEmpty()
+                ? QStringLiteral("No printer is installed.")
+                : QStringLiteral("No printer is chosen as the default printer."));
+    }
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    return std::make_unique<QtPrinterDevice>(std::move(printer), QString());
+}
+
+std::unique_ptr<PrinterDevice> openPdfPrinter(const QString &fileName)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(fileName);
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                       QMarginsF(6, 6, 6, 6), QPageLayout::Point));
+    return std::make_unique<QtPrinterDevice>(std::move(printer), fileName);
+}
+
+QString printableText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\t') {
+            do
+                out.append(u' ');
+            while (out.size() % 8 != 0);
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            out.append(u' ');
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,51 @@
+#include "savefiledialog.h"
+
+#include "messageboxes.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+QString savePathProblem(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    const QFileInfo folderInfo(file.absolutePath());
+    if (!folderInfo.exists())
+        return QStringLiteral("The folder \"%1\" does not exist.").arg(folder);
+    if (!folderInfo.isDir())
+        return QStringLiteral("\"%1\" is not a folder.").arg(folder);
+    if (file.isDir())
+        return QStringLiteral("\"%1\" is a folder.").arg(QDir::toNativeSeparators(path));
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("The file \"%1\" is read-only.").arg(QDir::toNativeSeparators(path));
+    // The file is replaced through a new file beside it, so the folder must take new files.
+    if (!folderInfo.isWritable())
+        return QStringLiteral("The folder \"%1\" cannot be written.").arg(folder);
+    return QString();
+}
+
+QtSaveFileDialog::QtSaveFileDialog(MessageBoxes &boxes)
+    : m_boxes(boxes)
+{
+}
+
+QString QtSaveFileDialog::askSavePath(QWidget *parent, const QString &offeredName)
+{
+    QString proposal = offeredName;
+    for (;;) {
+        QFileDialog dialog(parent);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.selectFile(proposal);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+
+        const QString path = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+        const QString problem = savePathProblem(path);
+        if (problem.isEmpty())
+            return path;
+        m_boxes.show(parent, problem, BoxStyle::Exclamation);
+        proposal = path;
+    }
+}
