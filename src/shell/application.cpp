@@ -5,7 +5,6 @@
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
 #include "platform/settingsstore.h"
-#include "platform/urlopener.h"
 
 #include <QApplication>
 
@@ -19,13 +18,11 @@ int runFingerWumble(int argc, char *argv[])
     QtMessageBoxes messageBoxes;
     QSettingsStore settings;
     SystemClipboard clipboard;
-    DesktopUrlOpener urlOpener;
 
     ShellServices services;
     services.messageBoxes = &messageBoxes;
     services.settings = &settings;
     services.clipboard = &clipboard;
-    services.urlOpener = &urlOpener;
 
     FingerWindow window(services);
     QObject::connect(&window, &FingerWindow::programEnded, &app, &QApplication::quit,
