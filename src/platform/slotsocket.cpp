@@ -1,0 +1,392 @@
+#include "slotsocket.h"
+
+#include "socketerrors.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// What lingering input is read into before it is thrown away.
+constexpr int DrainChunk = 16384;
+
+int codeForErrno(int errorNumber)
+{
+    switch (errorNumber) {
+    case ECONNRESET:
+    case EPIPE:
+        return SocketError::ResetByPeer;
+    case ETIMEDOUT:
+        return SocketError::TimedOut;
+    case EAGAIN:
+        return SocketError::WouldBlock;
+    case ENETUNREACH:
+    case ENETDOWN:
+        return SocketError::NetworkUnreachable;
+    case EHOSTUNREACH:
+        return SocketError::HostUnreachable;
+    default:
+        return SocketError::Other;
+    }
+}
+
+QString addressOf(int fd)
+{
+    sockaddr_storage storage {};
+    socklen_t length = sizeof storage;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0)
+        return QString();
+    QHostAddress peer(reinterpret_cast<const sockaddr *>(&storage));
+    bool isIPv4 = false;
+    const quint32 ipv4 = peer.toIPv4Address(&isIPv4);
+    if (isIPv4)
+        peer = QHostAddress(ipv4);
+    return peer.toString();
+}
+
+} // namespace
+
+SlotSocket::SlotSocket(QObject *parent) : QObject(parent)
+{
+    idleTimer.setSingleShot(true);
+    lingerTimer.setSingleShot(true);
+    writeStallTimer.setSingleShot(true);
+    connect(&idleTimer, &QTimer::timeout, this, &SlotSocket::timeOutNow);
+    connect(&lingerTimer, &QTimer::timeout, this, &SlotSocket::finish);
+    connect(&writeStallTimer, &QTimer::timeout, this, &SlotSocket::finish);
+}
+
+SlotSocket::~SlotSocket()
+{
+    if (lookupId >= 0)
+        QHostInfo::abortHostLookup(lookupId);
+    if (fd >= 0) {
+        drainInput();
+        ::close(fd);
+    }
+}
+
+bool SlotSocket::accept(qintptr handle)
+{
+    if (state != State::Idle || handle < 0)
+        return false;
+    const int flags = ::fcntl(int(handle), F_GETFL);
+    if (flags < 0 || ::fcntl(int(handle), F_SETFL, flags | O_NONBLOCK) < 0)
+        return false;
+
+    ++generation;
+    fd = int(handle);
+    state = State::Connected;
+    output.clear();
+    outputSent = 0;
+    sentAnything = false;
+    peerClosed = false;
+    writeShut = false;
+    received.clear();
+    receivedAny = false;
+    name.clear();
+    address = addressOf(fd);
+    sinceAccept.start();
+
+    readNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(readNotifier, &QSocketNotifier::activated, this, &SlotSocket::readReady);
+    writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+    writeNotifier->setEnabled(false);
+    connect(writeNotifier, &QSocketNotifier::activated, this, &SlotSocket::writeReady);
+
+    armIdleTimer();
+    startReverseLookup();
+    return true;
+}
+
+bool SlotSocket::isConnected() const
+{
+    return state == State::Connected;
+}
+
+bool SlotSocket::isClosing() const
+{
+    return state == State::Closing;
+}
+
+bool SlotSocket::isBusy() const
+{
+    return outputSent < output.size();
+}
+
+QString SlotSocket::peerAddress() const
+{
+    return address;
+}
+
+QString SlotSocket::peerName() const
+{
+    return name;
+}
+
+qint64 SlotSocket::silentMsecs() const
+{
+    if (state == State::Idle || receivedAny)
+        return -1;
+    return sinceAccept.elapsed();
+}
+
+QByteArray SlotSocket::receive()
+{
+    return std::exchange(received, QByteArray());
+}
+
+bool SlotSocket::send(const QByteArray &data)
+{
+    if (state != State::Connected)
+        return false;
+    if (!isBusy()) {
+        output.clear();
+        outputSent = 0;
+    }
+    output.append(data);
+    sentAnything = sentAnything || !data.isEmpty();
+    // Errors show up again on the write notifier, where they are reported as events.
+    flush(false);
+    return true;
+}
+
+void SlotSocket::close()
+{
+    if (state != State::Connected)
+        return;
+    state = State::Closing;
+    idleTimer.stop();
+    received.clear();
+    if (lookupId >= 0) {
+        QHostInfo::abortHostLookup(lookupId);
+        lookupId = -1;
+    }
+    // Nothing was sent, so no reply is in flight that a quick close could cut short.
+    if (!sentAnything || (peerClosed && !isBusy())) {
+        finish();
+        return;
+    }
+    readNotifier->setEnabled(!peerClosed);
+    if (isBusy())
+        writeStallTimer.start(writeStallTimeoutMs);
+    else
+        shutWrite();
+}
+
+void SlotSocket::abort()
+{
+    if (state == State::Idle)
+        return;
+    finish();
+}
+
+void SlotSocket::timeOutNow()
+{
+    if (state != State::Connected)
+        return;
+    idleTimer.stop();
+    int response = SocketError::TimedOut;
+    emit timedOut(response);
+    if (response != 0 && state == State::Connected)
+        abort();
+}
+
+void SlotSocket::setBufferSize(int bytes)
+{
+    bufferSize = qMax(1, bytes);
+}
+
+void SlotSocket::setIdleTimeout(int msecs)
+{
+    idleTimeoutMs = qMax(0, msecs);
+    if (state == State::Connected && !receivedAny)
+        armIdleTimer();
+}
+
+void SlotSocket::setLingerTimeout(int msecs)
+{
+    lingerTimeoutMs = qMax(0, msecs);
+}
+
+void SlotSocket::setWriteStallTimeout(int msecs)
+{
+    writeStallTimeoutMs = qMax(0, msecs);
+}
+
+void SlotSocket::readReady()
+{
+    if (state == State::Closing) {
+        drainInput();
+        if (peerClosed) {
+            readNotifier->setEnabled(false);
+            if (!isBusy())
+                finish();
+        }
+        return;
+    }
+    if (state != State::Connected)
+        return;
+
+    received.resize(bufferSize);
+    const ssize_t count = ::recv(fd, received.data(), size_t(bufferSize), 0);
+    if (count > 0) {
+        received.resize(count);
+        receivedAny = true;
+        idleTimer.stop();
+        emit dataArrival(count);
+        return;
+    }
+    received.clear();
+    if (count == 0) {
+        peerClosed = true;
+        readNotifier->setEnabled(false);
+        emit disconnected();
+        return;
+    }
+    if (errno != EAGAIN && errno != EINTR)
+        raiseError(errno);
+}
+
+void SlotSocket::writeReady()
+{
+    if (state == State::Idle)
+        return;
+    if (!flush(state == State::Connected))
+        return;
+    if (state == State::Closing && !isBusy()) {
+        writeStallTimer.stop();
+        if (peerClosed)
+            finish();
+        else
+            shutWrite();
+    }
+}
+
+// Hands queued output to the system as far as it takes it. False when the connection failed.
+bool SlotSocket::flush(bool raiseErrors)
+{
+    while (isBusy()) {
+        const ssize_t count = ::send(fd, output.constData() + outputSent,
+                                     size_t(output.size() - outputSent), MSG_NOSIGNAL);
+        if (count > 0) {
+            outputSent += count;
+            if (state == State::Closing)
+                writeStallTimer.start(writeStallTimeoutMs);
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && errno == EAGAIN) {
+            writeNotifier->setEnabled(true);
+            return true;
+        }
+        const int errorNumber = count < 0 ? errno : EPIPE;
+        if (state == State::Closing) {
+            finish();
+        } else if (raiseErrors) {
+            writeNotifier->setEnabled(false);
+            raiseError(errorNumber);
+        } else {
+            writeNotifier->setEnabled(true);
+        }
+        return false;
+    }
+    output.clear();
+    outputSent = 0;
+    writeNotifier->setEnabled(false);
+    return true;
+}
+
+void SlotSocket::shutWrite()
+{
+    if (writeShut)
+        return;
+    writeShut = true;
+    ::shutdown(fd, SHUT_WR);
+    lingerTimer.start(lingerTimeoutMs);
+}
+
+// Reads and throws away what the caller has sent, so that closing does not turn into a reset.
+void SlotSocket::drainInput()
+{
+    char chunk[DrainChunk];
+    for (;;) {
+        const ssize_t count = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (count > 0)
+            continue;
+        if (count == 0)
+            peerClosed = true;
+        if (count < 0 && errno == EINTR)
+            continue;
+        return;
+    }
+}
+
+void SlotSocket::finish()
+{
+    if (state == State::Idle)
+        return;
+    idleTimer.stop();
+    lingerTimer.stop();
+    writeStallTimer.stop();
+    if (lookupId >= 0) {
+        QHostInfo::abortHostLookup(lookupId);
+        lookupId = -1;
+    }
+    delete readNotifier;
+    readNotifier = nullptr;
+    delete writeNotifier;
+    writeNotifier = nullptr;
+    drainInput();
+    ::close(fd);
+    fd = -1;
+    state = State::Idle;
+    output.clear();
+    outputSent = 0;
+    received.clear();
+    QMetaObject::invokeMethod(this, &SlotSocket::closed, Qt::QueuedConnection);
+}
+
+void SlotSocket::raiseError(int errorNumber)
+{
+    int response = codeForErrno(errorNumber);
+    const quint64 current = generation;
+    emit errorOccurred(codeForErrno(errorNumber), QString::fromLocal8Bit(strerror(errorNumber)),
+                       response);
+    if (response != 0 && generation == current && state == State::Connected)
+        abort();
+}
+
+void SlotSocket::startReverseLookup()
+{
+    if (address.isEmpty())
+        return;
+    const quint64 current = generation;
+    lookupId = QHostInfo::lookupHost(address, this, [this, current](const QHostInfo &info) {
+        if (current != generation || state != State::Connected)
+            return;
+        lookupId = -1;
+        // Without a name the lookup gives the address back.
+        if (info.error() == QHostInfo::NoError && info.hostName() != address)
+            name = info.hostName();
+    });
+}
+
+void SlotSocket::armIdleTimer()
+{
+    if (idleTimeoutMs == 0) {
+        idleTimer.stop();
+        return;
+    }
+    idleTimer.start(int(qMax<qint64>(0, idleTimeoutMs - sinceAccept.elapsed())));
+}

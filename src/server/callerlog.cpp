@@ -1,0 +1,21 @@
+#include "callerlog.h"
+
+bool looksLikeHostName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 253)
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')
+                             || (u >= u'0' && u <= u'9') || u == u'.' || u == u'-';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+QString callerLogLine(const QString &peerName, const QString &peerAddress)
+{
+    return QStringLiteral("Being fingered by ")
+           + (looksLikeHostName(peerName) ? peerName : peerAddress);
+}

@@ -1,0 +1,241 @@
+#include "fingerserver.h"
+
+#include "callerlog.h"
+#include "fingerreply.h"
+#include "fingervalues.h"
+#include "platform/slotsocket.h"
+#include "platform/socketerrors.h"
+
+#include <algorithm>
+
+#include <unistd.h>
+
+FingerServer::FingerServer(FingerValues &values, QObject *parent)
+    : QObject(parent), values(values)
+{
+    pressureTimer.setSingleShot(true);
+    connect(&pressureTimer, &QTimer::timeout, this, &FingerServer::checkPressure);
+    connect(&listener, &ListeningSocket::acceptRequest, this, &FingerServer::acceptRequest);
+}
+
+FingerServer::~FingerServer() = default;
+
+void FingerServer::buildStartupReply()
+{
+    if (values.UserRealName.isEmpty())
+        return;
+    values.FingerInfo = startupReply(values.UserRealName, values.UserEmail, values.UserHomepage,
+                                     values.UserDescription);
+}
+
+bool FingerServer::listen(const QHostAddress &address, quint16 port)
+{
+    return listener.listen(address, port);
+}
+
+bool FingerServer::isListening() const
+{
+    return listener.isListening();
+}
+
+QString FingerServer::errorString() const
+{
+    return listener.errorString();
+}
+
+quint16 FingerServer::serverPort() const
+{
+    return listener.localPort();
+}
+
+int FingerServer::serverSlotCount() const
+{
+    return pool.count();
+}
+
+int FingerServer::slotsInUse() const
+{
+    return pool.inUseCount();
+}
+
+int FingerServer::waitingCallers() const
+{
+    return listener.waitingCount();
+}
+
+void FingerServer::setTimeouts(const ServerTimeouts &newTimeouts)
+{
+    timeouts = newTimeouts;
+    for (SlotSocket *slot : sockets) {
+        if (slot)
+            configure(slot);
+    }
+    checkPressure();
+}
+
+void FingerServer::acceptRequest(qintptr handle)
+{
+    const int index = pool.choose();
+    if (index == 0) {
+        // Every slot is in use: the caller stays waiting at the listener.
+        checkPressure();
+        return;
+    }
+    const bool isNew = sockets[index] == nullptr;
+    SlotSocket *slot = isNew ? createSlot(index) : sockets[index];
+    if (!listener.handOver(handle))
+        return;
+    if (!slot->accept(handle)) {
+        ::close(int(handle));
+        if (isNew) {
+            sockets[index] = nullptr;
+            delete slot;
+        }
+        return;
+    }
+    releasing[index] = false;
+    pool.take(index);
+}
+
+SlotSocket *FingerServer::createSlot(int index)
+{
+    auto *slot = new SlotSocket(this);
+    configure(slot);
+    connect(slot, &SlotSocket::dataArrival, this, [this, index] { request(index); });
+    connect(slot, &SlotSocket::disconnected, this, [this, index] { disconnected(index); });
+    connect(slot, &SlotSocket::timedOut, this,
+            [this, index](int &response) { timedOut(index, response); });
+    connect(slot, &SlotSocket::errorOccurred, this,
+            [this, index](int code, const QString &, int &response) {
+                errorOccurred(index, code, response);
+            });
+    connect(slot, &SlotSocket::closed, this, [this, index] { closed(index); });
+    sockets[index] = slot;
+    return slot;
+}
+
+void FingerServer::configure(SlotSocket *slot) const
+{
+    slot->setBufferSize(1024);
+    slot->setIdleTimeout(timeouts.idleMs);
+    slot->setLingerTimeout(timeouts.lingerMs);
+    slot->setWriteStallTimeout(timeouts.writeStallMs);
+}
+
+// The caller's first data, whatever part of its request it is: log, answer once, close.
+void FingerServer::request(int index)
+{
+    SlotSocket *slot = sockets[index];
+    if (!slot || releasing[index] || !slot->isConnected())
+        return;
+    emit callerLogged(callerLogLine(slot->peerName(), slot->peerAddress()));
+    slot->receive(); // the request is read and not looked at: every caller gets the same reply
+    applyBanner(values.FingerInfo);
+    sendFingerClient(index, values.FingerInfo);
+    quitFingerServer(index);
+}
+
+void FingerServer::disconnected(int index)
+{
+    // The slot stays in the pool and becomes free once its socket is closed.
+    if (sockets[index])
+        sockets[index]->close();
+}
+
+void FingerServer::timedOut(int index, int &response)
+{
+    quitFingerServer(index);
+    response = 0;
+}
+
+void FingerServer::errorOccurred(int index, int code, int &response)
+{
+    if (code == SocketError::ResetByPeer) {
+        if (sockets[index])
+            sockets[index]->close();
+        response = 0;
+    } else if (code == SocketError::WouldBlock) {
+        response = 0;
+    }
+}
+
+void FingerServer::closed(int index)
+{
+    SlotSocket *slot = sockets[index];
+    if (!slot)
+        return;
+    if (releasing[index]) {
+        releasing[index] = false;
+        sockets[index] = nullptr;
+        pool.release(index);
+        slot->disconnect(this);
+        slot->deleteLater();
+    } else {
+        pool.setFree(index);
+    }
+    listener.offerWaiting();
+    checkPressure();
+}
+
+void FingerServer::sendFingerClient(int index, const QString &text)
+{
+    SlotSocket *slot = sockets[index];
+    if (!slot || !slot->isConnected())
+        return;
+    // The slot queues what it cannot send at once, so nobody has to wait while it is busy.
+    slot->send(wireReply(text));
+}
+
+// Closes the slot; it leaves the pool once its socket has finished closing.
+void FingerServer::quitFingerServer(int index)
+{
+    SlotSocket *slot = sockets[index];
+    if (!slot || releasing[index])
+        return;
+    releasing[index] = true;
+    slot->close();
+}
+
+// While every slot is in use and callers wait, slots whose callers have been silent for the
+// shorter time-out are let go, the longest silent first, one for each waiting caller, so that
+// idle connections cannot lock everyone else out.
+void FingerServer::checkPressure()
+{
+    int waiting = listener.waitingCount();
+    if (waiting == 0 || pool.choose() != 0) {
+        pressureTimer.stop();
+        return;
+    }
+    struct Silent
+    {
+        qint64 msecs;
+        int index;
+    };
+    QList<Silent> silent;
+    for (int index = 1; index <= MaxSlots; ++index) {
+        SlotSocket *slot = sockets[index];
+        if (!slot || pool.state(index) != SlotPool::State::InUse)
+            continue;
+        if (releasing[index] || !slot->isConnected()) {
+            --waiting; // this slot frees soon and takes a waiting caller
+            continue;
+        }
+        const qint64 msecs = slot->silentMsecs();
+        if (msecs >= 0)
+            silent.append({msecs, index});
+    }
+    std::sort(silent.begin(), silent.end(),
+              [](const Silent &a, const Silent &b) { return a.msecs > b.msecs; });
+    qsizetype next = 0;
+    for (; next < silent.size() && waiting > 0; ++next) {
+        if (silent.at(next).msecs < timeouts.pressureMs)
+            break;
+        if (SlotSocket *slot = sockets[silent.at(next).index])
+            slot->timeOutNow();
+        --waiting;
+    }
+    if (waiting > 0 && next < silent.size())
+        pressureTimer.start(int(timeouts.pressureMs - silent.at(next).msecs));
+    else
+        pressureTimer.stop();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/listeningsocket.h"
+#include "slotpool.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+
+class SlotSocket;
+struct FingerValues;
+
+// How long the server waits on its callers. The defaults are the program's; tests shorten them.
+struct ServerTimeouts
+{
+    int idleMs = 30000;     // a caller that sends nothing this long is let go, unanswered
+    int pressureMs = 2000;  // the same when every slot is in use and other callers wait
+    int lingerMs = 2000;    // after the reply, the wait for the caller to close its side
+    int writeStallMs = 30000; // a reply that makes no progress this long is given up
+};
+
+// The finger server: one listener and up to 50 connection slots. Every caller that sends
+// anything is logged once and answered once with the reply of that moment, whatever it asked;
+// callers beyond the 50 wait at the listener and are taken oldest first as slots free.
+class FingerServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxSlots = 50;
+
+    explicit FingerServer(FingerValues &values, QObject *parent = nullptr);
+    ~FingerServer() override;
+
+    // First half of the server's start: the reply in its start-up form, when a name is stored.
+    void buildStartupReply();
+    // Second half: starts listening; false with errorString() when it cannot.
+    bool listen(const QHostAddress &address, quint16 port);
+    bool isListening() const;
+    QString errorString() const;
+    quint16 serverPort() const;
+
+    // Connection slots that exist, in use or free.
+    int serverSlotCount() const;
+    int slotsInUse() const;
+    // Callers accepted by the system that wait for a slot.
+    int waitingCallers() const;
+
+    void setTimeouts(const ServerTimeouts &timeouts);
+
+signals:
+    // A caller is being answered: the line to log, without its line end.
+    void callerLogged(const QString &line);
+
+private:
+    void acceptRequest(qintptr handle);
+    SlotSocket *createSlot(int index);
+    void configure(SlotSocket *slot) const;
+    void request(int index);
+    void disconnected(int index);
+    void timedOut(int index, int &response);
+    void errorOccurred(int index, int code, int &response);
+    void closed(int index);
+    void sendFingerClient(int index, const QString &text);
+    void quitFingerServer(int index);
+    void checkPressure();
+
+    FingerValues &values;
+    ListeningSocket listener;
+    SlotPool pool {MaxSlots};
+    std::array<SlotSocket *, MaxSlots + 1> sockets {}; // index 0 unused: slots count from 1
+    std::array<bool, MaxSlots + 1> releasing {};
+    ServerTimeouts timeouts;
+    QTimer pressureTimer;
+};

@@ -1,0 +1,154 @@
+#include "fingerserversetup.h"
+
+#include "fingervalues.h"
+#include "platform/messageboxes.h"
+#include "profileentries.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <limits>
+
+namespace {
+
+// The form is laid out in twips; 15 twips make one pixel at 96 dpi.
+int px(int twips)
+{
+    return (twips + 7) / 15;
+}
+
+QRect twipRect(int left, int top, int width, int height)
+{
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+QLabel *addLabel(QWidget *parent, const QString &text, const QRect &place)
+{
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(place);
+    label->setAutoFillBackground(false);
+    return label;
+}
+
+} // namespace
+
+FingerServerSetup::FingerServerSetup(FingerValues &values, MessageBoxes &messageBoxes,
+                                     QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      values(values), messageBoxes(messageBoxes)
+{
+    setWindowTitle(QStringLiteral("Finger Server Setup"));
+    // The buttons reach down to 2940 twips; the form keeps its 120-twip margin around them.
+    setFixedSize(px(4455), px(3060));
+
+    auto *frame = new QGroupBox(QStringLiteral("Enter your Finger details"), this);
+    frame->setGeometry(twipRect(120, 120, 4215, 2415));
+
+    addLabel(frame, QStringLiteral("Name:"), twipRect(120, 360, 465, 195));
+    Text1 = new QLineEdit(frame);
+    Text1->setGeometry(twipRect(720, 360, 1335, 285));
+    addLabel(frame, QStringLiteral("Email:"), twipRect(2280, 360, 420, 195));
+    Text2 = new QLineEdit(frame);
+    Text2->setGeometry(twipRect(2880, 360, 1215, 285));
+    addLabel(frame, QStringLiteral("URL:"), twipRect(120, 840, 375, 195));
+    Text3 = new QLineEdit(QStringLiteral("http://"), frame);
+    Text3->setGeometry(twipRect(720, 840, 3375, 285));
+    addLabel(frame, QStringLiteral("General Description:"), twipRect(120, 1320, 1440, 195));
+    Text4 = new QPlainTextEdit(frame);
+    Text4->setGeometry(twipRect(120, 1560, 3975, 735));
+    Text4->setTabChangesFocus(true);
+
+    auto *note = addLabel(this,
+                          QStringLiteral("When someone fingers you they will receive this "
+                                         "information"),
+                          twipRect(120, 2600, 2295, 375));
+    note->setWordWrap(true);
+
+    cmdOk = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOk->setGeometry(twipRect(2520, 2640, 855, 300));
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setGeometry(twipRect(3480, 2640, 855, 300));
+
+    for (QLineEdit *box : {Text1, Text2, Text3})
+        box->setMaxLength(std::numeric_limits<int>::max());
+    setTabOrder(Text1, Text2);
+    setTabOrder(Text2, Text3);
+    setTabOrder(Text3, Text4);
+    setTabOrder(Text4, cmdOk);
+    setTabOrder(cmdOk, cmdCancel);
+    for (QWidget *box : std::initializer_list<QWidget *> {Text1, Text2, Text3, Text4})
+        box->installEventFilter(this);
+
+    connect(cmdOk, &QPushButton::clicked, this, &FingerServerSetup::okClicked);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    load();
+    Text1->setFocus();
+}
+
+void FingerServerSetup::load()
+{
+    Text1->setText(values.UserRealName);
+    Text2->setText(values.UserEmail);
+    Text3->setText(values.UserHomepage);
+    Text4->setPlainText(values.UserDescription);
+    loadedDescription = Text4->toPlainText();
+}
+
+void FingerServerSetup::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (centred)
+        return;
+    centred = true;
+    if (const QScreen *shown = screen()) {
+        const QRect area = shown->geometry();
+        const QSize outer = frameGeometry().size();
+        move(area.left() + (area.width() - outer.width()) / 2,
+             area.top() + (area.height() - outer.height()) / 2);
+    }
+}
+
+// Select the whole text when a box gets the focus, so typing replaces the old value. Deferred,
+// so that a mouse click that brought the focus does not undo the selection.
+bool FingerServerSetup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *line = qobject_cast<QLineEdit *>(watched))
+            QTimer::singleShot(0, line, &QLineEdit::selectAll);
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(watched))
+            QTimer::singleShot(0, text, &QPlainTextEdit::selectAll);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The box keeps line ends as LF; the profile keeps CR LF. A description the user did not touch
+// goes back exactly as it was stored, whatever line ends it held.
+QString FingerServerSetup::descriptionText() const
+{
+    const QString shown = Text4->toPlainText();
+    if (shown == loadedDescription)
+        return values.UserDescription;
+    QString text = shown;
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+void FingerServerSetup::okClicked()
+{
+    if (Text1->text().isEmpty()) {
+        messageBoxes.show(this, QStringLiteral("Please enter your name!"), BoxStyle::Critical);
+        Text1->setFocus();
+        return;
+    }
+    applyProfileEntries({Text1->text(), Text2->text(), Text3->text(), descriptionText()},
+                        values);
+    accept();
+}

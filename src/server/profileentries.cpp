@@ -1,0 +1,57 @@
+#include "profileentries.h"
+
+#include "fingervalues.h"
+
+static const QString CrLf = QStringLiteral("\r\n");
+
+// Only the space character counts: a description of line ends alone is still a description.
+static QString trimSpaces(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+static bool hasEmail(const ProfileEntries &entries)
+{
+    return !entries.email.isEmpty();
+}
+
+static bool hasHomepage(const ProfileEntries &entries)
+{
+    const QString trimmed = trimSpaces(entries.homepage);
+    return !trimmed.isEmpty() && trimmed != QStringLiteral("http://");
+}
+
+static bool hasDescription(const ProfileEntries &entries)
+{
+    return !trimSpaces(entries.description).isEmpty();
+}
+
+QString dialogReply(const ProfileEntries &entries)
+{
+    QString reply = QStringLiteral("Name: ") + entries.name + CrLf;
+    if (hasEmail(entries))
+        reply += QStringLiteral("Email: ") + entries.email + CrLf;
+    if (hasHomepage(entries))
+        reply += QStringLiteral("WWW: ") + entries.homepage + CrLf;
+    if (hasDescription(entries))
+        reply += CrLf + entries.description;
+    return reply;
+}
+
+void applyProfileEntries(const ProfileEntries &entries, FingerValues &values)
+{
+    values.FingerInfo = dialogReply(entries);
+    values.UserRealName = entries.name;
+    if (hasEmail(entries))
+        values.UserEmail = entries.email;
+    if (hasHomepage(entries))
+        values.UserHomepage = entries.homepage;
+    if (hasDescription(entries))
+        values.UserDescription = entries.description;
+}

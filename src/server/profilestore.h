@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+class SettingsStore;
+struct FingerValues;
+
+// Reads the four profile values (section "Finger") and the 20 host slots (section "Setup");
+// a key never written reads as the empty text.
+void initFinger(const SettingsStore &store, FingerValues &values);
+
+// Writes the four profile values and all 20 host slots, empty ones included. A failing write
+// does not stop the others; the distinct reasons of the failures come back, empty when all
+// went well, so that the exit can tell the user and still go on.
+QStringList saveFinger(SettingsStore &store, const FingerValues &values);
+
+// The key of host slot n: "Host List0" to "Host List19".
+QString hostSlotKey(int slot);
