@@ -65,9 +65,13 @@ bool write(const QString &fileName, const QStringList &pieces, QString *error)
             const QStringView chunk = text.mid(at, ChunkCharacters);
             bytes.resize(size_t(encoder.requiredSpace(chunk.size())));
             const char *end = encoder.appendToBuffer(bytes.data(), chunk);
-            const qint64 length = end - bytes.data();
-            if (file.write(bytes.data(), length) != length)
-                return false;
+            // A short write (a disk filling up) is tried again, so the real reason comes out.
+            for (const char *from = bytes.data(); from < end;) {
+                const qint64 written = file.write(from, end - from);
+                if (written <= 0)
+                    return false;
+                from += written;
+            }
         }
         return true;
     };
