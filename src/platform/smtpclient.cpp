@@ -61,8 +61,8 @@ public:
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
         curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
-        // The debug callback is where libcurl shows the server's replies; keeping the last
-        // one lets a refusal be reported in the server's own words.
+        // The debug callback is where libcurl shows the server's replies; keeping them lets a
+        // refusal be reported in the server's own words.
         curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &Transfer::onDebug);
         curl_easy_setopt(handle, CURLOPT_DEBUGDATA, this);
@@ -105,15 +105,12 @@ public:
     // The server's last reply when it refused something, else what went wrong underneath.
     QString failureText() const
     {
-        long code = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
-        if (code >= 400 && !lastReply.isEmpty())
-            return QString::fromUtf8(lastReply);
-        if (result == CURLE_ABORTED_BY_CALLBACK)
-            return QStringLiteral("The mail transfer was cancelled.");
-        if (errorBuffer[0] != '\0')
-            return QString::fromUtf8(errorBuffer);
-        return QString::fromUtf8(curl_easy_strerror(result));
+        if (!lastRefusal.isEmpty())
+            return QString::fromUtf8(lastRefusal);
+        const QString detail = QString::fromUtf8(errorBuffer[0] != '\0'
+                                                     ? errorBuffer
+                                                     : curl_easy_strerror(result));
+        return QStringLiteral("%1 (%2)").arg(plainReason(result), detail);
     }
 
 private:
@@ -121,6 +118,32 @@ private:
     {
         result = curl_easy_perform(handle);
         return result == CURLE_OK;
+    }
+
+    static QString plainReason(CURLcode code)
+    {
+        switch (code) {
+        case CURLE_ABORTED_BY_CALLBACK:
+            return QStringLiteral("The mail transfer was cancelled.");
+        case CURLE_OPERATION_TIMEDOUT:
+            return QStringLiteral("The mail server did not answer in time.");
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return QStringLiteral("The mail server's name could not be found.");
+        case CURLE_COULDNT_CONNECT:
+            return QStringLiteral("The mail server could not be reached.");
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_WEIRD_SERVER_REPLY:
+            return QStringLiteral("The connection to the mail server was lost.");
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+            return QStringLiteral("A secure connection to the mail server could not be made.");
+        default:
+            return QStringLiteral("The mail server could not take the message.");
+        }
     }
 
     static int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -132,10 +155,11 @@ private:
     {
         if (type != CURLINFO_HEADER_IN)
             return 0;
-        // Each call brings one reply line; a multi-line reply ends with its last line.
+        // Each call brings one reply line. A refusal (4xx, 5xx) is kept: libcurl still says
+        // QUIT after it, and the server's goodbye must not hide the reason.
         const QByteArray line = QByteArray(text, qsizetype(size)).trimmed();
-        if (!line.isEmpty())
-            static_cast<Transfer *>(user)->lastReply = line;
+        if (line.startsWith('4') || line.startsWith('5'))
+            static_cast<Transfer *>(user)->lastRefusal = line;
         return 0;
     }
 
@@ -157,7 +181,7 @@ private:
     curl_slist *recipients = nullptr;
     QByteArray upload;
     size_t uploaded = 0;
-    QByteArray lastReply;
+    QByteArray lastRefusal;
     CURLcode result = CURLE_OK;
     char errorBuffer[CURL_ERROR_SIZE];
 };

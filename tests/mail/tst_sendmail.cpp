@@ -1,0 +1,266 @@
+#include "mail/maillayout.h"
+#include "mail/sendmail.h"
+#include "mailtestserver.h"
+#include "platform/maker.h"
+#include "scriptedmessageboxes.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+const QString Sender = QStringLiteral("reader@example.org");
+const QString Subject = QStringLiteral("I'm using Finger Wumble!");
+const QString CrLf = QStringLiteral("\r\n");
+
+// A message text of exactly n characters in lines of CR LF, with a line break placed so that
+// the first body piece ends between its CR and its LF.
+QString messageText(int n, QChar letter = QLatin1Char('a'))
+{
+    QString text;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && text.at(i - 1) == QLatin1Char('\r'))
+            text += QLatin1Char('\n');
+        else if ((i % 64 == 62 || i == 1021) && i < n - 1)
+            text += QLatin1Char('\r');
+        else
+            text += QChar(letter.unicode() + i % 26);
+    }
+    return text;
+}
+
+// The message as the server must receive it, for the Date line the server saw.
+QByteArray expectedMessage(const QString &dateLine, const QString &text)
+{
+    return (QStringLiteral("From: ") + Sender + CrLf + QStringLiteral("To: ") + makerMailbox()
+            + CrLf + dateLine + QStringLiteral("Subject: ") + Subject + CrLf
+            + QStringLiteral("X-Mailer: Finger Wumble 1.0 build 191296") + CrLf + CrLf + CrLf
+            + text + CrLf)
+        .toUtf8();
+}
+
+QString receivedDateLine(const QByteArray &message)
+{
+    static const QRegularExpression date(QStringLiteral(
+        "^Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|"
+        "Nov|Dec) \\d{4} \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\\r\\n"),
+        QRegularExpression::MultilineOption);
+    return date.match(QString::fromUtf8(message)).captured(0);
+}
+
+MailServer loopback(quint16 port, int timeoutSeconds = 10)
+{
+    MailServer server;
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = port;
+    server.timeoutSeconds = timeoutSeconds;
+    return server;
+}
+
+struct SendResult
+{
+    bool finished = false;
+    bool delivered = false;
+};
+
+SendResult sendMail(const MailServer &server, MessageBoxes &boxes, const QString &text,
+                    const QString &recipient = makerMailbox())
+{
+    SendMail mail(server, boxes, nullptr);
+    QSignalSpy finished(&mail, &SendMail::finished);
+    mail.start(recipient, Sender, Subject, text + CrLf);
+    SendResult result;
+    result.finished = finished.wait(30000);
+    if (result.finished)
+        result.delivered = finished.first().first().toBool();
+    return result;
+}
+
+} // namespace
+
+class TestSendMail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void receivedByteForByte_data();
+    void receivedByteForByte();
+    void dotLinesArriveIntact_data();
+    void dotLinesArriveIntact();
+    void toLineNamesTheMakerWhateverTheRecipient();
+    void unreachableServerGivesOneBoxAndNoMessage_data();
+    void unreachableServerGivesOneBoxAndNoMessage();
+    void failureAfterConnectingIsReported_data();
+    void failureAfterConnectingIsReported();
+
+private:
+    std::unique_ptr<MailTestServer> capture;
+};
+
+void TestSendMail::initTestCase()
+{
+    capture = std::make_unique<MailTestServer>();
+    QVERIFY2(capture->start(), qPrintable(capture->errorString()));
+}
+
+void TestSendMail::receivedByteForByte_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("pieces");
+
+    QTest::newRow("2chars") << messageText(2) << QList<int>{6};
+    QTest::newRow("1019chars") << messageText(1019) << QList<int>{1023};
+    QTest::newRow("1020chars") << messageText(1020) << QList<int>{1024, 0};
+    QTest::newRow("2045chars_crlf_split") << messageText(2045) << QList<int>{1024, 1024, 1};
+    // Pieces are counted in characters, not in the bytes they become on the wire.
+    QTest::newRow("1020chars_accented")
+        << messageText(1020, QChar(0xE0)) << QList<int>{1024, 0};
+}
+
+void TestSendMail::receivedByteForByte()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, pieces);
+
+    QList<int> pieceLengths;
+    for (const QString &piece : mailBodyPieces(text + CrLf))
+        pieceLengths.append(int(piece.size()));
+    QCOMPARE(pieceLengths, pieces);
+
+    const qsizetype before = capture->messages().size();
+    ScriptedMessageBoxes boxes;
+    const SendResult result = sendMail(loopback(capture->port()), boxes, text);
+    QVERIFY(result.finished);
+    QVERIFY(result.delivered);
+    QCOMPARE(boxes.shown.size(), 0);
+
+    const QList<QByteArray> messages = capture->messages();
+    QCOMPARE(messages.size(), before + 1);
+    const QByteArray received = messages.last();
+    const QString dateLine = receivedDateLine(received);
+    QVERIFY2(!dateLine.isEmpty(), received.left(300).constData());
+    QCOMPARE(received, expectedMessage(dateLine, text));
+    QCOMPARE(capture->envelope(int(before)), (QStringList{Sender, makerMailbox()}));
+}
+
+void TestSendMail::dotLinesArriveIntact_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("lone_dot_line") << QStringLiteral("first\r\n.\r\nlast");
+    QTest::newRow("message_is_a_dot") << QStringLiteral(".");
+    QTest::newRow("two_dots") << QStringLiteral("..\r\n...");
+    QTest::newRow("dot_then_text") << QStringLiteral(".signature follows\r\n. \r\n.x");
+}
+
+void TestSendMail::dotLinesArriveIntact()
+{
+    QFETCH(QString, text);
+
+    const qsizetype before = capture->messages().size();
+    ScriptedMessageBoxes boxes;
+    const SendResult result = sendMail(loopback(capture->port()), boxes, text);
+    QVERIFY(result.finished);
+    QVERIFY(result.delivered);
+
+    const QList<QByteArray> messages = capture->messages();
+    QCOMPARE(messages.size(), before + 1);
+    QCOMPARE(messages.last(), expectedMessage(receivedDateLine(messages.last()), text));
+}
+
+void TestSendMail::toLineNamesTheMakerWhateverTheRecipient()
+{
+    const QString elsewhere = QStringLiteral("someone.else@example.net");
+    const qsizetype before = capture->messages().size();
+    ScriptedMessageBoxes boxes;
+    const SendResult result =
+        sendMail(loopback(capture->port()), boxes, QStringLiteral("hello"), elsewhere);
+    QVERIFY(result.delivered);
+
+    const QList<QByteArray> messages = capture->messages();
+    QCOMPARE(messages.size(), before + 1);
+    QVERIFY(messages.last().contains(("\r\nTo: " + makerMailbox() + "\r\n").toUtf8()));
+    QVERIFY(!messages.last().contains(elsewhere.toUtf8()));
+    QCOMPARE(capture->envelope(int(before)), (QStringList{Sender, elsewhere}));
+}
+
+void TestSendMail::unreachableServerGivesOneBoxAndNoMessage_data()
+{
+    QTest::addColumn<bool>("listening");
+
+    QTest::newRow("nothing_listening") << false;
+    QTest::newRow("server_never_greets") << true;
+}
+
+void TestSendMail::unreachableServerGivesOneBoxAndNoMessage()
+{
+    QFETCH(bool, listening);
+
+    // A server that takes the connection and never says a word, keeping what it is sent.
+    QTcpServer silent;
+    QByteArray receivedBySilent;
+    quint16 port = MailTestServer::unusedPort();
+    if (listening) {
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        port = silent.serverPort();
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *caller = silent.nextPendingConnection();
+            connect(caller, &QTcpSocket::readyRead, caller,
+                    [&, caller] { receivedBySilent += caller->readAll(); });
+        });
+    }
+
+    ScriptedMessageBoxes boxes;
+    const SendResult result = sendMail(loopback(port, 1), boxes, QStringLiteral("hello"));
+    QVERIFY(result.finished);
+    QVERIFY(!result.delivered);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.first().text,
+             QStringLiteral("Unable to establish connection to SMTP server."));
+    QCOMPARE(boxes.shown.first().style, BoxStyle::Exclamation);
+    QVERIFY(boxes.shown.first().title.isEmpty());
+    QCOMPARE(receivedBySilent, QByteArray());
+}
+
+void TestSendMail::failureAfterConnectingIsReported_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("recipient_refused")
+        << QStringLiteral("RefuseRecipients")
+        << QStringLiteral("550 5.1.1 No mailbox here by that name");
+    QTest::newRow("sender_refused")
+        << QStringLiteral("RefuseSenders") << QStringLiteral("553 5.7.1 Sender address rejected");
+    QTest::newRow("dropped_after_data")
+        << QStringLiteral("DropInData")
+        << QStringLiteral("The connection to the mail server was lost.");
+}
+
+void TestSendMail::failureAfterConnectingIsReported()
+{
+    QFETCH(QString, handler);
+    QFETCH(QString, reason);
+
+    MailTestServer server(handler);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ScriptedMessageBoxes boxes;
+    const SendResult result = sendMail(loopback(server.port()), boxes, QStringLiteral("hello"));
+    QVERIFY(result.finished);
+    QVERIFY(!result.delivered);
+    QCOMPARE(boxes.shown.size(), 1);
+    const QString text = boxes.shown.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Your message could not be sent.\n\n")),
+             qPrintable(text));
+    QVERIFY2(text.size() > 33, qPrintable(text));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QCOMPARE(boxes.shown.first().style, BoxStyle::Exclamation);
+    QCOMPARE(server.messages().size(), 0);
+}
+
+QTEST_MAIN(TestSendMail)
+#include "tst_sendmail.moc"
