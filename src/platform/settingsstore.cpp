@@ -14,10 +14,15 @@ QString reasonWriting(const QString &fileName)
     const QFileInfo file(fileName);
     const QString folder = file.absolutePath();
     if (!QDir().mkpath(folder)) {
-        const QFileInfo blocker(folder);
-        return blocker.exists() && !blocker.isDir()
-                   ? QStringLiteral("%1 is a file, not a folder").arg(folder)
-                   : QStringLiteral("the folder %1 cannot be created").arg(folder);
+        // The nearest part of the path that exists tells what is in the way.
+        QFileInfo existing(folder);
+        while (!existing.exists() && existing.absoluteFilePath() != existing.absolutePath())
+            existing.setFile(existing.absolutePath());
+        if (existing.exists() && !existing.isDir())
+            return QStringLiteral("%1 is a file, not a folder")
+                .arg(QDir::toNativeSeparators(existing.absoluteFilePath()));
+        return QStringLiteral("the folder %1 cannot be created")
+            .arg(QDir::toNativeSeparators(folder));
     }
     QTemporaryFile probe(folder + QStringLiteral("/.settings-XXXXXX"));
     if (!probe.open())
