@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpSocket>
+
+#include <memory>
+
+// A finger caller for tests: connects, sends what the test says in as many pieces as it likes,
+// and collects every byte of the answer until the server closes.
+class FingerCaller
+{
+public:
+    FingerCaller()
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket,
+                         [this] { received += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] { closed = true; });
+        QObject::connect(&socket, &QTcpSocket::errorOccurred, &socket,
+                         [this](QAbstractSocket::SocketError error) {
+                             received += socket.readAll();
+                             if (error == QAbstractSocket::RemoteHostClosedError)
+                                 closed = true;
+                             else
+                                 failed = true;
+                         });
+    }
+
+    void call(quint16 port, const QHostAddress &host = QHostAddress::LocalHost)
+    {
+        socket.connectToHost(host, port);
+    }
+    bool isConnected() const { return socket.state() == QAbstractSocket::ConnectedState; }
+    void send(const QByteArray &bytes) { socket.write(bytes); }
+    void leave() { socket.disconnectFromHost(); }
+
+    QTcpSocket socket;
+    QByteArray received;
+    bool closed = false;
+    bool failed = false;
+};
+
+using FingerCallerPtr = std::unique_ptr<FingerCaller>;

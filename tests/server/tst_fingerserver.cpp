@@ -1,0 +1,272 @@
+#include "server/fingerserver.h"
+#include "server/fingervalues.h"
+#include "server_fingercaller.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Name = u"Ann Example"_s;
+const QString Email = u"ann@example.org"_s;
+const QString Homepage = u"http://example.org/"_s;
+
+QByteArray expectedReply(const QString &description)
+{
+    return "Name: Ann Example\r\nEmail: ann@example.org\r\nWWW: http://example.org/\r\n\r\n"
+           + description.toUtf8() + "\r\n\r\nFinger Wumble Server v1.0\r\n";
+}
+
+// A server on a loopback port of its own, with its log collected as the pane would show it.
+struct Fixture
+{
+    explicit Fixture(const QString &description = u"Plan: nothing."_s,
+                     const QHostAddress &address = QHostAddress::LocalHost)
+    {
+        values.UserRealName = Name;
+        values.UserEmail = Email;
+        values.UserHomepage = Homepage;
+        values.UserDescription = description;
+        QObject::connect(&server, &FingerServer::callerLogged, &server,
+                         [this](const QString &line) { log.append(line); });
+        server.buildStartupReply();
+        listening = server.listen(address, 0);
+    }
+
+    FingerCallerPtr call(const QByteArray &request = QByteArray())
+    {
+        auto caller = std::make_unique<FingerCaller>();
+        caller->call(server.serverPort());
+        if (!request.isEmpty())
+            caller->send(request);
+        return caller;
+    }
+
+    FingerValues values;
+    FingerServer server {values};
+    QStringList log;
+    bool listening = false;
+};
+
+} // namespace
+
+class TestFingerServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replyOnTheWire_data();
+    void replyOnTheWire();
+    void slowReaderGetsWholeReply();
+    void callerLoggedByPlainAddressOrName();
+    void fiftyHeldThenNextServedWhenOneLeaves();
+    void silentCallersYieldUnderPressure();
+    void idleCallerTimedOut();
+    void silentLeaverFreesSlotForNext();
+    void releasesOutOfOrder();
+    void portTakenIsReported();
+};
+
+void TestFingerServer::replyOnTheWire_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QByteArray>("firstPiece");
+    QTest::addColumn<QByteArray>("afterAnswer"); // sent once the answer has started to arrive
+
+    const QString plan = u"Plan:\r\nnothing"_s;
+    QTest::newRow("user") << plan << "user\r\n"_ba << QByteArray();
+    QTest::newRow("emptyLine") << plan << "\r\n"_ba << QByteArray();
+    QTest::newRow("longForm") << plan << "/W user\r\n"_ba << QByteArray();
+    QTest::newRow("partOfRequest") << plan << "/W "_ba << "user\r\n"_ba;
+    QTest::newRow("bigReplyRequestInTwoPieces")
+        << QString(200 * 1024, u'x') << "/W "_ba << "user\r\n"_ba;
+    QTest::newRow("megabytesOfRequest") << plan << QByteArray(4 * 1024 * 1024, 'r')
+                                        << QByteArray(1024 * 1024, 's');
+    QTest::newRow("nonAsciiProfile") << u"Grüße ☃"_s << "user\r\n"_ba << QByteArray();
+}
+
+void TestFingerServer::replyOnTheWire()
+{
+    QFETCH(QString, description);
+    QFETCH(QByteArray, firstPiece);
+    QFETCH(QByteArray, afterAnswer);
+
+    Fixture fixture(description);
+    QVERIFY(fixture.listening);
+    auto caller = fixture.call(firstPiece);
+    if (!afterAnswer.isEmpty()) {
+        QTRY_VERIFY(!caller->received.isEmpty() || caller->closed);
+        caller->send(afterAnswer);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(caller->closed, 10000);
+    QVERIFY(!caller->failed);
+    QCOMPARE(caller->received.size(), expectedReply(description).size());
+    QCOMPARE(caller->received, expectedReply(description));
+    QCOMPARE(fixture.log.size(), 1);
+
+    // The banner went into the reply once; the next caller gets the very same bytes.
+    auto next = fixture.call("user\r\n");
+    QTRY_VERIFY(next->closed);
+    QCOMPARE(next->received, expectedReply(description));
+    QTRY_COMPARE(fixture.server.serverSlotCount(), 0);
+}
+
+// The caller reads nothing until the server has let the slot go; the reply still arrives whole.
+void TestFingerServer::slowReaderGetsWholeReply()
+{
+    const QString description(200 * 1024, u'y');
+    Fixture fixture(description);
+    fixture.server.setTimeouts({30000, 2000, 100, 30000});
+    FingerCaller caller;
+    caller.socket.setReadBufferSize(1);
+    QObject::disconnect(&caller.socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    caller.call(fixture.server.serverPort());
+    caller.send("user\r\n");
+    QTRY_COMPARE(fixture.log.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.server.slotsInUse(), 0, 10000);
+
+    caller.socket.setReadBufferSize(0);
+    QObject::connect(&caller.socket, &QTcpSocket::readyRead, &caller.socket,
+                     [&caller] { caller.received += caller.socket.readAll(); });
+    caller.received += caller.socket.readAll();
+    QTRY_VERIFY_WITH_TIMEOUT(caller.closed, 10000);
+    QCOMPARE(caller.received, expectedReply(description));
+}
+
+// On a dual-stack listener an IPv4 caller must not show as ::ffff:127.0.0.1.
+void TestFingerServer::callerLoggedByPlainAddressOrName()
+{
+    Fixture fixture(u"d"_s, QHostAddress::Any);
+    QVERIFY(fixture.listening);
+    auto caller = fixture.call();
+    QTRY_COMPARE(fixture.server.slotsInUse(), 1);
+    caller->send("user\r\n");
+    QTRY_VERIFY(caller->closed);
+    QCOMPARE(fixture.log.size(), 1);
+    const QString line = fixture.log.first();
+    QVERIFY2(line == u"Being fingered by 127.0.0.1"_s || line == u"Being fingered by localhost"_s,
+             qPrintable(line));
+}
+
+void TestFingerServer::fiftyHeldThenNextServedWhenOneLeaves()
+{
+    Fixture fixture;
+    fixture.server.setTimeouts({60000, 60000, 2000, 30000});
+    std::vector<FingerCallerPtr> held;
+    for (int i = 0; i < FingerServer::MaxSlots; ++i)
+        held.push_back(fixture.call());
+    QTRY_COMPARE(fixture.server.slotsInUse(), FingerServer::MaxSlots);
+
+    auto late = fixture.call("user\r\n");
+    QTRY_COMPARE(fixture.server.waitingCallers(), 1);
+    QVERIFY(late->received.isEmpty());
+    QCOMPARE(fixture.server.serverSlotCount(), FingerServer::MaxSlots);
+
+    held[17]->leave();
+    QTRY_VERIFY(late->closed);
+    QCOMPARE(late->received, expectedReply(u"Plan: nothing."_s));
+    QCOMPARE(fixture.log.size(), 1);
+    QCOMPARE(fixture.server.waitingCallers(), 0);
+    QVERIFY(fixture.server.serverSlotCount() <= FingerServer::MaxSlots);
+    for (int i = 0; i < FingerServer::MaxSlots; ++i)
+        QCOMPARE(held[i]->closed, i == 17); // nobody else was let go
+}
+
+// Fifty callers that say nothing must not keep the next one out for the full idle time-out.
+void TestFingerServer::silentCallersYieldUnderPressure()
+{
+    Fixture fixture;
+    fixture.server.setTimeouts({60000, 300, 2000, 30000});
+    std::vector<FingerCallerPtr> held;
+    for (int i = 0; i < FingerServer::MaxSlots; ++i)
+        held.push_back(fixture.call());
+    QTRY_COMPARE(fixture.server.slotsInUse(), FingerServer::MaxSlots);
+
+    auto late = fixture.call("user\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(late->closed, 5000);
+    QCOMPARE(late->received, expectedReply(u"Plan: nothing."_s));
+
+    int letGo = 0;
+    for (const FingerCallerPtr &caller : held) {
+        if (caller->closed) {
+            ++letGo;
+            QVERIFY(caller->received.isEmpty());
+        }
+    }
+    QCOMPARE(letGo, 1); // one for the one waiting caller
+    QCOMPARE(fixture.log.size(), 1);
+}
+
+void TestFingerServer::idleCallerTimedOut()
+{
+    Fixture fixture;
+    fixture.server.setTimeouts({200, 2000, 2000, 30000});
+    auto caller = fixture.call();
+    QTRY_COMPARE(fixture.server.slotsInUse(), 1);
+    QTRY_VERIFY(caller->closed);
+    QVERIFY(caller->received.isEmpty());
+    QVERIFY(fixture.log.isEmpty());
+    QTRY_COMPARE(fixture.server.serverSlotCount(), 0);
+}
+
+void TestFingerServer::silentLeaverFreesSlotForNext()
+{
+    Fixture fixture;
+    auto leaver = fixture.call();
+    QTRY_COMPARE(fixture.server.slotsInUse(), 1);
+    leaver->leave();
+    QTRY_COMPARE(fixture.server.slotsInUse(), 0);
+    QCOMPARE(fixture.server.serverSlotCount(), 1); // kept as a free slot
+    QVERIFY(fixture.log.isEmpty());
+
+    auto next = fixture.call();
+    QTRY_COMPARE(fixture.server.slotsInUse(), 1);
+    QCOMPARE(fixture.server.serverSlotCount(), 1); // the free slot was reused
+    next->send("user\r\n");
+    QTRY_VERIFY(next->closed);
+    QCOMPARE(next->received, expectedReply(u"Plan: nothing."_s));
+    QTRY_COMPARE(fixture.server.serverSlotCount(), 0);
+}
+
+void TestFingerServer::releasesOutOfOrder()
+{
+    Fixture fixture;
+    std::vector<FingerCallerPtr> callers;
+    for (int i = 0; i < 3; ++i) {
+        callers.push_back(fixture.call());
+        QTRY_COMPARE(fixture.server.slotsInUse(), i + 1);
+    }
+    const auto answer = [&](int i, int slotsAfter) {
+        callers[i]->send("user\r\n");
+        QTRY_VERIFY(callers[i]->closed);
+        QCOMPARE(callers[i]->received, expectedReply(u"Plan: nothing."_s));
+        QTRY_COMPARE(fixture.server.serverSlotCount(), slotsAfter);
+    };
+    answer(1, 2); // the middle slot goes first
+    callers.push_back(fixture.call());
+    QTRY_COMPARE(fixture.server.slotsInUse(), 3);
+    QCOMPARE(fixture.server.serverSlotCount(), 3);
+    answer(0, 2);
+    answer(3, 1);
+    callers.push_back(fixture.call());
+    QTRY_COMPARE(fixture.server.slotsInUse(), 2);
+    QCOMPARE(fixture.server.serverSlotCount(), 2);
+    answer(2, 1);
+    answer(4, 0);
+    QCOMPARE(fixture.log.size(), 5);
+}
+
+void TestFingerServer::portTakenIsReported()
+{
+    Fixture first;
+    QVERIFY(first.listening);
+    FingerValues values;
+    FingerServer second(values);
+    QVERIFY(!second.listen(QHostAddress::LocalHost, first.server.serverPort()));
+    QVERIFY(!second.isListening());
+    QVERIFY(!second.errorString().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestFingerServer)
+#include "tst_fingerserver.moc"
