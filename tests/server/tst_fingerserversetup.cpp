@@ -1,0 +1,219 @@
+#include "scriptedmessageboxes.h"
+#include "server/fingerreply.h"
+#include "server/fingerserver.h"
+#include "server/fingerserversetup.h"
+#include "server/fingervalues.h"
+#include "server_fingercaller.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FingerValues storedProfile()
+{
+    FingerValues values;
+    values.UserRealName = u"Ann"_s;
+    values.UserEmail = u"ann@example.org"_s;
+    values.UserHomepage = u"http://example.org/"_s;
+    values.UserDescription = u"line one\r\nline two"_s;
+    values.FingerInfo = u"the reply of start-up"_s;
+    return values;
+}
+
+QStringList profileOf(const FingerValues &values)
+{
+    return {values.UserRealName, values.UserEmail, values.UserHomepage, values.UserDescription,
+            values.FingerInfo};
+}
+
+} // namespace
+
+class TestFingerServerSetup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadsTheProfile();
+    void ok_data();
+    void ok();
+    void emptyNameRefused();
+    void cancelChangesNothing();
+    void tabOrder();
+    void callersAnsweredWhileOpen();
+};
+
+void TestFingerServerSetup::loadsTheProfile()
+{
+    FingerValues values = storedProfile();
+    values.UserHomepage.clear();
+    ScriptedMessageBoxes boxes;
+    FingerServerSetup dialog(values, boxes);
+    QCOMPARE(dialog.windowTitle(), u"Finger Server Setup"_s);
+    QCOMPARE(dialog.nameBox()->text(), u"Ann"_s);
+    QCOMPARE(dialog.emailBox()->text(), u"ann@example.org"_s);
+    QCOMPARE(dialog.urlBox()->text(), QString()); // not "http://"
+    QCOMPARE(dialog.descriptionBox()->toPlainText(), u"line one\nline two"_s);
+}
+
+// The boxes as typed, and what OK leaves in the profile and the reply.
+void TestFingerServerSetup::ok_data()
+{
+    QTest::addColumn<QStringList>("typed"); // name, e-mail, URL, description; null = untouched
+    QTest::addColumn<QStringList>("after"); // name, e-mail, homepage, description, reply
+
+    QTest::newRow("untouched")
+        << QStringList {QString(), QString(), QString(), QString()}
+        << QStringList {u"Ann"_s, u"ann@example.org"_s, u"http://example.org/"_s,
+                        u"line one\r\nline two"_s,
+                        u"Name: Ann\r\nEmail: ann@example.org\r\nWWW: http://example.org/\r\n"
+                        "\r\nline one\r\nline two"_s};
+    QTest::newRow("spacesOnlyEmailKept")
+        << QStringList {QString(), u"  "_s, QString(), QString()}
+        << QStringList {u"Ann"_s, u"  "_s, u"http://example.org/"_s, u"line one\r\nline two"_s,
+                        u"Name: Ann\r\nEmail:   \r\nWWW: http://example.org/\r\n"
+                        "\r\nline one\r\nline two"_s};
+    QTest::newRow("emptyEmailDropsLine")
+        << QStringList {QString(), u""_s, QString(), QString()}
+        << QStringList {u"Ann"_s, u"ann@example.org"_s, u"http://example.org/"_s,
+                        u"line one\r\nline two"_s,
+                        u"Name: Ann\r\nWWW: http://example.org/\r\n\r\nline one\r\nline two"_s};
+    QTest::newRow("bareHttpWithSpacesDropped")
+        << QStringList {QString(), QString(), u" http:// "_s, QString()}
+        << QStringList {u"Ann"_s, u"ann@example.org"_s, u"http://example.org/"_s,
+                        u"line one\r\nline two"_s,
+                        u"Name: Ann\r\nEmail: ann@example.org\r\n\r\nline one\r\nline two"_s};
+    QTest::newRow("spacesOnlyDescriptionDropped")
+        << QStringList {QString(), QString(), QString(), u"   "_s}
+        << QStringList {u"Ann"_s, u"ann@example.org"_s, u"http://example.org/"_s,
+                        u"line one\r\nline two"_s,
+                        u"Name: Ann\r\nEmail: ann@example.org\r\nWWW: http://example.org/\r\n"_s};
+    QTest::newRow("typedLinesBecomeCrLf")
+        << QStringList {u"Jürgen"_s, QString(), QString(), u"eins\nzwei ☃"_s}
+        << QStringList {u"Jürgen"_s, u"ann@example.org"_s, u"http://example.org/"_s,
+                        u"eins\r\nzwei ☃"_s,
+                        u"Name: Jürgen\r\nEmail: ann@example.org\r\nWWW: http://example.org/\r\n"
+                        "\r\neins\r\nzwei ☃"_s};
+}
+
+void TestFingerServerSetup::ok()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, after);
+
+    FingerValues values = storedProfile();
+    ScriptedMessageBoxes boxes;
+    FingerServerSetup dialog(values, boxes);
+    dialog.open();
+    if (!typed[0].isNull())
+        dialog.nameBox()->setText(typed[0]);
+    if (!typed[1].isNull())
+        dialog.emailBox()->setText(typed[1]);
+    if (!typed[2].isNull())
+        dialog.urlBox()->setText(typed[2]);
+    if (!typed[3].isNull())
+        dialog.descriptionBox()->setPlainText(typed[3]);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(profileOf(values), after);
+}
+
+void TestFingerServerSetup::emptyNameRefused()
+{
+    FingerValues values = storedProfile();
+    ScriptedMessageBoxes boxes;
+    FingerServerSetup dialog(values, boxes);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.nameBox()->clear();
+    dialog.emailBox()->setFocus();
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.first().text, u"Please enter your name!"_s);
+    QCOMPARE(boxes.shown.first().style, BoxStyle::Critical);
+    QVERIFY(dialog.isVisible());
+    QTRY_VERIFY(dialog.nameBox()->hasFocus());
+    QCOMPARE(profileOf(values), profileOf(storedProfile()));
+}
+
+void TestFingerServerSetup::cancelChangesNothing()
+{
+    FingerValues values = storedProfile();
+    ScriptedMessageBoxes boxes;
+    {
+        FingerServerSetup dialog(values, boxes);
+        dialog.open();
+        dialog.nameBox()->setText(u"Bob"_s);
+        dialog.emailBox()->clear();
+        dialog.descriptionBox()->setPlainText(u"new"_s);
+        QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+    QCOMPARE(profileOf(values), profileOf(storedProfile()));
+    FingerServerSetup reopened(values, boxes);
+    QCOMPARE(reopened.nameBox()->text(), u"Ann"_s);
+    QCOMPARE(reopened.emailBox()->text(), u"ann@example.org"_s);
+}
+
+// Tab goes name, e-mail, URL, description, OK, Cancel, and each box is selected whole.
+void TestFingerServerSetup::tabOrder()
+{
+    FingerValues values = storedProfile();
+    ScriptedMessageBoxes boxes;
+    FingerServerSetup dialog(values, boxes);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_VERIFY(dialog.nameBox()->hasFocus());
+    const QList<QWidget *> order {dialog.emailBox(), dialog.urlBox(), dialog.descriptionBox(),
+                                  dialog.okButton(), dialog.cancelButton()};
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), next);
+        if (auto *line = qobject_cast<QLineEdit *>(next))
+            QTRY_COMPARE(line->selectedText(), line->text());
+        if (auto *text = qobject_cast<QPlainTextEdit *>(next))
+            QTRY_COMPARE(text->textCursor().selectedText().size(), text->toPlainText().size());
+    }
+}
+
+// The dialog stands open while the server answers; after OK the next caller gets the new reply.
+void TestFingerServerSetup::callersAnsweredWhileOpen()
+{
+    FingerValues values = storedProfile();
+    values.FingerInfo.clear();
+    FingerServer server(values);
+    server.buildStartupReply();
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+    ScriptedMessageBoxes boxes;
+    FingerServerSetup dialog(values, boxes);
+    dialog.open();
+    dialog.nameBox()->setText(u"Bob"_s);
+
+    FingerCaller during;
+    during.call(server.serverPort());
+    during.send("user\r\n");
+    QTRY_VERIFY(during.closed);
+    QVERIFY(during.received.startsWith("Name: Ann\r\n"));
+    QVERIFY(dialog.isVisible());
+
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    FingerCaller afterOk;
+    afterOk.call(server.serverPort());
+    afterOk.send("user\r\n");
+    QTRY_VERIFY(afterOk.closed);
+    QCOMPARE(afterOk.received,
+             "Name: Bob\r\nEmail: ann@example.org\r\nWWW: http://example.org/\r\n\r\n"
+             "line one\r\nline two\r\n\r\nFinger Wumble Server v1.0\r\n"_ba);
+}
+
+QTEST_MAIN(TestFingerServerSetup)
+#include "tst_fingerserversetup.moc"
