@@ -110,6 +110,7 @@ SendForm::SendForm(const MailServer &server, MessageBoxes &boxes, Clipboard &cli
     buildControls();
     buildMenus();
     setWindowTitle(QStringLiteral("Let's send an email to Vorpel"));
+    txtfrom->setFocus();
 
     mailer = new SendMail(server, boxes, this, this);
     connect(mailer, &SendMail::transactionEnded, this, &SendForm::onTransactionEnded);
@@ -125,7 +126,7 @@ SendForm::~SendForm()
 
 void SendForm::buildControls()
 {
-    auto *client = new QWidget;
+    auto *client = new QWidget(this);
     client->setFixedSize(px(4395), px(4095));
 
     const QFont font = sansSerif(false);
@@ -187,7 +188,6 @@ void SendForm::buildControls()
     setTabOrder(SendBtn, CancelBtn);
     setTabOrder(CancelBtn, txtSubject);
     setTabOrder(txtSubject, Text1);
-    txtfrom->setFocus();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

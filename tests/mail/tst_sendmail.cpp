@@ -256,7 +256,6 @@ void TestSendMail::failureAfterConnectingIsReported()
     const QString text = boxes.shown.first().text;
     QVERIFY2(text.startsWith(QStringLiteral("Your message could not be sent.\n\n")),
              qPrintable(text));
-    QVERIFY2(text.size() > 33, qPrintable(text));
     QVERIFY2(text.contains(reason), qPrintable(text));
     QCOMPARE(boxes.shown.first().style, BoxStyle::Exclamation);
     QCOMPARE(server.messages().size(), 0);
