@@ -1,0 +1,227 @@
+#include "aboutbox.h"
+
+#include "platform/maker.h"
+#include "shell/weblinks.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The box was laid out in twips; at 96 dots per inch 15 of them make one pixel.
+constexpr int TwipsPerPixel = 15;
+
+constexpr int px(int twips)
+{
+    return twips / TwipsPerPixel;
+}
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+// The size the box's labels and button were designed for.
+constexpr qreal BodyPointSize = 8.25;
+
+QFont sansFont(qreal pointSize, bool bold)
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+// A label that reacts to a click: pressed and released over it with the left button.
+class ClickableLabel : public QLabel
+{
+public:
+    ClickableLabel(const QString &text, std::function<void()> onClick, QWidget *parent)
+        : QLabel(text, parent), m_onClick(std::move(onClick))
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_pressed = event->button() == Qt::LeftButton;
+        QLabel::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        const bool clicked = m_pressed && event->button() == Qt::LeftButton
+                             && rect().contains(event->position().toPoint());
+        m_pressed = false;
+        QLabel::mouseReleaseEvent(event);
+        if (clicked)
+            m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+    bool m_pressed = false;
+};
+
+void makeLink(QLabel *label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    label->setPalette(palette);
+    label->setCursor(Qt::PointingHandCursor);
+}
+
+// Labels keep their designed top-left corner and grow or shrink to their text.
+void placeSizedToText(QLabel *label, const QRect &designed)
+{
+    label->move(designed.topLeft());
+    label->adjustSize();
+}
+
+// The address labels share one row: the web label keeps to the box's right edge, and when the
+// desktop's font is too wide for both, they step down in size together until they fit.
+void fitLinkRow(QLabel *mailLink, QLabel *webLink, int boxWidth)
+{
+    constexpr int Gap = 8;
+    constexpr qreal SmallestPointSize = 6.0;
+    const int rightEdge = boxWidth - px(60);
+    const int designedLeft = webLink->x();
+    auto webLeft = [&] { return std::min(designedLeft, rightEdge - webLink->width()); };
+    QFont font = mailLink->font();
+    while (mailLink->x() + mailLink->width() + Gap > webLeft()
+           && font.pointSizeF() > SmallestPointSize) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+        mailLink->setFont(font);
+        webLink->setFont(font);
+        mailLink->adjustSize();
+        webLink->adjustSize();
+    }
+    webLink->move(webLeft(), webLink->y());
+}
+
+QString noticeText()
+{
+    return QStringLiteral("A finger client and server");
+}
+
+QString legalText()
+{
+    return QStringLiteral(
+        "Free to use and to give away unchanged. Provided as it is, without warranty of any "
+        "kind; the maker is not liable for any loss arising from its use.");
+}
+
+} // namespace
+
+QIcon fingerWumbleIcon()
+{
+    return QIcon(QStringLiteral(":/icons/finger-wumble.svg"));
+}
+
+AboutBox::AboutBox(UrlOpener &urlOpener, MailFormOpener openMailForm, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_urlOpener(urlOpener), m_openMailForm(std::move(openMailForm))
+{
+    setWindowTitle(QStringLiteral("About...."));
+    // The designed size is taken as the inside of the box: the window manager's frame comes
+    // on top of it, so nothing of the notice at the bottom is cut off.
+    setFixedSize(px(4980), px(2280));
+    buildControls();
+    placeInMiddleOfScreen();
+}
+
+void AboutBox::buildControls()
+{
+    auto *picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    const QRect pictureRect = twipsRect(120, 105, 480, 480);
+    picture->setPixmap(fingerWumbleIcon().pixmap(pictureRect.size()));
+    picture->setGeometry(pictureRect);
+
+    auto *title = new QLabel(QStringLiteral("Finger Wumble"), this);
+    title->setObjectName(QStringLiteral("Label1"));
+    QFont titleFont(QStringLiteral("Arial"));
+    titleFont.setPointSizeF(14.25);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignCenter);
+    placeSizedToText(title, twipsRect(720, 105, 1965, 330));
+
+    auto *version = new ClickableLabel(
+        QStringLiteral("Version ") + QCoreApplication::applicationVersion(),
+        [this] { mailLineClicked(1); }, this);
+    version->setObjectName(QStringLiteral("Label5_1"));
+    version->setFont(sansFont(BodyPointSize, false));
+    placeSizedToText(version, twipsRect(720, 465, 1965, 195));
+
+    auto *notice = new QLabel(noticeText(), this);
+    notice->setObjectName(QStringLiteral("Label6"));
+    notice->setFont(sansFont(9.75, true));
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    notice->setGeometry(twipsRect(720, 705, 3375, 465));
+
+    auto *mailLink = new ClickableLabel(QStringLiteral("Email: ") + makerMailbox(),
+                                        [this] { mailLineClicked(0); }, this);
+    mailLink->setObjectName(QStringLiteral("Label5_0"));
+    mailLink->setFont(sansFont(BodyPointSize, false));
+    makeLink(mailLink);
+    placeSizedToText(mailLink, twipsRect(240, 1050, 1575, 195));
+
+    auto *webLink = new ClickableLabel(aboutWebText(), [this] { webLabelClicked(); }, this);
+    webLink->setObjectName(QStringLiteral("Label4"));
+    webLink->setFont(sansFont(BodyPointSize, false));
+    makeLink(webLink);
+    placeSizedToText(webLink, twipsRect(2640, 1050, 2025, 195));
+    fitLinkRow(mailLink, webLink, width());
+
+    auto *rule = new QFrame(this);
+    rule->setObjectName(QStringLiteral("Frame1"));
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    rule->setGeometry(twipsRect(0, 1365, 4935, 30));
+
+    auto *legal = new QLabel(legalText(), this);
+    legal->setObjectName(QStringLiteral("Label2"));
+    legal->setFont(sansFont(BodyPointSize, false));
+    legal->setWordWrap(true);
+    legal->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    legal->setGeometry(twipsRect(60, 1470, 4875, 750));
+
+    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setFont(sansFont(BodyPointSize, false));
+    ok->setGeometry(twipsRect(4080, 105, 855, 330));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ok->setFocus();
+}
+
+void AboutBox::placeInMiddleOfScreen()
+{
+    QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+}
+
+void AboutBox::mailLineClicked(int index)
+{
+    if (index == 0 && m_openMailForm)
+        m_openMailForm(this);
+}
+
+void AboutBox::webLabelClicked()
+{
+    openWebPage(m_urlOpener, webIndexPage());
+}
