@@ -76,8 +76,11 @@ void OutputPane::appendReceivedText(const QString &text)
 void OutputPane::insertLineAtEnd(const QString &line)
 {
     m_text.appendLine(line);
-    setAnchorAndCaret(m_text.length(), m_text.length());
+    // The repaint comes with the text's own batched update.
+    m_anchor = m_caret = m_text.length();
+    m_caretShown = true;
     textAdded();
+    emit selectionChanged();
 }
 
 void OutputPane::clear()
@@ -113,6 +116,7 @@ void OutputPane::setSelection(qsizetype start, qsizetype length)
     length = qBound(qsizetype(0), length, m_text.length() - start);
     setAnchorAndCaret(start, start + length);
     m_preferredColumn = -1;
+    restartBlink();
     ensureCaretVisible();
 }
 
@@ -184,7 +188,6 @@ void OutputPane::setAnchorAndCaret(qsizetype anchor, qsizetype caret)
     const qsizetype oldLength = selectionLength();
     m_anchor = anchor;
     m_caret = caret;
-    restartBlink();
     viewport()->update();
     if (selectionStart() != oldStart || selectionLength() != oldLength)
         emit selectionChanged();
@@ -194,6 +197,7 @@ void OutputPane::moveCaret(qsizetype position, bool keepAnchor)
 {
     position = qBound(qsizetype(0), position, m_text.length());
     setAnchorAndCaret(keepAnchor ? m_anchor : position, position);
+    restartBlink();
     ensureCaretVisible();
 }
 

@@ -1,6 +1,10 @@
 #include "panetext.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 PaneText::PaneText() = default;
 PaneText::~PaneText() = default;
@@ -17,10 +21,8 @@ void PaneText::append(QStringView text)
     qsizetype remaining = text.size();
     while (remaining > 0) {
         const qsizetype offset = m_length & (ChunkSize - 1);
-        if (offset == 0 && qsizetype(m_chunks.size()) == (m_length >> ChunkShift)) {
-            // Left uninitialised: pages are only touched as text is written into them.
-            m_chunks.emplace_back(new char16_t[ChunkSize]);
-        }
+        if (offset == 0 && qsizetype(m_chunks.size()) == (m_length >> ChunkShift))
+            addChunk();
         const qsizetype run = qMin(remaining, ChunkSize - offset);
         char16_t *target = m_chunks[m_length >> ChunkShift].get() + offset;
         std::memcpy(target, source, size_t(run) * sizeof(char16_t));
@@ -29,6 +31,34 @@ void PaneText::append(QStringView text)
         source += run;
         remaining -= run;
     }
+}
+
+// Chunks are left uninitialised, so memory is only taken as text is written into them. The
+// first chunk takes ordinary pages, which keeps a short journal small; every further chunk asks
+// for huge pages, at the cost of at most one partly used 2 MiB page. Page faults are what
+// filling fresh memory costs most (about 40 us per 4 KiB page on a virtual machine), so a large
+// pane takes one fault per 2 MiB instead of 512.
+void PaneText::addChunk()
+{
+    constexpr size_t bytes = size_t(ChunkSize) * sizeof(char16_t);
+    void *chunk = nullptr;
+    if (m_chunks.empty()) {
+        chunk = std::malloc(bytes);
+    } else {
+        chunk = std::aligned_alloc(bytes, bytes);
+#ifdef MADV_HUGEPAGE
+        if (chunk)
+            madvise(chunk, bytes, MADV_HUGEPAGE);
+#endif
+    }
+    if (!chunk)
+        throw std::bad_alloc();
+    m_chunks.emplace_back(static_cast<char16_t *>(chunk));
+}
+
+void PaneText::FreeChunk::operator()(char16_t *chunk) const
+{
+    std::free(chunk);
 }
 
 void PaneText::indexLines(const char16_t *data, qsizetype count, qsizetype firstPosition)
@@ -93,7 +123,7 @@ QChar PaneText::at(qsizetype position) const
 {
     if (position < 0 || position >= m_length)
         return QChar();
-    return QChar(m_chunks[position >> ChunkShift][position & (ChunkSize - 1)]);
+    return QChar(m_chunks[position >> ChunkShift].get()[position & (ChunkSize - 1)]);
 }
 
 QString PaneText::text() const

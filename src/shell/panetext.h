@@ -47,17 +47,22 @@ public:
     void visitRange(qsizetype start, qsizetype count, Visit visit) const;
 
     static constexpr int TabWidth = 8;
+    static constexpr int ChunkShift = 20;                // 1 Mi characters, 2 MiB
+    static constexpr qsizetype ChunkSize = qsizetype(1) << ChunkShift;
 
 private:
-    static constexpr int ChunkShift = 16;                // 64 Ki characters, 128 KiB
-    static constexpr qsizetype ChunkSize = qsizetype(1) << ChunkShift;
+    struct FreeChunk
+    {
+        void operator()(char16_t *chunk) const;
+    };
+    void addChunk();
     static constexpr int IndexShift = 12;                // 4096 line starts, 32 KiB
     static constexpr qsizetype IndexBlockSize = qsizetype(1) << IndexShift;
 
     void indexLines(const char16_t *data, qsizetype count, qsizetype firstPosition);
     void addLineStart(qsizetype position);
 
-    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
+    std::vector<std::unique_ptr<char16_t, FreeChunk>> m_chunks;
     std::vector<std::unique_ptr<qsizetype[]>> m_lineStarts;  // line 0 starts at 0, not stored
     qsizetype m_length = 0;
     qsizetype m_lineCount = 1;

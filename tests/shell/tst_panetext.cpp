@@ -38,6 +38,7 @@ private slots:
     void appends_data();
     void appends();
     void lineEndsSplitAtRandom();
+    void crLfSplitAtChunkBoundary();
     void substringsAcrossChunks();
     void lineAtFindsTheLineOfEachPosition();
     void clearEmptiesEverything();
@@ -105,10 +106,11 @@ void TestPaneText::lineEndsSplitAtRandom()
 {
     QRandomGenerator random(1288);
     const QString alphabet = QStringLiteral("ab\r\n\r\n\t\u00e9\u4e2d");
-    QString whole;
+    QString whole(PaneText::ChunkSize - 100000, u'-');
     PaneText pane;
+    pane.append(whole);
     qsizetype cuts = 0;
-    while (whole.size() < 300000) {
+    while (whole.size() < PaneText::ChunkSize + 200000) {
         QString piece;
         const int length = random.bounded(1, 9000);
         for (int i = 0; i < length; ++i)
@@ -122,17 +124,30 @@ void TestPaneText::lineEndsSplitAtRandom()
     QCOMPARE(displayLines(pane), expectedLines(whole));
 }
 
+void TestPaneText::crLfSplitAtChunkBoundary()
+{
+    PaneText pane;
+    const QString first(PaneText::ChunkSize - 1, u'x');
+    pane.append(first + u'\r');
+    pane.append(u"\nnext");
+    QCOMPARE(pane.lineCount(), 2);
+    QCOMPARE(pane.lineLength(0), first.size());
+    QCOMPARE(pane.lineStart(1), PaneText::ChunkSize + 1);
+    QCOMPARE(pane.substring(PaneText::ChunkSize - 2, 4), QStringLiteral("x\r\nn"));
+    QCOMPARE(pane.longestLineColumns(), first.size());
+}
+
 void TestPaneText::substringsAcrossChunks()
 {
     PaneText pane;
     QString whole;
-    for (int i = 0; i < 40000; ++i) {
+    for (int i = 0; whole.size() < 2 * PaneText::ChunkSize + 1000; ++i) {
         const QString line = QString::number(i);
         pane.appendLine(line);
         whole += line + QStringLiteral("\r\n");
     }
-    QVERIFY(whole.size() > 3 * 65536);
-    for (qsizetype start : {qsizetype(0), qsizetype(65530), qsizetype(131000), whole.size() - 3}) {
+    const qsizetype boundary = PaneText::ChunkSize;
+    for (qsizetype start : {qsizetype(0), boundary - 6, 2 * boundary - 69000, whole.size() - 3}) {
         QCOMPARE(pane.substring(start, 70000), whole.mid(start, 70000));
         QCOMPARE(pane.at(start), whole.at(start));
     }
