@@ -1,0 +1,433 @@
+// Load benchmark of the finger server. One run drives, with a load generator in a process of
+// its own, the program's FingerServer and a minimal epoll finger server (the near limit of this
+// machine for this work), at 1, 10, 50 and 200 concurrent callers; each caller connects, sends
+// a query line and reads the reply to the close. Prints rate, latency, failures and memory
+// growth per logged caller, each beside its target and the ratio to the reference.
+//
+//   bench_server                                    the whole benchmark
+//   bench_server --reference                        the reference server alone (prints its port)
+//   bench_server --load PORT CALLERS MSECS LENGTH   the load generator alone
+
+#include "server/fingerserver.h"
+#include "server/fingervalues.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+const char Query[] = "user\r\n";
+const char ReferenceReply[] = "Name: Reference\r\nEmail: \r\nWWW: \r\n\r\n\r\n\r\n"
+                              "Finger Wumble Server v1.0\r\n";
+
+qint64 nowNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// ---------------------------------------------------------------- reference server ------------
+
+// A minimal correct finger server: answer on the first data, shut the sending side, read until
+// the caller closes, close. One thread, epoll, no logging.
+int runReference()
+{
+    const QByteArray reply(ReferenceReply);
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const int on = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listener, 4096) != 0)
+        return 1;
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    std::printf("PORT %d\n", ntohs(address.sin_port));
+    std::fflush(stdout);
+
+    const int poll = ::epoll_create1(0);
+    epoll_event event {};
+    event.events = EPOLLIN;
+    event.data.fd = listener;
+    ::epoll_ctl(poll, EPOLL_CTL_ADD, listener, &event);
+    event.data.fd = STDIN_FILENO; // the parent closes our stdin to stop us
+    ::epoll_ctl(poll, EPOLL_CTL_ADD, STDIN_FILENO, &event);
+    std::unordered_map<int, bool> answered;
+    epoll_event events[256];
+    char buffer[16384];
+    for (;;) {
+        const int count = ::epoll_wait(poll, events, 256, -1);
+        for (int i = 0; i < count; ++i) {
+            const int fd = events[i].data.fd;
+            if (fd == STDIN_FILENO)
+                return 0;
+            if (fd == listener) {
+                for (;;) {
+                    const int caller = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+                    if (caller < 0)
+                        break;
+                    epoll_event callerEvent {};
+                    callerEvent.events = EPOLLIN;
+                    callerEvent.data.fd = caller;
+                    ::epoll_ctl(poll, EPOLL_CTL_ADD, caller, &callerEvent);
+                    answered[caller] = false;
+                }
+                continue;
+            }
+            bool closed = false;
+            for (;;) {
+                const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                if (got > 0)
+                    continue;
+                closed = got == 0 || errno != EAGAIN;
+                break;
+            }
+            if (!answered[fd] && !closed) {
+                answered[fd] = true;
+                (void)!::send(fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+                ::shutdown(fd, SHUT_WR);
+            }
+            if (closed) {
+                answered.erase(fd);
+                ::close(fd);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- load generator --------------
+
+struct LoadResult
+{
+    long callers = 0;
+    long failures = 0;
+    double seconds = 0;
+    double p50Ms = 0;
+    double p99Ms = 0;
+};
+
+int runLoad(int port, int concurrency, int msecs, long expectedLength)
+{
+    struct Call
+    {
+        qint64 startNs = 0;
+        long received = 0;
+        bool sent = false;
+    };
+    const int poll = ::epoll_create1(0);
+    std::unordered_map<int, Call> calls;
+    std::vector<qint64> latencies;
+    latencies.reserve(1 << 20);
+    long failures = 0;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+
+    const qint64 start = nowNs();
+    const qint64 stopStarting = start + qint64(msecs) * 1000000;
+    const qint64 giveUp = stopStarting + 10000000000LL;
+
+    const auto startCall = [&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int rc = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        if (rc != 0 && errno != EINPROGRESS) {
+            ++failures;
+            ::close(fd);
+            return;
+        }
+        epoll_event event {};
+        event.events = EPOLLOUT | EPOLLIN;
+        event.data.fd = fd;
+        ::epoll_ctl(poll, EPOLL_CTL_ADD, fd, &event);
+        calls[fd] = Call {nowNs(), 0, false};
+    };
+    const auto endCall = [&](int fd, bool ok) {
+        if (ok)
+            latencies.push_back(nowNs() - calls[fd].startNs);
+        else
+            ++failures;
+        calls.erase(fd);
+        ::close(fd);
+        if (nowNs() < stopStarting)
+            startCall();
+    };
+
+    for (int i = 0; i < concurrency; ++i)
+        startCall();
+    epoll_event events[512];
+    char buffer[16384];
+    while (!calls.empty() && nowNs() < giveUp) {
+        const int count = ::epoll_wait(poll, events, 512, 100);
+        for (int i = 0; i < count; ++i) {
+            const int fd = events[i].data.fd;
+            auto found = calls.find(fd);
+            if (found == calls.end())
+                continue;
+            Call &call = found->second;
+            if (!call.sent && (events[i].events & EPOLLOUT)) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+                if (error != 0
+                    || ::send(fd, Query, sizeof Query - 1, MSG_NOSIGNAL) != sizeof Query - 1) {
+                    endCall(fd, false);
+                    continue;
+                }
+                call.sent = true;
+                epoll_event event {};
+                event.events = EPOLLIN;
+                event.data.fd = fd;
+                ::epoll_ctl(poll, EPOLL_CTL_MOD, fd, &event);
+            }
+            if (!(events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)))
+                continue;
+            for (;;) {
+                const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                if (got > 0) {
+                    call.received += got;
+                    continue;
+                }
+                if (got == 0)
+                    endCall(fd, call.received == expectedLength);
+                else if (errno != EAGAIN)
+                    endCall(fd, false);
+                break;
+            }
+        }
+    }
+    failures += long(calls.size());
+    const double seconds = double(nowNs() - start) / 1e9;
+    std::sort(latencies.begin(), latencies.end());
+    const auto percentile = [&](double p) {
+        if (latencies.empty())
+            return 0.0;
+        return double(latencies[size_t(p * double(latencies.size() - 1))]) / 1e6;
+    };
+    std::printf("RESULT %ld %ld %.4f %.4f %.4f\n", long(latencies.size()), failures, seconds,
+                percentile(0.50), percentile(0.99));
+    return 0;
+}
+
+// ---------------------------------------------------------------- the run ---------------------
+
+long residentBytes()
+{
+    FILE *statm = std::fopen("/proc/self/statm", "r");
+    long size = 0;
+    long resident = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Runs the load generator and keeps the event loop (and so the program's server) going.
+LoadResult load(quint16 port, int concurrency, int msecs, long expectedLength)
+{
+    QProcess generator;
+    generator.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--load"), QString::number(port),
+                     QString::number(concurrency), QString::number(msecs),
+                     QString::number(expectedLength)});
+    QEventLoop loop;
+    QObject::connect(&generator, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&generator, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    loop.exec();
+    LoadResult result;
+    const QList<QByteArray> fields = generator.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() == 6 && fields[0] == "RESULT") {
+        result.callers = fields[1].toLong();
+        result.failures = fields[2].toLong();
+        result.seconds = fields[3].toDouble();
+        result.p50Ms = fields[4].toDouble();
+        result.p99Ms = fields[5].toDouble();
+    } else {
+        result.failures = -1;
+    }
+    return result;
+}
+
+QString verdict(bool met)
+{
+    return met ? QStringLiteral("met") : QStringLiteral("MISSED");
+}
+
+int runBenchmark()
+{
+    QTextStream out(stdout);
+    const int runMs = 1500;
+
+    QProcess reference;
+    reference.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--reference")});
+    if (!reference.waitForReadyRead(5000)) {
+        out << "the reference server did not start\n";
+        return 1;
+    }
+    const quint16 referencePort = quint16(reference.readLine().mid(5).trimmed().toUInt());
+
+    FingerValues values;
+    values.UserRealName = QStringLiteral("Ann Example");
+    values.UserEmail = QStringLiteral("ann@example.org");
+    values.UserHomepage = QStringLiteral("http://example.org/");
+    values.UserDescription = QStringLiteral("Plan:\r\nBenchmarking the finger server.");
+    FingerServer server(values);
+    server.buildStartupReply();
+    if (!server.listen(QHostAddress::LocalHost, 0)) {
+        out << "the program's server could not listen: " << server.errorString() << "\n";
+        return 1;
+    }
+    // The window inserts each caller's line at the end of its pane; a QString stands in here.
+    QString pane;
+    pane.reserve(32 * 1024 * 1024); // reserved, not touched: only written lines cost memory
+    long logged = 0;
+    QObject::connect(&server, &FingerServer::callerLogged, &server, [&](const QString &line) {
+        pane += line;
+        pane += QStringLiteral("\r\n");
+        ++logged;
+    });
+    QString fingerInfo = values.FingerInfo;
+    const long wumbleLength = long((fingerInfo + QStringLiteral("\r\n\r\nFinger Wumble Server "
+                                                                "v1.0\r\n")).toUtf8().size());
+    const long referenceLength = long(sizeof ReferenceReply - 1);
+
+    out << "Finger server benchmark: load generator in its own process, " << runMs
+        << " ms per run, callers in a closed loop (each connects, sends \"user\\r\\n\", reads "
+           "to the close).\n"
+           "'wumble' is the program's FingerServer with its caller log appended to a QString "
+           "standing in for the output pane (the real pane is the main window's).\n"
+           "'reference' is a minimal single-threaded epoll finger server in a process of its "
+           "own.\n\n";
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+               .arg(QStringLiteral("callers"), 7)
+               .arg(QStringLiteral("server"), -10)
+               .arg(QStringLiteral("callers/s"), 10)
+               .arg(QStringLiteral("p50 ms"), 8)
+               .arg(QStringLiteral("p99 ms"), 8)
+               .arg(QStringLiteral("failures"), 9)
+               .arg(QStringLiteral("rate ratio"), 11);
+    out.flush();
+
+    load(server.serverPort(), 10, 300, wumbleLength); // warm-up
+    struct Row
+    {
+        int concurrency;
+        LoadResult wumble;
+        LoadResult reference;
+    };
+    std::vector<Row> rows;
+    for (int concurrency : {1, 10, 50, 200}) {
+        Row row {concurrency, {}, {}};
+        row.reference = load(referencePort, concurrency, runMs, referenceLength);
+        row.wumble = load(server.serverPort(), concurrency, runMs, wumbleLength);
+        const double referenceRate = row.reference.callers / row.reference.seconds;
+        const double wumbleRate = row.wumble.callers / row.wumble.seconds;
+        for (const auto &[name, result] : {std::pair {QStringLiteral("reference"), row.reference},
+                                           std::pair {QStringLiteral("wumble"), row.wumble}}) {
+            const double rate = result.callers / result.seconds;
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                       .arg(concurrency, 7)
+                       .arg(name, -10)
+                       .arg(rate, 10, 'f', 0)
+                       .arg(result.p50Ms, 8, 'f', 3)
+                       .arg(result.p99Ms, 8, 'f', 3)
+                       .arg(result.failures, 9)
+                       .arg(name == QStringLiteral("wumble")
+                                ? QString::number(wumbleRate / referenceRate, 'f', 2) + u'x'
+                                : QString(),
+                            11);
+        }
+        out.flush();
+        rows.push_back(row);
+    }
+
+    // Memory: many more callers through a server that has already seen plenty.
+    const long paneBefore = long(pane.size());
+    const long loggedBefore = logged;
+    const long residentBefore = residentBytes();
+    const LoadResult memoryRun = load(server.serverPort(), 50, 2000, wumbleLength);
+    const long residentAfter = residentBytes();
+    const long callers = logged - loggedBefore;
+    const long paneBytes = (long(pane.size()) - paneBefore) * long(sizeof(QChar));
+    const double perCaller = callers > 0
+                                 ? double(residentAfter - residentBefore - paneBytes) / callers
+                                 : 0.0;
+
+    const Row &at50 = rows[2];
+    const Row &at200 = rows[3];
+    const double ratio50 = (at50.wumble.callers / at50.wumble.seconds)
+                           / (at50.reference.callers / at50.reference.seconds);
+    out << "\nTargets\n";
+    out << QStringLiteral("  50 callers, rate: %1x the reference (target at least 0.6x): %2\n")
+               .arg(ratio50, 0, 'f', 2)
+               .arg(verdict(ratio50 >= 0.6));
+    out << QStringLiteral("  50 callers, p99: %1 ms (target under 10 ms; reference %2 ms, "
+                          "ratio %3x): %4\n")
+               .arg(at50.wumble.p99Ms, 0, 'f', 3)
+               .arg(at50.reference.p99Ms, 0, 'f', 3)
+               .arg(at50.wumble.p99Ms / qMax(at50.reference.p99Ms, 0.001), 0, 'f', 2)
+               .arg(verdict(at50.wumble.p99Ms < 10.0));
+    out << QStringLiteral("  50 callers, failures: %1 (target 0; reference %2): %3\n")
+               .arg(at50.wumble.failures)
+               .arg(at50.reference.failures)
+               .arg(verdict(at50.wumble.failures == 0));
+    out << QStringLiteral("  200 callers, failures: %1 (target 0; reference %2): %3\n")
+               .arg(at200.wumble.failures)
+               .arg(at200.reference.failures)
+               .arg(verdict(at200.wumble.failures == 0));
+    out << QStringLiteral("  200 callers, p99: %1 ms (target under 50 ms; reference %2 ms, "
+                          "ratio %3x): %4\n")
+               .arg(at200.wumble.p99Ms, 0, 'f', 3)
+               .arg(at200.reference.p99Ms, 0, 'f', 3)
+               .arg(at200.wumble.p99Ms / qMax(at200.reference.p99Ms, 0.001), 0, 'f', 2)
+               .arg(verdict(at200.wumble.p99Ms < 50.0));
+    out << QStringLiteral("  memory growth per logged caller beyond its log line: %1 bytes over "
+                          "%2 callers (target under 64; the reference logs nothing): %3\n")
+               .arg(perCaller, 0, 'f', 1)
+               .arg(callers)
+               .arg(verdict(perCaller < 64.0 && memoryRun.failures == 0));
+    out.flush();
+
+    reference.closeWriteChannel();
+    if (!reference.waitForFinished(3000))
+        reference.kill();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc >= 2 && std::strcmp(argv[1], "--reference") == 0)
+        return runReference();
+    if (argc >= 6 && std::strcmp(argv[1], "--load") == 0)
+        return runLoad(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                       std::atol(argv[5]));
+    QCoreApplication app(argc, argv);
+    return runBenchmark();
+}
