@@ -7,6 +7,9 @@
 #include "platform/clientsocket.h"
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
+#include "server/fingerserver.h"
+#include "server/fingerserversetup.h"
+#include "server/profilestore.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -44,6 +47,10 @@ FingerWindow::FingerWindow(const ShellServices &services, QWidget *parent)
     connect(query, &FingerQuery::textArrived, this,
             [this](const QString &text) { pane->appendReceivedText(text); });
     connect(query, &FingerQuery::finished, this, [this] { setBusy(false); });
+
+    server = new FingerServer(values, this);
+    connect(server, &FingerServer::callerLogged, this,
+            [this](const QString &line) { pane->insertLineAtEnd(line); });
 
     buildControls();
     buildMenus();
@@ -139,6 +146,7 @@ void FingerWindow::buildMenus()
     QMenu *setupMenu = menuBar()->addMenu(QStringLiteral("&Setup"));
     setupMenu->setObjectName(QStringLiteral("mnuSetup"));
     serverAction = addItem(setupMenu, "mnuServer", QStringLiteral("Ser&ver"));
+    connect(serverAction, &QAction::triggered, this, &FingerWindow::openServerSetup);
     connect(setupMenu, &QMenu::aboutToShow, this, &FingerWindow::updateSetupMenu);
 
     QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -174,6 +182,9 @@ void FingerWindow::start()
     appendStartupLines();
     hostCombo->setFocus();
     pane->appendLine(QStringLiteral("Starting Finger Server"));
+    initFinger(*services.settings, values);
+    startFingerServer();
+    restoreHostHistory();
 
     shortButton->setEnabled(true);
     longButton->setEnabled(true);
@@ -194,6 +205,37 @@ void FingerWindow::appendStartupLines()
     pane->appendLine(QStringLiteral("Max Sockets Available: ") + QString::number(maxSockets));
     pane->appendLine(QString());
     pane->appendLine(QStringLiteral("Finger Client Ready!"));
+}
+
+void FingerWindow::startFingerServer()
+{
+    server->buildStartupReply();
+    if (server->listen(services.listenAddress, services.listenPort))
+        pane->appendLine(QStringLiteral("Finger Server Ready!"));
+    else
+        pane->appendLine(QStringLiteral("Finger Server could not start: ") + server->errorString());
+}
+
+void FingerWindow::restoreHostHistory()
+{
+    history.restore(values.HostList);
+    hostCombo->clear();
+    hostCombo->addItems(history.entries());
+    if (hostCombo->count() > 0)
+        hostCombo->setCurrentIndex(0);
+}
+
+// The host box's list mirrors the history; the text the user typed stays as it is.
+void FingerWindow::updateHostHistory(const QString &host)
+{
+    const HostHistory::Update change = history.update(host);
+    if (change == HostHistory::Update::Unchanged)
+        return;
+    const QString typed = hostCombo->currentText();
+    hostCombo->insertItem(0, host);
+    if (change == HostHistory::Update::InsertedDroppedLast)
+        hostCombo->removeItem(hostCombo->count() - 1);
+    hostCombo->setEditText(typed);
 }
 
 void FingerWindow::shortFinger()
@@ -226,6 +268,7 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
         return;
     }
 
+    updateHostHistory(fingerHost);
     query->start(kind, fingerHost, fingerUser, services.fingerPort);
 }
 
@@ -322,9 +365,24 @@ void FingerWindow::selectAllOfPane()
     pane->selectAll();
 }
 
+void FingerWindow::openServerSetup()
+{
+    FingerServerSetup dialog(values, *services.messageBoxes, this);
+    dialog.exec();
+}
+
 void FingerWindow::storeSettings()
 {
     settingsStored = true;
+    history.copyInto(values.HostList);
+    const QStringList failures = saveFinger(*services.settings, values);
+    if (!failures.isEmpty()) {
+        services.messageBoxes->show(this,
+                                    QStringLiteral("Your profile and host history could not be "
+                                                   "saved.\n")
+                                        + failures.join(QLatin1Char('\n')),
+                                    BoxStyle::Exclamation, applicationTitle());
+    }
 }
 
 void FingerWindow::exitProgram()

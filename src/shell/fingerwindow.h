@@ -3,12 +3,15 @@
 #include "shellservices.h"
 
 #include "client/fingerquery.h"
+#include "client/hosthistory.h"
+#include "server/fingervalues.h"
 #include "platform/busystate.h"
 #include "platform/statusline.h"
 
 #include <QMainWindow>
 
 class ClientSocket;
+class FingerServer;
 class OutputPane;
 class QAction;
 class QComboBox;
@@ -38,6 +41,8 @@ public:
     OutputPane *outputPane() const { return pane; }
     QComboBox *hostBox() const { return hostCombo; }
     QLineEdit *userBox() const { return userEdit; }
+    FingerServer *fingerServer() const { return server; }
+    FingerValues &fingerValues() { return values; }
 
     QString statusText() const override;
     void setStatusText(const QString &text) override;
@@ -61,7 +66,11 @@ private:
     void layOutPane();
     void startFinger(FingerQuery::Kind kind);
     void appendStartupLines();
+    void startFingerServer();
+    void restoreHostHistory();
+    void updateHostHistory(const QString &host);
     void storeSettings();
+    void openServerSetup();
 
     void updateFileMenu();
     void updateEditMenu();
@@ -71,6 +80,9 @@ private:
     void selectAllOfPane();
 
     ShellServices services;
+    FingerValues values;
+    HostHistory history;
+    FingerServer *server = nullptr;
     ClientSocket *fingerSocket = nullptr;
     FingerQuery *query = nullptr;
     QString fingerHost;

@@ -3,15 +3,24 @@
 
 #include "platform/clipboard.h"
 #include "platform/settingsstore.h"
+#include "server/fingerserver.h"
+#include "server/fingerserversetup.h"
 
 #include "answeringserver.h"
 #include "scriptedmessageboxes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +74,20 @@ static void openMenu(FingerWindow &window, const char *name)
     emit menu->aboutToShow();
 }
 
+// One finger caller: sends the query, reads the reply until the server closes.
+static QByteArray fingerOnce(quint16 port, const QByteArray &query = "bob\r\n")
+{
+    QTcpSocket caller;
+    QByteArray reply;
+    QObject::connect(&caller, &QTcpSocket::readyRead, [&] { reply += caller.readAll(); });
+    QObject::connect(&caller, &QTcpSocket::connected, [&] { caller.write(query); });
+    QSignalSpy closed(&caller, &QTcpSocket::disconnected);
+    caller.connectToHost(QHostAddress::LocalHost, port);
+    if (!closed.wait(5000))
+        return "(no close)";
+    return reply + caller.readAll();
+}
+
 class TestFingerWindow : public QObject
 {
     Q_OBJECT
@@ -77,6 +100,11 @@ private slots:
     void enterStartsShortFinger_data();
     void enterStartsShortFinger();
     void paneFillsWindowOnResize();
+
+    void serverAnswersAndLogsCallers();
+    void serverThatCannotListenIsReported();
+    void historyAndProfileSurviveRestart();
+    void callersAnsweredWhileSetupIsOpen();
 
     void menuRules_data();
     void menuRules();
@@ -178,7 +206,8 @@ void TestFingerWindow::enterStartsShortFinger()
     QTest::keyClick(target, Qt::Key_Return); // consumed while busy, starts nothing
     QTRY_COMPARE(window.statusText(), QStringLiteral("Error trying to connect to 127.0.0.1"));
     QVERIFY(!window.isBusy());
-    QCOMPARE(window.hostBox()->count(), 0); // the combo box itself added nothing on Enter
+    // The history took the host once; the combo box itself added nothing on Enter.
+    QCOMPARE(window.hostBox()->count(), 1);
 }
 
 void TestFingerWindow::paneFillsWindowOnResize()
@@ -190,6 +219,87 @@ void TestFingerWindow::paneFillsWindowOnResize()
     const QRect pane = window.outputPane()->geometry();
     QCOMPARE(pane.bottom(), window.centralWidget()->height() - 1);
     QCOMPARE(pane.top(), 42);
+}
+
+void TestFingerWindow::serverAnswersAndLogsCallers()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    QVERIFY(window.outputPane()->text().endsWith(
+        QStringLiteral("Starting Finger Server\r\nFinger Server Ready!\r\n")));
+    window.outputPane()->appendReceivedText(QStringLiteral("answer without line end"));
+
+    const quint16 port = window.fingerServer()->serverPort();
+    QCOMPARE(fingerOnce(port), QByteArray("Finger Wumble Server v1.0\r\n"));
+    const QString text = window.outputPane()->text();
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral(
+                 "answer without line endBeing fingered by (127\\.0\\.0\\.1|localhost)\r\n$"))),
+             qPrintable(text));
+}
+
+void TestFingerWindow::serverThatCannotListenIsReported()
+{
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
+    WindowFixture fixture;
+    fixture.services.listenPort = occupant.serverPort();
+    FingerWindow &window = fixture.window();
+    const QString text = window.outputPane()->text();
+    QVERIFY2(text.contains(QStringLiteral("Starting Finger Server\r\n"
+                                          "Finger Server could not start: ")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Finger Server Ready!")));
+    QCOMPARE(window.statusText(), QStringLiteral("Finger Wumble is ready for action!"));
+}
+
+void TestFingerWindow::historyAndProfileSurviveRestart()
+{
+    WindowFixture fixture;
+    fixture.services.fingerPort = closedLoopbackPort();
+    {
+        FingerWindow &window = fixture.window();
+        window.fingerValues().UserRealName = QStringLiteral("Ann");
+        for (const char *host : {"127.0.0.1", "localhost", "127.0.0.1", "::1"}) {
+            window.hostBox()->setEditText(QString::fromLatin1(host));
+            window.shortFinger();
+            QTRY_VERIFY(!window.isBusy());
+        }
+        QCOMPARE(window.hostBox()->currentText(), QStringLiteral("::1"));
+        window.close();
+        fixture.created.reset();
+    }
+    QSettings stored(fixture.settings.fileName(), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("Setup/Host List0")).toString(), QStringLiteral("::1"));
+    QCOMPARE(stored.value(QStringLiteral("Setup/Host List3")).toString(), QString());
+
+    FingerWindow &again = fixture.window();
+    QStringList entries;
+    for (int i = 0; i < again.hostBox()->count(); ++i)
+        entries << again.hostBox()->itemText(i);
+    QCOMPARE(entries, (QStringList{"::1", "localhost", "127.0.0.1"}));
+    QCOMPARE(again.hostBox()->currentText(), QStringLiteral("::1"));
+    QCOMPARE(again.fingerValues().UserRealName, QStringLiteral("Ann"));
+}
+
+void TestFingerWindow::callersAnsweredWhileSetupIsOpen()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    const quint16 port = window.fingerServer()->serverPort();
+
+    QByteArray whileOpen;
+    QTimer::singleShot(0, &window, [&] {
+        auto *dialog = qobject_cast<FingerServerSetup *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        whileOpen = fingerOnce(port);
+        dialog->nameBox()->setText(QStringLiteral("Ann"));
+        dialog->okButton()->click();
+    });
+    item(window, "mnuServer")->trigger(); // modal: returns when the dialog has closed
+
+    QCOMPARE(whileOpen, QByteArray("Finger Wumble Server v1.0\r\n"));
+    QCOMPARE(fingerOnce(port, "/W ann\r\n"),
+             QByteArray("Name: Ann\r\n\r\n\r\nFinger Wumble Server v1.0\r\n"));
 }
 
 void TestFingerWindow::menuRules_data()
