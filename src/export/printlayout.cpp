@@ -28,12 +28,27 @@ QString headerText(const QString &label, int page)
     return label + QStringLiteral(" -:- ") + tail;
 }
 
-QString rightAligned(const QString &header, const std::function<double(const QString &)> &textWidth,
+QString rightAligned(const QString &header, const TextWidth &textWidth,
                      double width, double margin)
 {
     const double bound = width - 4 * margin;
     QString text = header;
     double current = textWidth(text);
+    // Measuring a long header once per blank is slow; jump close to the bound with the width of
+    // a blank, and only if that still falls short, so that the blank-by-blank steps below stop
+    // at the same first text that reaches the bound.
+    const double blank = textWidth(QStringLiteral(" "));
+    if (current + margin < bound && blank > 0) {
+        const auto guess = qsizetype((bound - margin - current) / blank) - 2;
+        if (guess > 0) {
+            const QString nearer = QString(guess, u' ') + header;
+            const double nearerWidth = textWidth(nearer);
+            if (nearerWidth + margin < bound && nearerWidth > current) {
+                text = nearer;
+                current = nearerWidth;
+            }
+        }
+    }
     while (current + margin < bound) {
         text.prepend(u' ');
         const double wider = textWidth(text);

@@ -24,9 +24,11 @@ QString shortenedLabel(const QString &label);
 // The header line of a page before its alignment blanks.
 QString headerText(const QString &label, int page);
 
+using TextWidth = std::function<double(const QString &)>;
+
 // Puts blanks in front of `header` until it reaches the right-hand bound that the page's
 // width and half its unprintable width give: textWidth(header) + margin >= width - 4 * margin.
-QString rightAligned(const QString &header, const std::function<double(const QString &)> &textWidth,
+QString rightAligned(const QString &header, const TextWidth &textWidth,
                      double width, double margin);
 
 // Cuts the pane text into printed lines. Each CR ends a line and the character after it (the

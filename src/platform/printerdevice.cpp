@@ -11,6 +11,7 @@
 #include <QPrinterInfo>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -96,6 +97,7 @@ public:
         if (!usable())
             return false;
         m_font.setFamily(name);
+        m_metrics.reset();
         return true;
     }
 
@@ -106,6 +108,7 @@ public:
         if (!(points > 0) || points > 2048)
             return refuse(QStringLiteral("The font size %1 is not valid.").arg(points));
         m_font.setPointSizeF(points);
+        m_metrics.reset();
         return true;
     }
 
@@ -114,6 +117,7 @@ public:
         if (!usable())
             return false;
         m_font.setBold(on);
+        m_metrics.reset();
         return true;
     }
 
@@ -122,6 +126,7 @@ public:
         if (!usable())
             return false;
         m_font.setItalic(on);
+        m_metrics.reset();
         return true;
     }
 
@@ -130,6 +135,7 @@ public:
         if (!usable())
             return false;
         m_font.setUnderline(on);
+        m_metrics.reset();
         return true;
     }
 
@@ -166,10 +172,10 @@ public:
         if (m_y > 0 && m_y + advance > scaleHeight() && !newPage())
             return false;
         if (!text.isEmpty()) {
-            m_painter.setFont(m_font);
+            if (m_painter.font() != m_font)
+                m_painter.setFont(m_font);
             m_painter.setPen(Qt::black);
-            const QFontMetricsF fm(m_painter.font(), m_printer.get());
-            m_painter.drawText(QPointF(toDevice(m_x), toDevice(m_y) + fm.ascent()),
+            m_painter.drawText(QPointF(toDevice(m_x), toDevice(m_y) + metrics().ascent()),
                                printableText(text));
         }
         m_x = 0;
@@ -280,7 +286,13 @@ private:
         return QRectF(0, 0, r.width() * TwipsPerPoint, r.height() * TwipsPerPoint);
     }
 
-    QFontMetricsF metrics() const { return QFontMetricsF(m_font, m_printer.get()); }
+    // Measuring builds the font for the printer; keep it until the font changes.
+    const QFontMetricsF &metrics() const
+    {
+        if (!m_metrics)
+            m_metrics.emplace(m_font, m_printer.get());
+        return *m_metrics;
+    }
     double lineHeight() const { return toTwips(metrics().height()); }
 
     double dotsPerInch() const { return m_printer->resolution(); }
@@ -291,6 +303,7 @@ private:
     QString m_pdfFileName;
     QPainter m_painter;
     QFont m_font;
+    mutable std::optional<QFontMetricsF> m_metrics;
     QString m_error;
     bool m_broken = false;
     int m_drawWidth = 1;

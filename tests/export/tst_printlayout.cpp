@@ -18,6 +18,7 @@ private slots:
     void rightAligned_data();
     void rightAligned();
     void rightAlignedStopsWhenBlanksHaveNoWidth();
+    void rightAlignedMatchesBlankByBlank();
     void bodyLines_data();
     void bodyLines();
     void pages_data();
@@ -118,6 +119,25 @@ void tst_PrintLayout::rightAlignedStopsWhenBlanksHaveNoWidth()
 {
     const auto textWidth = [](const QString &text) { return 10.0 * text.trimmed().size(); };
     QCOMPARE(PrintLayout::rightAligned("abc", textWidth, 1000, 50), QString(" abc"));
+}
+
+void tst_PrintLayout::rightAlignedMatchesBlankByBlank()
+{
+    // Widths that do not simply add up (a blank before a letter is narrower, as with kerning)
+    // must still stop at the first text that reaches the bound.
+    const auto textWidth = [](const QString &text) {
+        const qsizetype blanks = text.size() - text.trimmed().size();
+        return 9.5 * blanks + 11.0 * text.trimmed().size() - (blanks > 0 ? 3.0 : 0.0);
+    };
+    for (double width = 500; width < 1500; width += 37) {
+        for (double margin : {0.0, 20.0, 55.5}) {
+            const QString header = "Finger Wumble v1.0 -:- Page 1";
+            QString expected = header;
+            while (textWidth(expected) + margin < width - 4 * margin)
+                expected.prepend(u' ');
+            QCOMPARE(PrintLayout::rightAligned(header, textWidth, width, margin), expected);
+        }
+    }
 }
 
 void tst_PrintLayout::bodyLines_data()

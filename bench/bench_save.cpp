@@ -1,0 +1,105 @@
+// Saving a 64 MiB output pane as a log, beside a plain write of the same bytes.
+#include "export/logfile.h"
+#include "export/savelog.h"
+#include "platform/busystate.h"
+#include "platform/messageboxes.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+class IdleBusyState final : public BusyState
+{
+public:
+    bool isBusy() const override { return busy; }
+    void setBusy(bool on) override { busy = on; }
+    bool busy = false;
+};
+
+class CountingBoxes final : public MessageBoxes
+{
+public:
+    BoxAnswer show(QWidget *, const QString &, BoxStyle, const QString &) override
+    {
+        ++shown;
+        return BoxAnswer::Ok;
+    }
+    int shown = 0;
+};
+
+QString paneOf(qsizetype bytes)
+{
+    const QString line = QStringLiteral("Login: someone        Name: Some One         "
+                                        "Directory: /home/someone    Shell: /bin/sh\r\n");
+    QString pane;
+    pane.reserve(bytes);
+    while (pane.size() + line.size() <= bytes)
+        pane += line;
+    return pane;
+}
+
+double plainWriteSeconds(const QString &path, const QByteArray &bytes, bool sync)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return -1;
+    file.flush();
+    if (sync)
+        fdatasync(file.handle());
+    file.close();
+    return clock.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString pane = paneOf(64 * 1024 * 1024);
+    const QStringList buffer = LogFile::saveBuffer(QStringLiteral("13/12/26 20:00:00 UTC"), pane);
+    QByteArray bytes;
+    for (const QString &piece : buffer)
+        bytes += piece.toUtf8();
+    bytes += "\r\n";
+
+    IdleBusyState busy;
+    CountingBoxes boxes;
+    const int rounds = 5;
+    double save = 1e9, plain = 1e9, plainSynced = 1e9;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        saveFileAs(nullptr, dir.filePath(QStringLiteral("log.txt")), buffer, boxes, busy);
+        save = std::min(save, clock.nsecsElapsed() / 1e9);
+        plain = std::min(plain, plainWriteSeconds(dir.filePath(QStringLiteral("plain.txt")),
+                                                  bytes, false));
+        plainSynced = std::min(plainSynced, plainWriteSeconds(
+                                                dir.filePath(QStringLiteral("synced.txt")),
+                                                bytes, true));
+    }
+    QFile saved(dir.filePath(QStringLiteral("log.txt")));
+    saved.open(QIODevice::ReadOnly);
+    const bool same = saved.readAll() == bytes;
+
+    std::printf("save 64 MiB pane as log: %.3f s (best of %d; file %s, %d boxes)\n", save,
+                rounds, same ? "matches" : "DIFFERS", boxes.shown);
+    std::printf("plain write of the same %lld bytes: %.3f s; with fdatasync: %.3f s\n",
+                static_cast<long long>(bytes.size()), plain, plainSynced);
+    std::printf("figure %.3f s, target within 2x of plain write (%.3f s), ratio %.2fx: %s\n",
+                save, 2 * plain, save / plain, save <= 2 * plain ? "met" : "MISSED");
+    // The save syncs the new file to disk before it replaces the old one; so does this one.
+    std::printf("against the plain write with fdatasync (%.3f s), ratio %.2fx: %s\n",
+                plainSynced, save / plainSynced, save <= 2 * plainSynced ? "met" : "MISSED");
+    return same && boxes.shown == 0 ? 0 : 1;
+}

@@ -1,0 +1,387 @@
+#include "export/printjob.h"
+#include "platform/printerdevice.h"
+#include "platform/statusline.h"
+#include "scriptedmessageboxes.h"
+
+#include <QtTest>
+
+#include <QGuiApplication>
+#include <QPrinterInfo>
+#include <QProcess>
+
+namespace {
+
+class RecordingStatusLine final : public StatusLine
+{
+public:
+    QString statusText() const override { return text; }
+    void setStatusText(const QString &newText) override
+    {
+        text = newText;
+        history << newText;
+    }
+
+    QString text;
+    QStringList history;
+};
+
+// A PDF printer that fails when asked for page `failingPage`, as a printer that runs out of
+// paper or goes away in the middle of a job.
+class FailingPrinter final : public PrinterDevice
+{
+public:
+    FailingPrinter(std::unique_ptr<PrinterDevice> real, int failingPage, int *abandoned)
+        : m(std::move(real))
+        , failingPage(failingPage)
+        , abandoned(abandoned)
+    {
+    }
+
+    bool setPrintQuality(int q) override { return m->setPrintQuality(q); }
+    bool setOrientation(int o) override { return m->setOrientation(o); }
+    bool setScaleMode(int s) override { return m->setScaleMode(s); }
+    double width() const override { return m->width(); }
+    double height() const override { return m->height(); }
+    double scaleWidth() const override { return m->scaleWidth(); }
+    double scaleHeight() const override { return m->scaleHeight(); }
+    double currentX() const override { return m->currentX(); }
+    double currentY() const override { return m->currentY(); }
+    void setCurrentX(double x) override { m->setCurrentX(x); }
+    void setCurrentY(double y) override { m->setCurrentY(y); }
+    int page() const override { return m->page(); }
+    bool setFontName(const QString &n) override { return m->setFontName(n); }
+    bool setFontSize(double s) override { return m->setFontSize(s); }
+    bool setFontBold(bool on) override { return m->setFontBold(on); }
+    bool setFontItalic(bool on) override { return m->setFontItalic(on); }
+    bool setFontUnderline(bool on) override { return m->setFontUnderline(on); }
+    bool setDrawWidth(int w) override { return m->setDrawWidth(w); }
+    double textWidth(const QString &t) const override { return m->textWidth(t); }
+    double textHeight(const QString &t) const override { return m->textHeight(t); }
+    bool printLine(const QString &t) override { return m->printLine(t); }
+    bool line(QPointF a, QPointF b, const QColor &c) override { return m->line(a, b, c); }
+    bool newPage() override { return m->page() + 1 < failingPage && m->newPage(); }
+    bool endDoc() override { return m->endDoc(); }
+    void abandon() override
+    {
+        ++*abandoned;
+        m->abandon();
+    }
+    QString errorString() const override { return QStringLiteral("The printer is out of paper."); }
+
+private:
+    std::unique_ptr<PrinterDevice> m;
+    int failingPage;
+    int *abandoned;
+};
+
+QString numberedLines(int count)
+{
+    QString text;
+    for (int i = 1; i <= count; ++i)
+        text += QStringLiteral("line %1\r\n").arg(i);
+    return text;
+}
+
+// The pages of a PDF as pdftotext lays them out, each a list of lines without trailing blanks.
+QList<QStringList> pdfPages(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", "-enc", "UTF-8", path, "-"});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
+    pages.removeLast(); // after the last page's form feed
+    QList<QStringList> result;
+    for (const QString &page : pages) {
+        QStringList lines;
+        for (const QString &line : page.split(u'\n')) {
+            if (!line.trimmed().isEmpty())
+                lines << line.trimmed();
+        }
+        result << lines;
+    }
+    return result;
+}
+
+} // namespace
+
+class tst_PrintJob : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void pagination_data();
+    void pagination();
+    void headers_data();
+    void headers();
+    void longLabelIsCutOnEveryPage();
+    void lfOnlyLinesStayWhole();
+    void restoresStatusAndPointer();
+    void refusesSecondJobWhilePrinting();
+    void printsFromTheEventLoop();
+    void documentThatCannotOpenIsReported();
+    void noPrinterIsReported();
+    void failedJobAbandonsItsDocument();
+
+private:
+    // Prints the pane into the PDF file and waits for the job's end.
+    bool print(const QString &pane, const QString &host = QString(),
+               const QString &user = QString());
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString pdf;
+    RecordingStatusLine status;
+    ScriptedMessageBoxes boxes;
+};
+
+void tst_PrintJob::initTestCase()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QFAIL("pdftotext (poppler-utils) is needed to read the printed pages back");
+}
+
+void tst_PrintJob::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    pdf = dir->filePath("out.pdf");
+    status = RecordingStatusLine();
+    status.text = "Finger Wumble is ready for action!";
+    boxes = ScriptedMessageBoxes();
+}
+
+void tst_PrintJob::cleanup()
+{
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+bool tst_PrintJob::print(const QString &pane, const QString &host, const QString &user)
+{
+    const QString file = pdf;
+    PrintJob job([file] { return openPdfPrinter(file); }, status, boxes);
+    QSignalSpy finished(&job, &PrintJob::finished);
+    if (!job.printMessage(pane, host, user))
+        return false;
+    if (!finished.wait(60000))
+        return false;
+    return finished.first().first().toBool();
+}
+
+void tst_PrintJob::pagination_data()
+{
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<QList<int>>("bodyLines"); // per page, header not counted
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("68") << numberedLines(68) << QList<int>{68} << "line 68";
+    QTest::newRow("69") << numberedLines(69) << QList<int>{68, 1} << "line 69";
+    QTest::newRow("137") << numberedLines(137) << QList<int>{68, 69} << "line 137";
+    QTest::newRow("138") << numberedLines(138) << QList<int>{68, 69, 1} << "line 138";
+    // The final line after the last CR goes on the last page, beyond the count.
+    QTest::newRow("69PlusFinal") << numberedLines(69) + "tail" << QList<int>{68, 2} << "tail";
+    QTest::newRow("noCr") << "one answer without a CR" << QList<int>{1}
+                          << "one answer without a CR";
+    QTest::newRow("loneCrAtEnd") << "first\r\nsecond\r" << QList<int>{2} << "second";
+}
+
+void tst_PrintJob::pagination()
+{
+    QFETCH(QString, pane);
+    QFETCH(QList<int>, bodyLines);
+    QFETCH(QString, lastLine);
+    QVERIFY(print(pane));
+    QCOMPARE(boxes.shown.size(), 0);
+
+    const QList<QStringList> pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), bodyLines.size());
+    int number = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        const QStringList &lines = pages[p];
+        QCOMPARE(lines.value(0), QStringLiteral("Finger Wumble v1.0 -:- Page %1").arg(p + 1));
+        QCOMPARE(lines.size() - 1, bodyLines[p]);
+        // Numbered lines run on without a gap or a repeat across pages.
+        for (const QString &line : lines.mid(1)) {
+            if (line.startsWith("line "))
+                QCOMPARE(line, QStringLiteral("line %1").arg(++number));
+        }
+    }
+    QCOMPARE(pages.last().last(), lastLine);
+}
+
+void tst_PrintJob::headers_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("hostAndUser")
+        << "finger.example.org" << "ann"
+        << "finger.example.org : User : ann -:- Finger Wumble v1.0 -:- Page";
+    QTest::newRow("hostOnly") << "finger.example.org" << ""
+                              << "finger.example.org -:- Finger Wumble v1.0 -:- Page";
+    QTest::newRow("userOnly") << "" << "ann" << ": User : ann -:- Finger Wumble v1.0 -:- Page";
+}
+
+void tst_PrintJob::headers()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, user);
+    QFETCH(QString, header);
+    QVERIFY(print(numberedLines(100), host, user));
+
+    const QList<QStringList> pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(pages[0].value(0), header + " 1");
+    QCOMPARE(pages[1].value(0), header + " 2");
+}
+
+void tst_PrintJob::longLabelIsCutOnEveryPage()
+{
+    const QString host = QString(60, u'h') + ".example.org"; // 72 characters
+    const QString user = QString(9, u'u');                    // label of 91
+    QCOMPARE(host.size() + 10 + user.size(), 91);
+    QVERIFY(print(numberedLines(100), host, user));
+
+    const QString shown = (host + " : User : " + user).left(85) + "....";
+    const QList<QStringList> pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(pages[0].value(0), shown + " -:- Finger Wumble v1.0 -:- Page 1");
+    QCOMPARE(pages[1].value(0), shown + " -:- Finger Wumble v1.0 -:- Page 2");
+}
+
+void tst_PrintJob::lfOnlyLinesStayWhole()
+{
+    QVERIFY(print("Login: ann\nName: Ann\r\nnext\r\n"));
+    const QList<QStringList> pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages[0].mid(1), (QStringList{"Login: ann Name: Ann", "next"}));
+}
+
+void tst_PrintJob::restoresStatusAndPointer()
+{
+    PrintJob job([this] { return openPdfPrinter(pdf); }, status, boxes);
+    QSignalSpy finished(&job, &PrintJob::finished);
+    QVERIFY(job.printMessage(numberedLines(10), "h", "u"));
+    QCOMPARE(status.text, QString("Printing Message..."));
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QVERIFY(job.isPrinting());
+
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY(!job.isPrinting());
+    QCOMPARE(status.text, QString("Finger Wumble is ready for action!"));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void tst_PrintJob::refusesSecondJobWhilePrinting()
+{
+    int made = 0;
+    PrintJob job([this, &made] { ++made; return openPdfPrinter(pdf); }, status, boxes);
+    QSignalSpy finished(&job, &PrintJob::finished);
+    QVERIFY(job.printMessage(numberedLines(500), "first", ""));
+    QVERIFY(!job.printMessage(numberedLines(5), "second", ""));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(made, 1);
+    QCOMPARE(finished.size(), 1);
+
+    const QList<QStringList> pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), 8);
+    for (const QStringList &page : pages)
+        QVERIFY(page.value(0).startsWith("first -:- "));
+    // Once the first job has ended, the next one is taken.
+    QVERIFY(job.printMessage(numberedLines(5), "second", ""));
+    QVERIFY(finished.wait(30000));
+}
+
+void tst_PrintJob::printsFromTheEventLoop()
+{
+    // Other events are handled between the slices of a long job.
+    PrintJob job([this] { return openPdfPrinter(pdf); }, status, boxes);
+    QSignalSpy finished(&job, &PrintJob::finished);
+    int ticks = 0;
+    int ticksBeforeEnd = -1;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    connect(&job, &PrintJob::finished, this, [&] { ticksBeforeEnd = ticks; });
+    ticker.start();
+    QString pane = numberedLines(3000);
+    QVERIFY(job.printMessage(pane, "h", ""));
+    pane.replace("line", "changed"); // the job printed its own copy
+    QVERIFY(finished.wait(60000));
+    QVERIFY2(ticksBeforeEnd > 2, qPrintable(QString::number(ticksBeforeEnd)));
+
+    const QList<QStringList> pages = pdfPages(pdf);
+    QCOMPARE(pages.last().last(), QString("line 3000"));
+}
+
+void tst_PrintJob::documentThatCannotOpenIsReported()
+{
+    // A file where the folder should be: nobody can write there.
+    QFile blocker(dir->filePath("plain"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    pdf = dir->filePath("plain/out.pdf");
+    QVERIFY(!print(numberedLines(3)));
+
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].title, QString("Print Error"));
+    QCOMPARE(boxes.shown[0].style, BoxStyle::Critical);
+    QVERIFY2(boxes.shown[0].text.contains("plain/out.pdf"), qPrintable(boxes.shown[0].text));
+    QCOMPARE(status.text, QString("Finger Wumble is ready for action!"));
+    QCOMPARE(status.history.last(), QString("Finger Wumble is ready for action!"));
+}
+
+void tst_PrintJob::noPrinterIsReported()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("this machine has a printer installed");
+    PrintJob job(openDefaultPrinter, status, boxes);
+    QSignalSpy finished(&job, &PrintJob::finished);
+    QVERIFY(job.printMessage("A\r\n", "h", ""));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, QString("No printer is installed."));
+    QCOMPARE(boxes.shown[0].title, QString("Print Error"));
+    QCOMPARE(boxes.shown[0].style, BoxStyle::Critical);
+    QCOMPARE(status.text, QString("Finger Wumble is ready for action!"));
+}
+
+void tst_PrintJob::failedJobAbandonsItsDocument()
+{
+    int abandoned = 0;
+    bool failing = true;
+    PrintJob job(
+        [this, &abandoned, &failing]() -> std::unique_ptr<PrinterDevice> {
+            if (!failing)
+                return openPdfPrinter(pdf);
+            return std::make_unique<FailingPrinter>(openPdfPrinter(pdf), 3, &abandoned);
+        },
+        status, boxes);
+    QSignalSpy finished(&job, &PrintJob::finished);
+    QVERIFY(job.printMessage(numberedLines(300), "h", ""));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.takeFirst().first().toBool(), false);
+    QCOMPARE(abandoned, 1);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, QString("The printer is out of paper."));
+    // The two pages printed before the failure never became a document.
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(status.text, QString("Finger Wumble is ready for action!"));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+    // The next job starts clean, on page 1.
+    failing = false;
+    QVERIFY(job.printMessage(numberedLines(3), "h", ""));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toBool(), true);
+    const QList<QStringList> pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages[0].value(0), QString("h -:- Finger Wumble v1.0 -:- Page 1"));
+}
+
+QTEST_MAIN(tst_PrintJob)
+#include "tst_printjob.moc"
