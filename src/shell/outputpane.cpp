@@ -61,6 +61,7 @@ OutputPane::~OutputPane() = default;
 
 void OutputPane::appendLine(const QString &line)
 {
+    forgetCaretColumnIfJoined(line);
     m_text.appendLine(line);
     textAdded();
 }
@@ -69,8 +70,17 @@ void OutputPane::appendReceivedText(const QString &text)
 {
     if (text.isEmpty())
         return;
+    forgetCaretColumnIfJoined(text);
     m_text.append(text);
     textAdded();
+}
+
+// A caret right after a final CR finds itself on the line before once the LF of that CR arrives.
+void OutputPane::forgetCaretColumnIfJoined(const QString &added)
+{
+    if (m_caret == m_text.length() && m_caret > 0 && m_text.at(m_caret - 1) == u'\r'
+        && added.startsWith(u'\n'))
+        m_caretColumn = -1;
 }
 
 void OutputPane::insertLineAtEnd(const QString &line)
@@ -78,6 +88,7 @@ void OutputPane::insertLineAtEnd(const QString &line)
     m_text.appendLine(line);
     // The repaint comes with the text's own batched update.
     m_anchor = m_caret = m_text.length();
+    m_caretColumn = -1;
     m_caretShown = true;
     textAdded();
     emit selectionChanged();
@@ -188,6 +199,7 @@ void OutputPane::setAnchorAndCaret(qsizetype anchor, qsizetype caret)
     const qsizetype oldLength = selectionLength();
     m_anchor = anchor;
     m_caret = caret;
+    m_caretColumn = -1;
     viewport()->update();
     if (selectionStart() != oldStart || selectionLength() != oldLength)
         emit selectionChanged();
@@ -214,7 +226,7 @@ void OutputPane::ensureCaretVisible()
     else if (line >= first + page)
         vertical->setValue(int(line - page + 1));
 
-    const qint64 x = Margin + qint64(columnOf(m_caret)) * m_charWidth;
+    const qint64 x = Margin + qint64(caretColumn()) * m_charWidth;
     QScrollBar *horizontal = horizontalScrollBar();
     const int left = horizontal->value();
     const int width = viewport()->width();
@@ -232,6 +244,15 @@ void OutputPane::restartBlink()
         m_blinkTimer.start(flash / 2, this);
     else
         m_blinkTimer.stop();
+}
+
+// Kept, because finding it scans its line from the start, which on a line of megabytes would
+// cost every blink of the caret.
+qsizetype OutputPane::caretColumn() const
+{
+    if (m_caretColumn < 0)
+        m_caretColumn = columnOf(m_caret);
+    return m_caretColumn;
 }
 
 qsizetype OutputPane::columnOf(qsizetype position) const
@@ -373,7 +394,7 @@ void OutputPane::paintEvent(QPaintEvent *)
         const qsizetype line = m_text.lineAt(m_caret);
         if (line >= first && line < last) {
             const int top = int(line - first) * m_lineHeight;
-            painter.fillRect(QRect(xOf(columnOf(m_caret)), top, 2, m_lineHeight),
+            painter.fillRect(QRect(xOf(caretColumn()), top, 2, m_lineHeight),
                              PaneForeground);
         }
     }
@@ -415,7 +436,7 @@ void OutputPane::keyPressEvent(QKeyEvent *event)
         if (control)
             return event->ignore();
         if (m_preferredColumn < 0)
-            m_preferredColumn = columnOf(m_caret);
+            m_preferredColumn = caretColumn();
         const int page = fullyVisibleLines();
         const int key = event->key();
         const qsizetype step =

@@ -57,6 +57,7 @@ protected:
 
 private:
     void textAdded();
+    void forgetCaretColumnIfJoined(const QString &added);
     void applyPendingText();
     void updateScrollBars();
     void moveCaret(qsizetype position, bool keepAnchor);
@@ -67,6 +68,7 @@ private:
 
     qsizetype positionAt(const QPoint &point) const;
     qsizetype columnOf(qsizetype position) const;
+    qsizetype caretColumn() const;
     qsizetype positionAtColumn(qsizetype line, qsizetype column) const;
     qsizetype nextPosition(qsizetype position) const;
     qsizetype previousPosition(qsizetype position) const;
@@ -77,6 +79,7 @@ private:
     qsizetype m_anchor = 0;
     qsizetype m_caret = 0;
     qsizetype m_preferredColumn = -1;   // kept while moving up and down
+    mutable qsizetype m_caretColumn = -1;
     bool m_caretShown = true;
     bool m_dragging = false;
     int m_lineHeight = 1;
