@@ -4,6 +4,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
+#include "platform/savefiledialog.h"
 #include "platform/settingsstore.h"
 
 #include <QApplication>
@@ -18,11 +19,13 @@ int runFingerWumble(int argc, char *argv[])
     QtMessageBoxes messageBoxes;
     QSettingsStore settings;
     SystemClipboard clipboard;
+    QtSaveFileDialog saveDialog(messageBoxes);
 
     ShellServices services;
     services.messageBoxes = &messageBoxes;
     services.settings = &settings;
     services.clipboard = &clipboard;
+    services.saveDialog = &saveDialog;
 
     FingerWindow window(services);
     QObject::connect(&window, &FingerWindow::programEnded, &app, &QApplication::quit,

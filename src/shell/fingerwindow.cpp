@@ -4,6 +4,9 @@
 #include "twips.h"
 
 #include "client/querytext.h"
+#include "export/printjob.h"
+#include "export/savelog.h"
+#include "mail/sendform.h"
 #include "platform/clientsocket.h"
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
@@ -47,6 +50,8 @@ FingerWindow::FingerWindow(const ShellServices &services, QWidget *parent)
     connect(query, &FingerQuery::textArrived, this,
             [this](const QString &text) { pane->appendReceivedText(text); });
     connect(query, &FingerQuery::finished, this, [this] { setBusy(false); });
+
+    printJob = new PrintJob(services.makePrinter, *this, *services.messageBoxes, this, this);
 
     server = new FingerServer(values, this);
     connect(server, &FingerServer::callerLogged, this,
@@ -127,7 +132,9 @@ void FingerWindow::buildMenus()
     QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     fileMenu->setObjectName(QStringLiteral("mnuFile"));
     saveAction = addItem(fileMenu, "mnuSave", QStringLiteral("Save &As..."));
+    connect(saveAction, &QAction::triggered, this, &FingerWindow::saveOutput);
     printAction = addItem(fileMenu, "mnuPrint", QStringLiteral("&Print"));
+    connect(printAction, &QAction::triggered, this, &FingerWindow::printOutput);
     fileMenu->addSeparator();
     QAction *exitAction = addItem(fileMenu, "mnuClose", QStringLiteral("E&xit"));
     connect(exitAction, &QAction::triggered, this, &FingerWindow::exitProgram);
@@ -154,7 +161,8 @@ void FingerWindow::buildMenus()
     addItem(helpMenu, "mnuHelpWeb", QStringLiteral("Help on the &Web"));
     QMenu *vorpelMenu = helpMenu->addMenu(QStringLiteral("&Vorpel on the Web"));
     vorpelMenu->setObjectName(QStringLiteral("mnuVorpel"));
-    addItem(vorpelMenu, "mnuEmail", QStringLiteral("Email Vorpel"));
+    QAction *emailAction = addItem(vorpelMenu, "mnuEmail", QStringLiteral("Email Vorpel"));
+    connect(emailAction, &QAction::triggered, this, [this] { openMailForm(this); });
     addItem(vorpelMenu, "mnuAboutVorpel", QStringLiteral("About Vorpel"));
     vorpelMenu->addSeparator();
     addItem(vorpelMenu, "mnuFWHome", QStringLiteral("Finger Wumble Homepage"));
@@ -369,6 +377,23 @@ void FingerWindow::openServerSetup()
 {
     FingerServerSetup dialog(values, *services.messageBoxes, this);
     dialog.exec();
+}
+
+void FingerWindow::saveOutput()
+{
+    saveOutputAsLog(this, pane->text(), *services.saveDialog, *services.messageBoxes, *this);
+}
+
+// A second Print while one is printing does nothing: the job refuses it.
+void FingerWindow::printOutput()
+{
+    printJob->printMessage(pane->text(), hostCombo->currentText(), userEdit->text());
+}
+
+void FingerWindow::openMailForm(QWidget *parent)
+{
+    SendForm form(services.mailServer, *services.messageBoxes, *services.clipboard, parent);
+    form.exec();
 }
 
 void FingerWindow::storeSettings()

@@ -12,6 +12,7 @@
 
 class ClientSocket;
 class FingerServer;
+class PrintJob;
 class OutputPane;
 class QAction;
 class QComboBox;
@@ -71,6 +72,10 @@ private:
     void updateHostHistory(const QString &host);
     void storeSettings();
     void openServerSetup();
+    void saveOutput();
+    void printOutput();
+    void openMailForm(QWidget *parent);
+    void openAboutBox();
 
     void updateFileMenu();
     void updateEditMenu();
@@ -85,6 +90,7 @@ private:
     FingerServer *server = nullptr;
     ClientSocket *fingerSocket = nullptr;
     FingerQuery *query = nullptr;
+    PrintJob *printJob = nullptr;
     QString fingerHost;
     QString fingerUser;
     bool settingsStored = false;

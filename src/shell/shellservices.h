@@ -1,6 +1,9 @@
 #pragma once
 
+#include "export/printjob.h"
+#include "mail/mailserver.h"
 #include "platform/localnetwork.h"
+#include "platform/printerdevice.h"
 
 #include <QHostAddress>
 
@@ -9,6 +12,7 @@
 
 class Clipboard;
 class MessageBoxes;
+class SaveFileDialog;
 class SettingsStore;
 class UrlOpener;
 
@@ -19,6 +23,9 @@ struct ShellServices {
     SettingsStore *settings = nullptr;
     Clipboard *clipboard = nullptr;
     UrlOpener *urlOpener = nullptr;
+    SaveFileDialog *saveDialog = nullptr;
+    PrinterFactory makePrinter = openDefaultPrinter;
+    MailServer mailServer;               // the maker's mail server, port 25
     std::function<LocalNetworkDetails()> localNetwork = readLocalNetworkDetails;
 
     quint16 fingerPort = 79;                // the port queries connect to

@@ -2,6 +2,7 @@
 #include "shell/outputpane.h"
 
 #include "platform/clipboard.h"
+#include "platform/savefiledialog.h"
 #include "platform/settingsstore.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
@@ -27,6 +28,17 @@
 
 using namespace std::chrono_literals;
 
+// Picks the path a test names instead of asking a person.
+struct ChosenPath final : SaveFileDialog {
+    QString askSavePath(QWidget *, const QString &offered) override
+    {
+        offeredNames << offered;
+        return path;
+    }
+    QString path;
+    QStringList offeredNames;
+};
+
 // A window on test seams: scripted message boxes, a settings file of its own, loopback ports.
 struct WindowFixture {
     explicit WindowFixture(LocalNetworkDetails local = {QStringLiteral("192.0.2.7"),
@@ -37,6 +49,10 @@ struct WindowFixture {
         services.messageBoxes = &boxes;
         services.settings = &settings;
         services.clipboard = &clipboard;
+        services.saveDialog = &saveDialog;
+        services.makePrinter = [this] {
+            return openPdfPrinter(dir.filePath(QStringLiteral("printed.pdf")));
+        };
         services.localNetwork = [local] { return local; };
         services.listenAddress = QHostAddress::LocalHost;
         services.listenPort = 0;
@@ -57,6 +73,7 @@ struct WindowFixture {
     ScriptedMessageBoxes boxes;
     QSettingsStore settings;
     SystemClipboard clipboard;
+    ChosenPath saveDialog;
     ShellServices services;
     std::unique_ptr<FingerWindow> created;
 };
@@ -109,6 +126,7 @@ private slots:
     void menuRules_data();
     void menuRules();
     void copyAndSelectAllUseExactPaneText();
+    void saveAndPrintTakeThePane();
 };
 
 void TestFingerWindow::startupLines_data()
@@ -369,6 +387,29 @@ void TestFingerWindow::copyAndSelectAllUseExactPaneText()
     pane->setSelection(0, 0); // copy of an empty selection leaves the clipboard empty
     item(window, "mnuCopy")->trigger();
     QCOMPARE(fixture.clipboard.text(), QString());
+}
+
+void TestFingerWindow::saveAndPrintTakeThePane()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    window.outputPane()->clear();
+    window.outputPane()->appendReceivedText(QStringLiteral("A\r\nB\r\n"));
+
+    fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("log.txt"));
+    item(window, "mnuSave")->trigger();
+    QCOMPARE(fixture.saveDialog.offeredNames, QStringList{"Finger Wumble Log.txt"});
+    QFile log(fixture.saveDialog.path);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().endsWith(";\r\n\r\nA\r\nB\r\n\r\n\r\n"));
+    QVERIFY(!window.isBusy());
+
+    const QString status = window.statusText();
+    item(window, "mnuPrint")->trigger();
+    QCOMPARE(window.statusText(), QStringLiteral("Printing Message..."));
+    QTRY_COMPARE(window.statusText(), status);
+    QVERIFY(QFileInfo(fixture.dir.filePath(QStringLiteral("printed.pdf"))).size() > 0);
+    QVERIFY(fixture.boxes.shown.isEmpty());
 }
 
 QTEST_MAIN(TestFingerWindow)
