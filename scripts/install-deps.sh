@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libcurl4-openssl-dev
     fonts-liberation fonts-dejavu-core
     xvfb xauth
-    python3-aiosmtpd poppler-utils desktop-file-utils libqt6svg6
+    python3-aiosmtpd openssl poppler-utils desktop-file-utils libqt6svg6
 )
 
 missing=()

@@ -27,9 +27,30 @@ bool acceptsConnections(quint16 port)
 
 } // namespace
 
-MailTestServer::MailTestServer(const QString &handler)
+MailTestServer::MailTestServer(const QString &handler, bool offerStartTls)
     : handler(handler)
+    , offerStartTls(offerStartTls)
 {
+}
+
+bool MailTestServer::makeCertificate(QStringList *arguments)
+{
+    const QString certificate = folder.filePath(QStringLiteral("server.crt"));
+    const QString key = folder.filePath(QStringLiteral("server.key"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                   QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
+                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        error = QStringLiteral("openssl could not make a certificate: ")
+            + QString::fromLocal8Bit(openssl.readAll()) + openssl.errorString();
+        return false;
+    }
+    *arguments << QStringLiteral("--tlscert") << certificate << QStringLiteral("--tlskey") << key;
+    return true;
 }
 
 MailTestServer::~MailTestServer()
@@ -61,11 +82,13 @@ bool MailTestServer::start()
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     // Debian's own interpreter: the python3 on the PATH may lack Debian's modules.
-    process.start(QStringLiteral("/usr/bin/python3"),
-                  {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
-                   QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(serverPort),
-                   QStringLiteral("-c"), QStringLiteral("smtpcapture.") + handler,
-                   folder.path()});
+    QStringList arguments{QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
+                          QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(serverPort)};
+    if (offerStartTls && !makeCertificate(&arguments))
+        return false;
+    arguments << QStringLiteral("-c") << QStringLiteral("smtpcapture.") + handler
+              << folder.path();
+    process.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!process.waitForStarted(5000)) {
         error = process.errorString();
         return false;

@@ -12,8 +12,11 @@
 class MailTestServer
 {
 public:
-    // handler: Capture, RefuseRecipients, RefuseSenders, HoldData or DropInData.
-    explicit MailTestServer(const QString &handler = QStringLiteral("Capture"));
+    // handler: Capture, RefuseRecipients, RefuseSenders, HoldData or DropInData. With
+    // offerStartTls the server offers STARTTLS, with a self-signed certificate made for the
+    // run, and takes no mail before the session is secured.
+    explicit MailTestServer(const QString &handler = QStringLiteral("Capture"),
+                            bool offerStartTls = false);
     ~MailTestServer();
     MailTestServer(const MailTestServer &) = delete;
     MailTestServer &operator=(const MailTestServer &) = delete;
@@ -35,7 +38,10 @@ public:
     static quint16 unusedPort();
 
 private:
+    bool makeCertificate(QStringList *arguments);
+
     QString handler;
+    bool offerStartTls;
     QTemporaryDir folder;
     QProcess process;
     quint16 serverPort = 0;

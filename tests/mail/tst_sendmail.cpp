@@ -96,6 +96,7 @@ private slots:
     void unreachableServerGivesOneBoxAndNoMessage();
     void failureAfterConnectingIsReported_data();
     void failureAfterConnectingIsReported();
+    void offeredStartTlsIsTakenUp();
 
 private:
     std::unique_ptr<MailTestServer> capture;
@@ -258,6 +259,22 @@ void TestSendMail::failureAfterConnectingIsReported()
              qPrintable(text));
     QVERIFY2(text.contains(reason), qPrintable(text));
     QCOMPARE(boxes.shown.first().style, BoxStyle::Exclamation);
+    QCOMPARE(server.messages().size(), 0);
+}
+
+void TestSendMail::offeredStartTlsIsTakenUp()
+{
+    // The server offers STARTTLS with a certificate nobody vouches for: the client must try
+    // to secure the session, refuse the certificate, and send nothing in the clear instead.
+    MailTestServer server(QStringLiteral("Capture"), true);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ScriptedMessageBoxes boxes;
+    const SendResult result = sendMail(loopback(server.port()), boxes, QStringLiteral("hello"));
+    QVERIFY(result.finished);
+    QVERIFY(!result.delivered);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.first().text,
+             QStringLiteral("Unable to establish connection to SMTP server."));
     QCOMPARE(server.messages().size(), 0);
 }
 
