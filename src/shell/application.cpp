@@ -1,11 +1,13 @@
 #include "application.h"
 
+#include "aboutbox.h"
 #include "fingerwindow.h"
 
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
 #include "platform/savefiledialog.h"
 #include "platform/settingsstore.h"
+#include "platform/urlopener.h"
 
 #include <QApplication>
 
@@ -15,17 +17,21 @@ int runFingerWumble(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Finger Wumble"));
     QApplication::setOrganizationName(QStringLiteral("Finger Wumble"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setWindowIcon(fingerWumbleIcon());
+    QApplication::setDesktopFileName(QStringLiteral("finger-wumble"));
 
     QtMessageBoxes messageBoxes;
     QSettingsStore settings;
     SystemClipboard clipboard;
     QtSaveFileDialog saveDialog(messageBoxes);
+    DesktopUrlOpener urlOpener;
 
     ShellServices services;
     services.messageBoxes = &messageBoxes;
     services.settings = &settings;
     services.clipboard = &clipboard;
     services.saveDialog = &saveDialog;
+    services.urlOpener = &urlOpener;
 
     FingerWindow window(services);
     QObject::connect(&window, &FingerWindow::programEnded, &app, &QApplication::quit,

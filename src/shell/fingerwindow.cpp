@@ -1,7 +1,9 @@
 #include "fingerwindow.h"
 
+#include "aboutbox.h"
 #include "outputpane.h"
 #include "twips.h"
+#include "weblinks.h"
 
 #include "client/querytext.h"
 #include "export/printjob.h"
@@ -158,20 +160,28 @@ void FingerWindow::buildMenus()
 
     QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     helpMenu->setObjectName(QStringLiteral("mnuHelp"));
-    addItem(helpMenu, "mnuHelpWeb", QStringLiteral("Help on the &Web"));
+    auto addWebItem = [this](QMenu *menu, WebItem web) {
+        const WebLink &link = webLink(web);
+        QAction *action = menu->addAction(link.caption);
+        action->setObjectName(link.menuItemName);
+        connect(action, &QAction::triggered, this,
+                [this, web] { openWebItem(*services.urlOpener, web); });
+    };
+    addWebItem(helpMenu, WebItem::HelpOnTheWeb);
     QMenu *vorpelMenu = helpMenu->addMenu(QStringLiteral("&Vorpel on the Web"));
     vorpelMenu->setObjectName(QStringLiteral("mnuVorpel"));
     QAction *emailAction = addItem(vorpelMenu, "mnuEmail", QStringLiteral("Email Vorpel"));
     connect(emailAction, &QAction::triggered, this, [this] { openMailForm(this); });
-    addItem(vorpelMenu, "mnuAboutVorpel", QStringLiteral("About Vorpel"));
+    addWebItem(vorpelMenu, WebItem::AboutVorpel);
     vorpelMenu->addSeparator();
-    addItem(vorpelMenu, "mnuFWHome", QStringLiteral("Finger Wumble Homepage"));
-    addItem(vorpelMenu, "mnuFreestuff", QStringLiteral("Other Freestuff && Downloads"));
-    addItem(vorpelMenu, "mnuSearch", QStringLiteral("Search the Web"));
+    addWebItem(vorpelMenu, WebItem::FingerWumbleHomepage);
+    addWebItem(vorpelMenu, WebItem::FreestuffAndDownloads);
+    addWebItem(vorpelMenu, WebItem::SearchTheWeb);
     vorpelMenu->addSeparator();
-    addItem(vorpelMenu, "mnuLandVorpel", QStringLiteral("Go to The Land Of Vorpel "));
+    addWebItem(vorpelMenu, WebItem::LandOfVorpel);
     helpMenu->addSeparator();
     aboutAction = addItem(helpMenu, "mnuAbout", QStringLiteral("&About Finger Wumble"));
+    connect(aboutAction, &QAction::triggered, this, &FingerWindow::openAboutBox);
     connect(helpMenu, &QMenu::aboutToShow, this, &FingerWindow::updateHelpMenu);
 }
 
@@ -394,6 +404,12 @@ void FingerWindow::openMailForm(QWidget *parent)
 {
     SendForm form(services.mailServer, *services.messageBoxes, *services.clipboard, parent);
     form.exec();
+}
+
+void FingerWindow::openAboutBox()
+{
+    AboutBox about(*services.urlOpener, [this](QWidget *parent) { openMailForm(parent); }, this);
+    about.exec();
 }
 
 void FingerWindow::storeSettings()

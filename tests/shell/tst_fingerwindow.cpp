@@ -2,7 +2,10 @@
 #include "shell/outputpane.h"
 
 #include "platform/clipboard.h"
+#include "platform/maker.h"
 #include "platform/savefiledialog.h"
+#include "platform/urlopener.h"
+#include "shell/aboutbox.h"
 #include "platform/settingsstore.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
@@ -39,6 +42,11 @@ struct ChosenPath final : SaveFileDialog {
     QStringList offeredNames;
 };
 
+struct RecordedUrls final : UrlOpener {
+    void openUrl(const QUrl &url) override { opened << url.toString(); }
+    QStringList opened;
+};
+
 // A window on test seams: scripted message boxes, a settings file of its own, loopback ports.
 struct WindowFixture {
     explicit WindowFixture(LocalNetworkDetails local = {QStringLiteral("192.0.2.7"),
@@ -50,6 +58,7 @@ struct WindowFixture {
         services.settings = &settings;
         services.clipboard = &clipboard;
         services.saveDialog = &saveDialog;
+        services.urlOpener = &urls;
         services.makePrinter = [this] {
             return openPdfPrinter(dir.filePath(QStringLiteral("printed.pdf")));
         };
@@ -74,6 +83,7 @@ struct WindowFixture {
     QSettingsStore settings;
     SystemClipboard clipboard;
     ChosenPath saveDialog;
+    RecordedUrls urls;
     ShellServices services;
     std::unique_ptr<FingerWindow> created;
 };
@@ -127,6 +137,9 @@ private slots:
     void menuRules();
     void copyAndSelectAllUseExactPaneText();
     void saveAndPrintTakeThePane();
+    void webItemsOpenTheirPages_data();
+    void webItemsOpenTheirPages();
+    void aboutBoxOpensModally();
 };
 
 void TestFingerWindow::startupLines_data()
@@ -410,6 +423,44 @@ void TestFingerWindow::saveAndPrintTakeThePane()
     QTRY_COMPARE(window.statusText(), status);
     QVERIFY(QFileInfo(fixture.dir.filePath(QStringLiteral("printed.pdf"))).size() > 0);
     QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+void TestFingerWindow::webItemsOpenTheirPages_data()
+{
+    QTest::addColumn<QString>("menuItem");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("help") << "mnuHelpWeb" << "FingerWumbleHelp.html";
+    QTest::newRow("about-vorpel") << "mnuAboutVorpel" << "about.html";
+    QTest::newRow("homepage") << "mnuFWHome" << "FingerWumble.html";
+    QTest::newRow("freestuff") << "mnuFreestuff" << "downloads.html";
+    QTest::newRow("search") << "mnuSearch" << "search.html";
+    QTest::newRow("land") << "mnuLandVorpel" << "index.html";
+}
+
+void TestFingerWindow::webItemsOpenTheirPages()
+{
+    QFETCH(QString, menuItem);
+    QFETCH(QString, page);
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    item(window, menuItem.toLatin1().constData())->trigger();
+    QCOMPARE(fixture.urls.opened, QStringList{makerWebFolder() + page});
+    QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+void TestFingerWindow::aboutBoxOpensModally()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    bool seen = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto *about = dynamic_cast<AboutBox *>(QApplication::activeModalWidget());
+        seen = about && about->windowTitle() == QStringLiteral("About....");
+        if (about)
+            about->accept();
+    });
+    item(window, "mnuAbout")->trigger();
+    QVERIFY(seen);
 }
 
 QTEST_MAIN(TestFingerWindow)
