@@ -67,8 +67,6 @@ SlotSocket::SlotSocket(QObject *parent) : QObject(parent)
 
 SlotSocket::~SlotSocket()
 {
-    if (lookupId >= 0)
-        QHostInfo::abortHostLookup(lookupId);
     if (fd >= 0) {
         drainInput();
         ::close(fd);
@@ -84,6 +82,7 @@ bool SlotSocket::accept(qintptr handle)
         return false;
 
     ++generation;
+    lookupId = -1;
     fd = int(handle);
     state = State::Connected;
     output.clear();
@@ -167,10 +166,6 @@ void SlotSocket::close()
     state = State::Closing;
     idleTimer.stop();
     received.clear();
-    if (lookupId >= 0) {
-        QHostInfo::abortHostLookup(lookupId);
-        lookupId = -1;
-    }
     // Nothing was sent, so no reply is in flight that a quick close could cut short.
     if (!sentAnything || (peerClosed && !isBusy())) {
         finish();
@@ -339,10 +334,6 @@ void SlotSocket::finish()
     idleTimer.stop();
     lingerTimer.stop();
     writeStallTimer.stop();
-    if (lookupId >= 0) {
-        QHostInfo::abortHostLookup(lookupId);
-        lookupId = -1;
-    }
     delete readNotifier;
     readNotifier = nullptr;
     delete writeNotifier;
@@ -371,15 +362,20 @@ void SlotSocket::startReverseLookup()
 {
     if (address.isEmpty())
         return;
-    const quint64 current = generation;
-    lookupId = QHostInfo::lookupHost(address, this, [this, current](const QHostInfo &info) {
-        if (current != generation || state != State::Connected)
-            return;
-        lookupId = -1;
-        // Without a name the lookup gives the address back.
-        if (info.error() == QHostInfo::NoError && info.hostName() != address)
-            name = info.hostName();
-    });
+    // A lookup is not aborted when the caller goes: its late answer no longer matches the
+    // current lookup and is ignored. (The functor form of lookupHost loses memory when its
+    // answer never comes, hence the slot by name.)
+    lookupId = QHostInfo::lookupHost(address, this, SLOT(hostFound(QHostInfo)));
+}
+
+void SlotSocket::hostFound(const QHostInfo &info)
+{
+    if (info.lookupId() != lookupId || state != State::Connected)
+        return;
+    lookupId = -1;
+    // Without a name the lookup gives the address back.
+    if (info.error() == QHostInfo::NoError && info.hostName() != address)
+        name = info.hostName();
 }
 
 void SlotSocket::armIdleTimer()

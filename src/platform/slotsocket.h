@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 
+class QHostInfo;
 class QSocketNotifier;
 
 // One connection slot of the finger server: it takes over a caller waiting at the listening
@@ -77,6 +78,9 @@ signals:
     // The connection is gone (after close, abort or a default response); always delivered
     // later through the event loop, never from inside a call into the slot.
     void closed();
+
+private slots:
+    void hostFound(const QHostInfo &info);
 
 private:
     enum class State { Idle, Connected, Closing };
