@@ -21,7 +21,7 @@ public:
     // Failure reports are shown over boxParent.
     SendMail(const MailServer &server, MessageBoxes &boxes, QWidget *boxParent,
              QObject *parent = nullptr);
-    // A send still under way is cancelled; libcurl gives up within about a second.
+    // A send still under way is cancelled: its connection is cut and the worker ends at once.
     ~SendMail() override;
 
     // Starts sending; ignored while a send is under way.

@@ -8,8 +8,13 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +38,51 @@ bool isSafeAddress(const QString &address)
 
 } // namespace
 
+// Cancelling has to reach a libcurl call that is blocked waiting for the server, including the
+// polite QUIT that closing a handle sends. libcurl opens and closes its sockets through us, so
+// cancel() can shut down the ones still open and every wait on them ends at once. Sockets are
+// closed under the same lock, so a number is never shut down after it has been reused.
+class SmtpClient::Cancellation
+{
+public:
+    bool isCancelled() const { return cancelled.load(); }
+
+    void cancel()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        cancelled = true;
+        for (curl_socket_t socket : sockets)
+            ::shutdown(socket, SHUT_RDWR);
+    }
+
+    static curl_socket_t onOpen(void *user, curlsocktype, curl_sockaddr *address)
+    {
+        auto *self = static_cast<Cancellation *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (self->cancelled)
+            return CURL_SOCKET_BAD;
+        const curl_socket_t socket =
+            ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (socket != CURL_SOCKET_BAD)
+            self->sockets.push_back(socket);
+        return socket;
+    }
+
+    static int onClose(void *user, curl_socket_t socket)
+    {
+        auto *self = static_cast<Cancellation *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->sockets.erase(std::remove(self->sockets.begin(), self->sockets.end(), socket),
+                            self->sockets.end());
+        return ::close(socket);
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<curl_socket_t> sockets;
+    std::atomic_bool cancelled{false};
+};
+
 // One libcurl easy handle with the settings every exchange with the server shares, and what
 // the callbacks learn while it runs.
 class SmtpClient::Transfer
@@ -40,7 +90,7 @@ class SmtpClient::Transfer
 public:
     Transfer(const SmtpClient &client)
         : handle(curl_easy_init())
-        , cancelled(client.cancelled)
+        , cancellation(*client.cancellation)
     {
         errorBuffer[0] = '\0';
         QUrl url;
@@ -58,6 +108,10 @@ public:
         // No signals: libcurl runs on a worker thread of a GUI program.
         curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, &Cancellation::onOpen);
+        curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &cancellation);
+        curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, &Cancellation::onClose);
+        curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, &cancellation);
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
         curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
@@ -105,6 +159,8 @@ public:
     // The server's last reply when it refused something, else what went wrong underneath.
     QString failureText() const
     {
+        if (cancellation.isCancelled())
+            return plainReason(CURLE_ABORTED_BY_CALLBACK);
         if (!lastRefusal.isEmpty())
             return QString::fromUtf8(lastRefusal);
         const QString detail = QString::fromUtf8(errorBuffer[0] != '\0'
@@ -148,7 +204,7 @@ private:
 
     static int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     {
-        return static_cast<Transfer *>(user)->cancelled.load() ? 1 : 0;
+        return static_cast<Transfer *>(user)->cancellation.isCancelled() ? 1 : 0;
     }
 
     static int onDebug(CURL *, curl_infotype type, char *text, size_t size, void *user)
@@ -175,7 +231,7 @@ private:
     }
 
     CURL *handle;
-    const std::atomic_bool &cancelled;
+    Cancellation &cancellation;
     QByteArray urlText;
     QByteArray senderText;
     curl_slist *recipients = nullptr;
@@ -187,6 +243,7 @@ private:
 };
 
 SmtpClient::SmtpClient()
+    : cancellation(std::make_unique<Cancellation>())
 {
     initialiseCurlOnce();
 }
@@ -320,5 +377,5 @@ QString SmtpClient::errorText() const
 
 void SmtpClient::cancel()
 {
-    cancelled = true;
+    cancellation->cancel();
 }

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 
 // Delivers one mail message over SMTP through libcurl.
@@ -58,11 +57,13 @@ public:
     // Why the last connect or end of message failed, as the server put it when it answered.
     QString errorText() const;
 
-    // May be called from any thread: the operation under way gives up as soon as it can.
+    // May be called from any thread: the operation under way gives up at once, its connection
+    // cut rather than closed politely, and every later one fails.
     void cancel();
 
 private:
     class Transfer;
+    class Cancellation;
 
     bool startTls = true;
     QString host;
@@ -74,7 +75,7 @@ private:
     QByteArray data;
     QString error;
     bool connected = false;
-    std::atomic_bool cancelled{false};
+    std::unique_ptr<Cancellation> cancellation;
     std::unique_ptr<Transfer> session;
     std::unique_ptr<Transfer> delivery;
 };

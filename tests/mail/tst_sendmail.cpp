@@ -97,6 +97,7 @@ private slots:
     void failureAfterConnectingIsReported_data();
     void failureAfterConnectingIsReported();
     void offeredStartTlsIsTakenUp();
+    void destroyedWhileSendingGivesUp();
 
 private:
     std::unique_ptr<MailTestServer> capture;
@@ -276,6 +277,23 @@ void TestSendMail::offeredStartTlsIsTakenUp()
     QCOMPARE(boxes.shown.first().text,
              QStringLiteral("Unable to establish connection to SMTP server."));
     QCOMPARE(server.messages().size(), 0);
+}
+
+void TestSendMail::destroyedWhileSendingGivesUp()
+{
+    // The program may end while a server keeps the mail waiting: the send gives up rather than
+    // holding the exit for the server's time-out, and reports nothing to a closing program.
+    MailTestServer server(QStringLiteral("HoldData"));
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    ScriptedMessageBoxes boxes;
+    auto mail = std::make_unique<SendMail>(loopback(server.port(), 300), boxes, nullptr);
+    QSignalSpy ended(mail.get(), &SendMail::transactionEnded);
+    mail->start(makerMailbox(), Sender, Subject, QStringLiteral("held\r\n"));
+    QVERIFY(mail->isRunning());
+    QVERIFY(!ended.wait(500)); // still held by the server
+    mail.reset();
+    QCOMPARE(boxes.shown.size(), 0);
+    server.release();
 }
 
 QTEST_MAIN(TestSendMail)
