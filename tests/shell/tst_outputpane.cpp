@@ -1,5 +1,6 @@
 #include "shell/outputpane.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -42,6 +43,7 @@ private slots:
     void keysMoveAndExtend();
     void leavesCopyAndSelectAllToTheWindow_data();
     void leavesCopyAndSelectAllToTheWindow();
+    void windowShortcutsReachTheWindow();
     void mouseSelects();
     void followsTheEndUnlessScrolledUp();
     void clearResetsSelectionAndScroll();
@@ -171,6 +173,33 @@ void TestOutputPane::leavesCopyAndSelectAllToTheWindow()
     // Typing changes nothing: the pane is read-only for the user.
     QVERIFY(!keyAccepted(pane, QEvent::KeyPress, Qt::Key_X, Qt::NoModifier));
     QCOMPARE(pane.text(), QStringLiteral("text\r\n"));
+}
+
+// The window's Copy and Select All actions own Ctrl+C and Ctrl+A even while the pane has focus.
+void TestOutputPane::windowShortcutsReachTheWindow()
+{
+    QWidget window;
+    auto *pane = new OutputPane(&window);
+    pane->appendLine(QStringLiteral("text"));
+    QAction copy(QStringLiteral("Copy"));
+    copy.setShortcut(QKeySequence::Copy);
+    QAction selectAll(QStringLiteral("Select All"));
+    selectAll.setShortcut(QKeySequence::SelectAll);
+    window.addAction(&copy);
+    window.addAction(&selectAll);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    pane->setFocus();
+    QTRY_VERIFY(pane->hasFocus());
+
+    QSignalSpy copied(&copy, &QAction::triggered);
+    QSignalSpy selected(&selectAll, &QAction::triggered);
+    QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(copied.count(), 1);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(pane->selectionLength(), 0);
 }
 
 void TestOutputPane::mouseSelects()
