@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTextStream>
 
@@ -30,6 +31,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -122,6 +124,7 @@ int runReference()
 
 struct LoadResult
 {
+    double cpuUsPerCaller = 0; // the server's own processor time
     long callers = 0;
     long failures = 0;
     double seconds = 0;
@@ -247,9 +250,30 @@ long residentBytes()
     return resident * ::sysconf(_SC_PAGESIZE);
 }
 
-// Runs the load generator and keeps the event loop (and so the program's server) going.
-LoadResult load(quint16 port, int concurrency, int msecs, long expectedLength)
+// Processor time (user and system) of this process, or of another one, in microseconds.
+double cpuMicros(qint64 pid = 0)
 {
+    if (pid == 0) {
+        rusage usage {};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6
+               + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    }
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) * 1e6
+           / double(::sysconf(_SC_CLK_TCK));
+}
+
+// Runs the load generator and keeps the event loop (and so the program's server) going.
+LoadResult load(quint16 port, int concurrency, int msecs, long expectedLength, qint64 serverPid)
+{
+    const double cpuBefore = cpuMicros(serverPid);
     QProcess generator;
     generator.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--load"), QString::number(port),
@@ -270,6 +294,8 @@ LoadResult load(quint16 port, int concurrency, int msecs, long expectedLength)
     } else {
         result.failures = -1;
     }
+    if (result.callers > 0)
+        result.cpuUsPerCaller = (cpuMicros(serverPid) - cpuBefore) / double(result.callers);
     return result;
 }
 
@@ -323,17 +349,18 @@ int runBenchmark()
            "standing in for the output pane (the real pane is the main window's).\n"
            "'reference' is a minimal single-threaded epoll finger server in a process of its "
            "own.\n\n";
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                .arg(QStringLiteral("callers"), 7)
                .arg(QStringLiteral("server"), -10)
                .arg(QStringLiteral("callers/s"), 10)
                .arg(QStringLiteral("p50 ms"), 8)
                .arg(QStringLiteral("p99 ms"), 8)
                .arg(QStringLiteral("failures"), 9)
-               .arg(QStringLiteral("rate ratio"), 11);
+               .arg(QStringLiteral("rate ratio"), 11)
+               .arg(QStringLiteral("server CPU us/caller"), 21);
     out.flush();
 
-    load(server.serverPort(), 10, 300, wumbleLength); // warm-up
+    load(server.serverPort(), 10, 300, wumbleLength, 0); // warm-up
     struct Row
     {
         int concurrency;
@@ -343,14 +370,14 @@ int runBenchmark()
     std::vector<Row> rows;
     for (int concurrency : {1, 10, 50, 200}) {
         Row row {concurrency, {}, {}};
-        row.reference = load(referencePort, concurrency, runMs, referenceLength);
-        row.wumble = load(server.serverPort(), concurrency, runMs, wumbleLength);
+        row.reference = load(referencePort, concurrency, runMs, referenceLength, reference.processId());
+        row.wumble = load(server.serverPort(), concurrency, runMs, wumbleLength, 0);
         const double referenceRate = row.reference.callers / row.reference.seconds;
         const double wumbleRate = row.wumble.callers / row.wumble.seconds;
         for (const auto &[name, result] : {std::pair {QStringLiteral("reference"), row.reference},
                                            std::pair {QStringLiteral("wumble"), row.wumble}}) {
             const double rate = result.callers / result.seconds;
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                        .arg(concurrency, 7)
                        .arg(name, -10)
                        .arg(rate, 10, 'f', 0)
@@ -360,7 +387,8 @@ int runBenchmark()
                        .arg(name == QStringLiteral("wumble")
                                 ? QString::number(wumbleRate / referenceRate, 'f', 2) + u'x'
                                 : QString(),
-                            11);
+                            11)
+                       .arg(result.cpuUsPerCaller, 21, 'f', 1);
         }
         out.flush();
         rows.push_back(row);
@@ -370,7 +398,7 @@ int runBenchmark()
     const long paneBefore = long(pane.size());
     const long loggedBefore = logged;
     const long residentBefore = residentBytes();
-    const LoadResult memoryRun = load(server.serverPort(), 50, 2000, wumbleLength);
+    const LoadResult memoryRun = load(server.serverPort(), 50, 2000, wumbleLength, 0);
     const long residentAfter = residentBytes();
     const long callers = logged - loggedBefore;
     const long paneBytes = (long(pane.size()) - paneBefore) * long(sizeof(QChar));

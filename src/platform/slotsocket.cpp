@@ -3,6 +3,7 @@
 #include "socketerrors.h"
 
 #include <QHostAddress>
+#include <QHash>
 #include <QHostInfo>
 #include <QSocketNotifier>
 
@@ -15,6 +16,44 @@
 #include <unistd.h>
 
 namespace {
+
+// Names found by reverse lookups, shared by all slots: a caller that comes back within a
+// minute needs no new lookup. Small and short-lived, like the system's own caches.
+class PeerNames
+{
+public:
+    QString find(const QString &address)
+    {
+        const auto found = names.constFind(address);
+        if (found == names.constEnd() || found->age.hasExpired(MaxAgeMs))
+            return QString();
+        return found->name;
+    }
+    void insert(const QString &address, const QString &name)
+    {
+        if (names.size() >= MaxEntries)
+            names.clear();
+        QElapsedTimer age;
+        age.start();
+        names.insert(address, {name, age});
+    }
+
+private:
+    static constexpr qint64 MaxAgeMs = 60000;
+    static constexpr qsizetype MaxEntries = 256;
+    struct Entry
+    {
+        QString name;
+        QElapsedTimer age;
+    };
+    QHash<QString, Entry> names;
+};
+
+PeerNames &peerNames()
+{
+    static PeerNames names;
+    return names;
+}
 
 // What lingering input is read into before it is thrown away.
 constexpr int DrainChunk = 16384;
@@ -96,11 +135,16 @@ bool SlotSocket::accept(qintptr handle)
     address = addressOf(fd);
     sinceAccept.start();
 
-    readNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(readNotifier, &QSocketNotifier::activated, this, &SlotSocket::readReady);
-    writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
-    writeNotifier->setEnabled(false);
-    connect(writeNotifier, &QSocketNotifier::activated, this, &SlotSocket::writeReady);
+    // The notifiers stay with the slot from caller to caller.
+    if (!readNotifier) {
+        readNotifier = new QSocketNotifier(QSocketNotifier::Read, this);
+        connect(readNotifier, &QSocketNotifier::activated, this, &SlotSocket::readReady);
+        writeNotifier = new QSocketNotifier(QSocketNotifier::Write, this);
+        connect(writeNotifier, &QSocketNotifier::activated, this, &SlotSocket::writeReady);
+    }
+    readNotifier->setSocket(fd);
+    writeNotifier->setSocket(fd);
+    readNotifier->setEnabled(true);
 
     armIdleTimer();
     startReverseLookup();
@@ -334,10 +378,8 @@ void SlotSocket::finish()
     idleTimer.stop();
     lingerTimer.stop();
     writeStallTimer.stop();
-    delete readNotifier;
-    readNotifier = nullptr;
-    delete writeNotifier;
-    writeNotifier = nullptr;
+    readNotifier->setEnabled(false);
+    writeNotifier->setEnabled(false);
     drainInput();
     ::close(fd);
     fd = -1;
@@ -365,17 +407,24 @@ void SlotSocket::startReverseLookup()
     // A lookup is not aborted when the caller goes: its late answer no longer matches the
     // current lookup and is ignored. (The functor form of lookupHost loses memory when its
     // answer never comes, hence the slot by name.)
-    lookupId = QHostInfo::lookupHost(address, this, SLOT(hostFound(QHostInfo)));
+    name = peerNames().find(address);
+    if (name.isEmpty())
+        lookupId = QHostInfo::lookupHost(address, this, SLOT(hostFound(QHostInfo)));
 }
 
 void SlotSocket::hostFound(const QHostInfo &info)
 {
-    if (info.lookupId() != lookupId || state != State::Connected)
-        return;
-    lookupId = -1;
     // Without a name the lookup gives the address back.
-    if (info.error() == QHostInfo::NoError && info.hostName() != address)
+    if (info.error() != QHostInfo::NoError || info.hostName() == info.addresses().value(0).toString())
+        return;
+    const bool current = info.lookupId() == lookupId && state == State::Connected;
+    if (current) {
+        lookupId = -1;
         name = info.hostName();
+    }
+    if (current || !info.addresses().isEmpty())
+        peerNames().insert(current ? address : info.addresses().first().toString(),
+                           info.hostName());
 }
 
 void SlotSocket::armIdleTimer()

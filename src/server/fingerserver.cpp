@@ -70,6 +70,8 @@ void FingerServer::setTimeouts(const ServerTimeouts &newTimeouts)
         if (slot)
             configure(slot);
     }
+    for (SlotSocket *slot : std::as_const(spare))
+        configure(slot);
     checkPressure();
 }
 
@@ -89,7 +91,7 @@ void FingerServer::acceptRequest(qintptr handle)
         ::close(int(handle));
         if (isNew) {
             sockets[index] = nullptr;
-            delete slot;
+            spare.append(slot);
         }
         return;
     }
@@ -97,21 +99,39 @@ void FingerServer::acceptRequest(qintptr handle)
     pool.take(index);
 }
 
+// A released slot's socket object is kept for a later slot: the pool's numbers and count are
+// what callers and the window see, and building a socket with its timers for every caller
+// would cost more than answering it.
 SlotSocket *FingerServer::createSlot(int index)
 {
-    auto *slot = new SlotSocket(this);
-    configure(slot);
-    connect(slot, &SlotSocket::dataArrival, this, [this, index] { request(index); });
-    connect(slot, &SlotSocket::disconnected, this, [this, index] { disconnected(index); });
-    connect(slot, &SlotSocket::timedOut, this,
-            [this, index](int &response) { timedOut(index, response); });
-    connect(slot, &SlotSocket::errorOccurred, this,
-            [this, index](int code, const QString &, int &response) {
-                errorOccurred(index, code, response);
-            });
-    connect(slot, &SlotSocket::closed, this, [this, index] { closed(index); });
+    SlotSocket *slot = nullptr;
+    if (!spare.isEmpty()) {
+        slot = spare.takeLast();
+    } else {
+        slot = new SlotSocket(this);
+        configure(slot);
+        connect(slot, &SlotSocket::dataArrival, this, [this, slot] { request(indexOf(slot)); });
+        connect(slot, &SlotSocket::disconnected, this,
+                [this, slot] { disconnected(indexOf(slot)); });
+        connect(slot, &SlotSocket::timedOut, this,
+                [this, slot](int &response) { timedOut(indexOf(slot), response); });
+        connect(slot, &SlotSocket::errorOccurred, this,
+                [this, slot](int code, const QString &, int &response) {
+                    errorOccurred(indexOf(slot), code, response);
+                });
+        connect(slot, &SlotSocket::closed, this, [this, slot] { closed(indexOf(slot)); });
+    }
     sockets[index] = slot;
     return slot;
+}
+
+int FingerServer::indexOf(const SlotSocket *slot) const
+{
+    for (int index = 1; index <= MaxSlots; ++index) {
+        if (sockets[index] == slot)
+            return index;
+    }
+    return 0;
 }
 
 void FingerServer::configure(SlotSocket *slot) const
@@ -125,6 +145,8 @@ void FingerServer::configure(SlotSocket *slot) const
 // The caller's first data, whatever part of its request it is: log, answer once, close.
 void FingerServer::request(int index)
 {
+    if (index == 0)
+        return;
     SlotSocket *slot = sockets[index];
     if (!slot || releasing[index] || !slot->isConnected())
         return;
@@ -137,6 +159,8 @@ void FingerServer::request(int index)
 
 void FingerServer::disconnected(int index)
 {
+    if (index == 0)
+        return;
     // The slot stays in the pool and becomes free once its socket is closed.
     if (sockets[index])
         sockets[index]->close();
@@ -144,12 +168,16 @@ void FingerServer::disconnected(int index)
 
 void FingerServer::timedOut(int index, int &response)
 {
+    if (index == 0)
+        return;
     quitFingerServer(index);
     response = 0;
 }
 
 void FingerServer::errorOccurred(int index, int code, int &response)
 {
+    if (index == 0)
+        return;
     if (code == SocketError::ResetByPeer) {
         if (sockets[index])
             sockets[index]->close();
@@ -161,6 +189,8 @@ void FingerServer::errorOccurred(int index, int code, int &response)
 
 void FingerServer::closed(int index)
 {
+    if (index == 0)
+        return;
     SlotSocket *slot = sockets[index];
     if (!slot)
         return;
@@ -168,8 +198,7 @@ void FingerServer::closed(int index)
         releasing[index] = false;
         sockets[index] = nullptr;
         pool.release(index);
-        slot->disconnect(this);
-        slot->deleteLater();
+        spare.append(slot);
     } else {
         pool.setFree(index);
     }
@@ -179,6 +208,8 @@ void FingerServer::closed(int index)
 
 void FingerServer::sendFingerClient(int index, const QString &text)
 {
+    if (index == 0)
+        return;
     SlotSocket *slot = sockets[index];
     if (!slot || !slot->isConnected())
         return;
@@ -189,6 +220,8 @@ void FingerServer::sendFingerClient(int index, const QString &text)
 // Closes the slot; it leaves the pool once its socket has finished closing.
 void FingerServer::quitFingerServer(int index)
 {
+    if (index == 0)
+        return;
     SlotSocket *slot = sockets[index];
     if (!slot || releasing[index])
         return;

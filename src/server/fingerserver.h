@@ -4,6 +4,7 @@
 #include "slotpool.h"
 
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -57,6 +58,7 @@ signals:
 private:
     void acceptRequest(qintptr handle);
     SlotSocket *createSlot(int index);
+    int indexOf(const SlotSocket *slot) const;
     void configure(SlotSocket *slot) const;
     void request(int index);
     void disconnected(int index);
@@ -72,6 +74,7 @@ private:
     SlotPool pool {MaxSlots};
     std::array<SlotSocket *, MaxSlots + 1> sockets {}; // index 0 unused: slots count from 1
     std::array<bool, MaxSlots + 1> releasing {};
+    QList<SlotSocket *> spare; // sockets of released slots, ready for new ones
     ServerTimeouts timeouts;
     QTimer pressureTimer;
 };
