@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <sys/socket.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -63,6 +65,7 @@ private slots:
     void fiftyHeldThenNextServedWhenOneLeaves();
     void silentCallersYieldUnderPressure();
     void idleCallerTimedOut();
+    void silentLeaverFreesSlotForNext_data();
     void silentLeaverFreesSlotForNext();
     void releasesOutOfOrder();
     void portTakenIsReported();
@@ -210,12 +213,28 @@ void TestFingerServer::idleCallerTimedOut()
     QTRY_COMPARE(fixture.server.serverSlotCount(), 0);
 }
 
+void TestFingerServer::silentLeaverFreesSlotForNext_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("closes") << false;
+    QTest::newRow("resets") << true;
+}
+
 void TestFingerServer::silentLeaverFreesSlotForNext()
 {
+    QFETCH(bool, reset);
     Fixture fixture;
     auto leaver = fixture.call();
     QTRY_COMPARE(fixture.server.slotsInUse(), 1);
-    leaver->leave();
+    if (reset) {
+        const linger abortive {1, 0}; // closing then sends a reset instead of the end of data
+        QCOMPARE(::setsockopt(int(leaver->socket.socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                              &abortive, sizeof abortive),
+                 0);
+        leaver->socket.abort();
+    } else {
+        leaver->leave();
+    }
     QTRY_COMPARE(fixture.server.slotsInUse(), 0);
     QCOMPARE(fixture.server.serverSlotCount(), 1); // kept as a free slot
     QVERIFY(fixture.log.isEmpty());
