@@ -31,8 +31,11 @@ QRect twipRect(int left, int top, int width, int height)
 QLabel *addLabel(QWidget *parent, const QString &text, const QRect &place)
 {
     auto *label = new QLabel(text, parent);
-    label->setGeometry(place);
     label->setAutoFillBackground(false);
+    // The form's sizes were made for a narrower font: a caption may grow rather than be cut.
+    QRect fitted = place;
+    fitted.setWidth(qMax(place.width(), label->sizeHint().width()));
+    label->setGeometry(fitted);
     return label;
 }
 
@@ -45,8 +48,10 @@ FingerServerSetup::FingerServerSetup(FingerValues &values, MessageBoxes &message
       values(values), messageBoxes(messageBoxes)
 {
     setWindowTitle(QStringLiteral("Finger Server Setup"));
-    // The buttons reach down to 2940 twips; the form keeps its 120-twip margin around them.
-    setFixedSize(px(4455), px(3060));
+    // The classic dialog font size, for which the form's twip sizes were chosen.
+    QFont dialogFont = font();
+    dialogFont.setPointSize(8);
+    setFont(dialogFont);
 
     auto *frame = new QGroupBox(QStringLiteral("Enter your Finger details"), this);
     frame->setGeometry(twipRect(120, 120, 4215, 2415));
@@ -70,6 +75,11 @@ FingerServerSetup::FingerServerSetup(FingerValues &values, MessageBoxes &message
                                          "information"),
                           twipRect(120, 2600, 2295, 375));
     note->setWordWrap(true);
+    note->setGeometry(twipRect(120, 2600, 2295, 375));
+    note->resize(note->width(), qMax(note->height(), note->heightForWidth(note->width())));
+    // The buttons reach down to 2940 twips: the form keeps its 120-twip margin below them, and
+    // below the note when its wrapped lines need more room.
+    setFixedSize(px(4455), qMax(px(3060), note->geometry().bottom() + 1 + px(120)));
 
     cmdOk = new QPushButton(QStringLiteral("&OK"), this);
     cmdOk->setGeometry(twipRect(2520, 2640, 855, 300));
