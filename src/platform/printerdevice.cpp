@@ -10,7 +10,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include <cmath>
 #include <optional>
 
 namespace {

@@ -52,7 +52,7 @@ public:
     // Pen width for lines, in device pixels.
     virtual bool setDrawWidth(int pixels) = 0;
 
-    // Size of a text in the current font.
+    // Size of a one-line text in the current font; its height is the line height.
     virtual double textWidth(const QString &text) const = 0;
     virtual double textHeight(const QString &text) const = 0;
 
