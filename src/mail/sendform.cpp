@@ -42,7 +42,11 @@ QRect pxRect(int left, int top, int width, int height)
 
 QFont sansSerif(bool bold)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // The form was drawn for MS Sans Serif; where it is missing, Arial's metrics (Liberation
+    // Sans) keep the captions inside their labels, where the usual DejaVu Sans is too wide.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"),
+                      QStringLiteral("Liberation Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(8.25);
     font.setBold(bold);
@@ -200,7 +204,10 @@ void SendForm::buildMenus()
 {
     auto *bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("menuBar"));
-    bar->setFont(QApplication::font(bar));
+    // The menus keep the desktop's own font, not the form's bold one.
+    QFont menuFont = QApplication::font(bar);
+    menuFont.setBold(false);
+    bar->setFont(menuFont);
     layout()->setMenuBar(bar);
 
     QMenu *fileMenu = bar->addMenu(QStringLiteral("&File"));
