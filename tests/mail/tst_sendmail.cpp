@@ -241,6 +241,8 @@ void TestSendMail::failureAfterConnectingIsReported_data()
     QTest::newRow("dropped_after_data")
         << QStringLiteral("DropInData")
         << QStringLiteral("The connection to the mail server was lost.");
+    QTest::newRow("message_never_answered")
+        << QStringLiteral("HoldData") << QStringLiteral("The mail server did not answer in time.");
 }
 
 void TestSendMail::failureAfterConnectingIsReported()
@@ -251,7 +253,8 @@ void TestSendMail::failureAfterConnectingIsReported()
     MailTestServer server(handler);
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     ScriptedMessageBoxes boxes;
-    const SendResult result = sendMail(loopback(server.port()), boxes, QStringLiteral("hello"));
+    const SendResult result =
+        sendMail(loopback(server.port(), 2), boxes, QStringLiteral("hello"));
     QVERIFY(result.finished);
     QVERIFY(!result.delivered);
     QCOMPARE(boxes.shown.size(), 1);
