@@ -366,7 +366,8 @@ void OutputPane::paintEvent(QPaintEvent *)
             if (position == selectionEnd)
                 selectedTo = column;
         }
-        const bool lineEndSelected = selectionBegin <= start + length && selectionEnd > start + length;
+        const bool lineEndSelected =
+            selectionBegin <= start + length && selectionEnd > start + length;
         if (selectionBegin < start)
             selectedFrom = 0;
         if (lineEndSelected)
@@ -439,8 +440,10 @@ void OutputPane::keyPressEvent(QKeyEvent *event)
             m_preferredColumn = caretColumn();
         const int page = fullyVisibleLines();
         const int key = event->key();
-        const qsizetype step =
-            key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : key == Qt::Key_PageUp ? -page : page;
+        const qsizetype step = key == Qt::Key_Up     ? -1
+                               : key == Qt::Key_Down ? 1
+                               : key == Qt::Key_PageUp ? -page
+                                                       : page;
         const qsizetype targetLine = qBound<qsizetype>(0, line + step, m_text.lineCount() - 1);
         if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
             verticalScrollBar()->setValue(int(firstVisibleLine() + step));

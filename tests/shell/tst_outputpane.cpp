@@ -224,8 +224,9 @@ void TestOutputPane::mouseSelects()
 
     // Dragging selects.
     QTest::mousePress(viewport, Qt::LeftButton, {}, pointAt(pane, 1, 0));
-    QMouseEvent move(QEvent::MouseMove, pointAt(pane, 1, 6), viewport->mapToGlobal(pointAt(pane, 1, 6)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    const QPoint dragEnd = pointAt(pane, 1, 6);
+    QMouseEvent move(QEvent::MouseMove, dragEnd, viewport->mapToGlobal(dragEnd), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointAt(pane, 1, 6));
     QCOMPARE(pane.selectedText(), QStringLiteral("Finger"));
