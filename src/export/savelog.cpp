@@ -1,23 +1,28 @@
 #include "savelog.h"
 
 #include "logfile.h"
-#include "platform/busystate.h"
-#include "platform/messageboxes.h"
+#include "logwriter.h"
 #include "platform/savefiledialog.h"
 
-void saveOutputAsLog(QWidget *window, const QString &paneText, SaveFileDialog &dialog,
-                     MessageBoxes &boxes, BusyState &busy)
+#include <QWidget>
+
+LogWriter *saveOutputAsLog(QWidget *window, const QString &paneText, SaveFileDialog &dialog,
+                           MessageBoxes &boxes, BusyState &busy)
 {
-    saveOutputAsLog(window, paneText, QDateTime::currentDateTime(), dialog, boxes, busy);
+    return saveOutputAsLog(window, paneText, QDateTime::currentDateTime(), dialog, boxes, busy);
 }
 
-void saveOutputAsLog(QWidget *window, const QString &paneText, const QDateTime &startedAt,
-                     SaveFileDialog &dialog, MessageBoxes &boxes, BusyState &busy)
+LogWriter *saveOutputAsLog(QWidget *window, const QString &paneText, const QDateTime &startedAt,
+                           SaveFileDialog &dialog, MessageBoxes &boxes, BusyState &busy)
 {
+    // Asking for a file that could not be written now would only waste the user's choice.
+    if (isWritingLog(window))
+        return nullptr;
     const QStringList buffer = LogFile::saveBuffer(LogFile::timestamp(startedAt), paneText);
     const QString fileName = getFileName(window, dialog, LogFile::offeredName());
-    if (!fileName.isEmpty())
-        saveFileAs(window, fileName, buffer, boxes, busy);
+    if (fileName.isEmpty())
+        return nullptr;
+    return saveFileAs(window, fileName, buffer, boxes, busy);
 }
 
 QString getFileName(QWidget *window, SaveFileDialog &dialog, const QString &offeredName)
@@ -25,14 +30,25 @@ QString getFileName(QWidget *window, SaveFileDialog &dialog, const QString &offe
     return dialog.askSavePath(window, offeredName);
 }
 
-bool saveFileAs(QWidget *window, const QString &fileName, const QStringList &buffer,
-                MessageBoxes &boxes, BusyState &busy)
+LogWriter *saveFileAs(QWidget *window, const QString &fileName, const QStringList &buffer,
+                      MessageBoxes &boxes, BusyState &busy)
 {
-    QString error;
-    busy.setBusy(true);
-    const bool saved = LogFile::write(fileName, buffer, &error);
-    busy.setBusy(false);
-    if (!saved)
-        boxes.show(window, error, BoxStyle::Exclamation, applicationTitle());
-    return saved;
+    if (isWritingLog(window))
+        return nullptr;
+    auto *writer = new LogWriter(boxes, busy, window, window);
+    QObject::connect(writer, &LogWriter::finished, writer, &QObject::deleteLater);
+    writer->write(fileName, buffer);
+    return writer;
+}
+
+bool isWritingLog(const QWidget *window)
+{
+    if (!window)
+        return false;
+    const auto writers = window->findChildren<LogWriter *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const LogWriter *writer : writers) {
+        if (writer->isWriting())
+            return true;
+    }
+    return false;
 }

@@ -1,9 +1,14 @@
 #include "export/logfile.h"
+#include "export/logwriter.h"
 #include "export/savelog.h"
 #include "platform/busystate.h"
 #include "platform/savefiledialog.h"
 #include "scriptedmessageboxes.h"
 
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWidget>
 #include <QtTest>
 
 #include <functional>
@@ -58,6 +63,36 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Waits until a started write has ended and the write has cleaned up after itself; a
+// cancelled save (no write) passes at once.
+bool waitUntilWritten(LogWriter *writer)
+{
+    if (!writer)
+        return true;
+    QSignalSpy finished(writer, &LogWriter::finished);
+    QSignalSpy destroyed(writer, &QObject::destroyed);
+    if (!finished.wait(30000))
+        return false;
+    return !destroyed.isEmpty() || destroyed.wait(30000);
+}
+
+// A write that waits on the worker thread until the GUI thread lets it go, then writes for
+// real: a write that ends at all proves that the GUI thread went on handling events.
+struct HeldWrite
+{
+    QSemaphore go;
+    LogWriter::WriteFunction function()
+    {
+        return [this](const QString &fileName, const QStringList &pieces, QString *error) {
+            if (!go.tryAcquire(1, 30000)) {
+                *error = QStringLiteral("the GUI thread never let the write go");
+                return false;
+            }
+            return LogFile::write(fileName, pieces, error);
+        };
+    }
+};
+
 const QDateTime Started(QDate(2026, 3, 4), QTime(5, 6, 7));
 
 QByteArray expectedLog(const QByteArray &pane)
@@ -88,6 +123,9 @@ private slots:
     void failedWriteKeepsEarlierFile();
     void pathProblems_data();
     void pathProblems();
+    void eventLoopRunsDuringWrite();
+    void secondSaveRefusedWhileWriting();
+    void ownerGoneMidWriteStillFinishes();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -134,7 +172,11 @@ void tst_SaveLog::writesExactBytes()
     QFETCH(QString, pane);
     QFETCH(QByteArray, bytes);
     dialog.answer = dir->filePath("log.txt");
-    saveOutputAsLog(nullptr, pane, Started, dialog, boxes, busy);
+    LogWriter *writer = saveOutputAsLog(nullptr, pane, Started, dialog, boxes, busy);
+    // The command returns while the file is being written, with the window busy.
+    QVERIFY(writer);
+    QCOMPARE(busy.changes, QList<bool>{true});
+    QVERIFY(waitUntilWritten(writer));
 
     QCOMPARE(dialog.offered, QStringList{"Finger Wumble Log.txt"});
     QCOMPARE(readAll(dialog.answer), bytes);
@@ -149,7 +191,8 @@ void tst_SaveLog::replacesExistingFile()
     const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
         | QFile::WriteUser | QFile::ReadGroup;
     QVERIFY(QFile::setPermissions(dialog.answer, permissions));
-    saveOutputAsLog(nullptr, "A\r\nB\r\n", Started, dialog, boxes, busy);
+    QVERIFY(waitUntilWritten(saveOutputAsLog(nullptr, "A\r\nB\r\n", Started, dialog, boxes,
+                                             busy)));
 
     QCOMPARE(readAll(dialog.answer), expectedLog("A\r\nB\r\n"));
     QCOMPARE(boxes.shown.size(), 0);
@@ -162,7 +205,7 @@ void tst_SaveLog::replacesExistingFile()
 void tst_SaveLog::cancelWritesNothing()
 {
     dialog.answer.clear();
-    saveOutputAsLog(nullptr, "A\r\n", dialog, boxes, busy);
+    QVERIFY(!saveOutputAsLog(nullptr, "A\r\n", dialog, boxes, busy));
 
     QCOMPARE(dialog.offered.size(), 1);
     QVERIFY(QDir(dir->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -176,7 +219,7 @@ void tst_SaveLog::writesPaneAsItWasAtStart()
     QString pane = "before\r\n";
     dialog.answer = dir->filePath("log.txt");
     dialog.whileOpen = [&pane] { pane += "Being fingered by someone\r\n"; };
-    saveOutputAsLog(nullptr, pane, dialog, boxes, busy);
+    QVERIFY(waitUntilWritten(saveOutputAsLog(nullptr, pane, dialog, boxes, busy)));
 
     const QByteArray written = readAll(dialog.answer);
     QVERIFY2(written.endsWith("\r\n\r\nbefore\r\n\r\n\r\n"), written.constData());
@@ -203,7 +246,7 @@ void tst_SaveLog::failureKeepsEarlierState()
     const QStringList before = QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden);
 
     dialog.answer = dir->filePath(target);
-    saveOutputAsLog(nullptr, "A\r\n", Started, dialog, boxes, busy);
+    QVERIFY(waitUntilWritten(saveOutputAsLog(nullptr, "A\r\n", Started, dialog, boxes, busy)));
 
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].style, BoxStyle::Exclamation);
@@ -232,7 +275,8 @@ void tst_SaveLog::failedWriteKeepsEarlierFile()
 
     dialog.answer = dir->filePath("log.txt");
     QVERIFY(writeFile(dialog.answer, "earlier log"));
-    saveOutputAsLog(nullptr, QString(1024 * 1024, u'x'), Started, dialog, boxes, busy);
+    QVERIFY(waitUntilWritten(
+        saveOutputAsLog(nullptr, QString(1024 * 1024, u'x'), Started, dialog, boxes, busy)));
 
     QCOMPARE(readAll(dialog.answer), QByteArray("earlier log"));
     QCOMPARE(boxes.shown.size(), 1);
@@ -266,6 +310,82 @@ void tst_SaveLog::pathProblems()
         QCOMPARE(found, QString());
     else
         QVERIFY2(found.contains(problem), qPrintable(found));
+}
+
+void tst_SaveLog::eventLoopRunsDuringWrite()
+{
+    // A caller reaching a loopback server is handled while the write is under way.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    HeldWrite held;
+    LogWriter writer(boxes, busy, nullptr, nullptr, held.function());
+    QSignalSpy finished(&writer, &LogWriter::finished);
+    const QString target = dir->filePath("log.txt");
+    bool handledWhileWriting = false;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        handledWhileWriting = writer.isWriting() && busy.busy && !QFile::exists(target);
+        held.go.release();
+    });
+
+    QVERIFY(writer.write(target, LogFile::saveBuffer(LogFile::timestamp(Started), "A\r\n")));
+    QTcpSocket caller;
+    caller.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(finished.wait(30000));
+
+    QVERIFY(handledWhileWriting);
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(readAll(target), expectedLog("A\r\n"));
+    QCOMPARE(busy.changes, (QList<bool>{true, false}));
+    QCOMPARE(boxes.shown.size(), 0);
+}
+
+void tst_SaveLog::secondSaveRefusedWhileWriting()
+{
+    QWidget window;
+    HeldWrite held;
+    auto *writer = new LogWriter(boxes, busy, &window, &window, held.function());
+    const QString first = dir->filePath("first.txt");
+    const QString second = dir->filePath("second.txt");
+    const QStringList buffer = LogFile::saveBuffer(LogFile::timestamp(Started), "A\r\n");
+    QVERIFY(writer->write(first, buffer));
+    QVERIFY(isWritingLog(&window));
+
+    // Neither the write itself nor a new save command for the window starts a second one;
+    // the command does not even ask for a file.
+    QVERIFY(!writer->write(second, buffer));
+    dialog.answer = second;
+    QVERIFY(!saveOutputAsLog(&window, "B\r\n", Started, dialog, boxes, busy));
+    QVERIFY(!saveFileAs(&window, second, buffer, boxes, busy));
+    QVERIFY(dialog.offered.isEmpty());
+
+    QSignalSpy finished(writer, &LogWriter::finished);
+    held.go.release();
+    QVERIFY(finished.wait(30000));
+    QVERIFY(!isWritingLog(&window));
+    QCOMPARE(readAll(first), expectedLog("A\r\n"));
+    QVERIFY(!QFile::exists(second));
+    QCOMPARE(busy.changes, (QList<bool>{true, false}));
+
+    // Once the write has ended the command works again.
+    QVERIFY(waitUntilWritten(saveOutputAsLog(&window, "B\r\n", Started, dialog, boxes, busy)));
+    QCOMPARE(readAll(second), expectedLog("B\r\n"));
+}
+
+void tst_SaveLog::ownerGoneMidWriteStillFinishes()
+{
+    // The window closing while a large log is written: the save the user asked for completes,
+    // and nothing is reported to a window that is gone.
+    const QString pane(8 * 1024 * 1024, u'x');
+    const QString target = dir->filePath("log.txt");
+    auto window = std::make_unique<QWidget>();
+    const QStringList buffer = LogFile::saveBuffer(LogFile::timestamp(Started), pane);
+    QVERIFY(saveFileAs(window.get(), target, buffer, boxes, busy));
+    window.reset();
+
+    QCOMPARE(readAll(target), expectedLog(pane.toUtf8()));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.txt"});
+    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(busy.changes, QList<bool>{true});
 }
 
 QTEST_MAIN(tst_SaveLog)
