@@ -10,8 +10,9 @@
 
 #include "server/fingerserver.h"
 #include "server/fingervalues.h"
+#include "shell/outputpane.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -328,13 +329,13 @@ int runBenchmark()
         out << "the program's server could not listen: " << server.errorString() << "\n";
         return 1;
     }
-    // The window inserts each caller's line at the end of its pane; a QString stands in here.
-    QString pane;
-    pane.reserve(32 * 1024 * 1024); // reserved, not touched: only written lines cost memory
+    // As in the main window, each caller's line goes to the end of a shown output pane.
+    OutputPane pane;
+    pane.resize(800, 500);
+    pane.show();
     long logged = 0;
     QObject::connect(&server, &FingerServer::callerLogged, &server, [&](const QString &line) {
-        pane += line;
-        pane += QStringLiteral("\r\n");
+        pane.insertLineAtEnd(line);
         ++logged;
     });
     QString fingerInfo = values.FingerInfo;
@@ -345,8 +346,8 @@ int runBenchmark()
     out << "Finger server benchmark: load generator in its own process, " << runMs
         << " ms per run, callers in a closed loop (each connects, sends \"user\\r\\n\", reads "
            "to the close).\n"
-           "'wumble' is the program's FingerServer with its caller log appended to a QString "
-           "standing in for the output pane (the real pane is the main window's).\n"
+           "'wumble' is the program's FingerServer logging each caller in a shown output pane, "
+           "as the main window does.\n"
            "'reference' is a minimal single-threaded epoll finger server in a process of its "
            "own.\n\n";
     out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
@@ -395,13 +396,13 @@ int runBenchmark()
     }
 
     // Memory: many more callers through a server that has already seen plenty.
-    const long paneBefore = long(pane.size());
+    const long paneBefore = long(pane.paneText().length());
     const long loggedBefore = logged;
     const long residentBefore = residentBytes();
     const LoadResult memoryRun = load(server.serverPort(), 50, 2000, wumbleLength, 0);
     const long residentAfter = residentBytes();
     const long callers = logged - loggedBefore;
-    const long paneBytes = (long(pane.size()) - paneBefore) * long(sizeof(QChar));
+    const long paneBytes = (long(pane.paneText().length()) - paneBefore) * long(sizeof(QChar));
     const double perCaller = callers > 0
                                  ? double(residentAfter - residentBefore - paneBytes) / callers
                                  : 0.0;
@@ -456,6 +457,8 @@ int main(int argc, char *argv[])
     if (argc >= 6 && std::strcmp(argv[1], "--load") == 0)
         return runLoad(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                        std::atol(argv[5]));
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     return runBenchmark();
 }

@@ -356,7 +356,7 @@ void FingerWindow::updateFileMenu()
 void FingerWindow::updateEditMenu()
 {
     const bool hasText = !isBusy() && !pane->isEmpty();
-    copyAction->setEnabled(hasText && !pane->selectedText().isEmpty());
+    copyAction->setEnabled(hasText && pane->selectionLength() > 0);
     selectAllAction->setEnabled(hasText);
 }
 

@@ -12,13 +12,13 @@
 
 #include "answeringserver.h"
 #include "scriptedmessageboxes.h"
+#include "server_fingercaller.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
@@ -104,15 +104,12 @@ static void openMenu(FingerWindow &window, const char *name)
 // One finger caller: sends the query, reads the reply until the server closes.
 static QByteArray fingerOnce(quint16 port, const QByteArray &query = "bob\r\n")
 {
-    QTcpSocket caller;
-    QByteArray reply;
-    QObject::connect(&caller, &QTcpSocket::readyRead, [&] { reply += caller.readAll(); });
-    QObject::connect(&caller, &QTcpSocket::connected, [&] { caller.write(query); });
-    QSignalSpy closed(&caller, &QTcpSocket::disconnected);
-    caller.connectToHost(QHostAddress::LocalHost, port);
-    if (!closed.wait(5000))
+    FingerCaller caller;
+    caller.call(port);
+    caller.send(query);
+    if (!QTest::qWaitFor([&] { return caller.closed || caller.failed; }, 5000))
         return "(no close)";
-    return reply + caller.readAll();
+    return caller.received;
 }
 
 class TestFingerWindow : public QObject
@@ -412,10 +409,10 @@ void TestFingerWindow::saveAndPrintTakeThePane()
     fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("log.txt"));
     item(window, "mnuSave")->trigger();
     QCOMPARE(fixture.saveDialog.offeredNames, QStringList{"Finger Wumble Log.txt"});
+    QTRY_VERIFY(!window.isBusy()); // the file is written off the GUI thread
     QFile log(fixture.saveDialog.path);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().endsWith(";\r\n\r\nA\r\nB\r\n\r\n\r\n"));
-    QVERIFY(!window.isBusy());
 
     const QString status = window.statusText();
     item(window, "mnuPrint")->trigger();
