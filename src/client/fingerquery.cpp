@@ -4,6 +4,7 @@
 
 #include "platform/clientsocket.h"
 #include "platform/socketerrors.h"
+#include "platform/trimblanks.h"
 
 FingerQuery::FingerQuery(ClientSocket *socket, QObject *parent)
     : QObject(parent), socket(socket)

@@ -12,8 +12,5 @@ QString longFormQuery(const QString &user);
 // The line sent after connecting: the query text and CR LF, as UTF-8.
 QByteArray queryLine(const QString &fingerUser);
 
-// Leading and trailing blanks removed (blanks only; tabs and line ends stay).
-QString trimBlanks(const QString &text);
-
 // An arrival that ends in a bare LF gets CR LF there instead; nothing else changes.
 QString applyLineEndRule(QString arrival);

@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 #include "platform/maker.h"
 #include "platform/messageboxes.h"
+#include "platform/twips.h"
 #include "sendchecks.h"
 #include "sendmail.h"
 #include "userinputblock.h"
@@ -29,16 +30,6 @@ QString feedbackSubject()
     return QStringLiteral("I'm using Finger Wumble!");
 }
 
-// The form was laid out in twips; the screen has 15 of them to a pixel.
-int px(int twips)
-{
-    return qRound(twips / 15.0);
-}
-
-QRect pxRect(int left, int top, int width, int height)
-{
-    return QRect(px(left), px(top), px(width), px(height));
-}
 
 QFont sansSerif(bool bold)
 {
@@ -131,7 +122,7 @@ SendForm::~SendForm()
 void SendForm::buildControls()
 {
     auto *client = new QWidget(this);
-    client->setFixedSize(px(4395), px(4095));
+    client->setFixedSize(twips(4395), twips(4095));
 
     const QFont font = sansSerif(false);
     auto addLabel = [&](const char *name, const QString &caption, const QRect &place) {
@@ -158,32 +149,32 @@ void SendForm::buildControls()
         return button;
     };
 
-    addLabel("Label1", QStringLiteral("To:"), pxRect(360, 105, 615, 225));
-    Text1 = addLine("Text1", makerMailbox(), pxRect(1080, 105, 2775, 285));
+    addLabel("Label1", QStringLiteral("To:"), twipsRect(360, 105, 615, 225));
+    Text1 = addLine("Text1", makerMailbox(), twipsRect(1080, 105, 2775, 285));
     Text1->setReadOnly(true);
-    addLabel("Label2", QStringLiteral("Subject:"), pxRect(360, 420, 615, 225));
-    txtSubject = addLine("txtSubject", feedbackSubject(), pxRect(1080, 420, 2775, 285));
+    addLabel("Label2", QStringLiteral("Subject:"), twipsRect(360, 420, 615, 225));
+    txtSubject = addLine("txtSubject", feedbackSubject(), twipsRect(1080, 420, 2775, 285));
     txtSubject->setReadOnly(true);
-    addLabel("Label5", QStringLiteral("From:"), pxRect(360, 735, 615, 225));
-    txtfrom = addLine("txtfrom", QString(), pxRect(1080, 735, 2775, 285));
+    addLabel("Label5", QStringLiteral("From:"), twipsRect(360, 735, 615, 225));
+    txtfrom = addLine("txtfrom", QString(), twipsRect(1080, 735, 2775, 285));
 
     auto *rule = new QFrame(client);
     rule->setObjectName(QStringLiteral("Frame1"));
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
-    rule->setGeometry(pxRect(-20, 0, 5400, 30));
+    rule->setGeometry(twipsRect(-20, 0, 5400, 30));
 
     msgtext = new QPlainTextEdit(client);
     msgtext->setObjectName(QStringLiteral("msgtext"));
     msgtext->setFont(font);
-    msgtext->setGeometry(pxRect(60, 1155, 4275, 2535));
+    msgtext->setGeometry(twipsRect(60, 1155, 4275, 2535));
     msgtext->setTabChangesFocus(true);
     msgtext->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     msgtext->installEventFilter(this);
     connect(msgtext, &QPlainTextEdit::textChanged, this, [this] { messageEdited = true; });
 
-    SendBtn = addButton("SendBtn", QStringLiteral("&Send"), pxRect(2040, 3780, 1095, 300));
-    CancelBtn = addButton("CancelBtn", QStringLiteral("&Cancel"), pxRect(3240, 3780, 1095, 300));
+    SendBtn = addButton("SendBtn", QStringLiteral("&Send"), twipsRect(2040, 3780, 1095, 300));
+    CancelBtn = addButton("CancelBtn", QStringLiteral("&Cancel"), twipsRect(3240, 3780, 1095, 300));
     connect(SendBtn, &QPushButton::clicked, this, &SendForm::send);
     connect(CancelBtn, &QPushButton::clicked, this, &SendForm::reject);
 

@@ -2,6 +2,7 @@
 
 #include "fingervalues.h"
 #include "platform/messageboxes.h"
+#include "platform/twips.h"
 #include "profileentries.h"
 
 #include <QEvent>
@@ -17,16 +18,6 @@
 
 namespace {
 
-// The form is laid out in twips; 15 twips make one pixel at 96 dpi.
-int px(int twips)
-{
-    return (twips + 7) / 15;
-}
-
-QRect twipRect(int left, int top, int width, int height)
-{
-    return QRect(px(left), px(top), px(width), px(height));
-}
 
 QLabel *addLabel(QWidget *parent, const QString &text, const QRect &place)
 {
@@ -54,37 +45,37 @@ FingerServerSetup::FingerServerSetup(FingerValues &values, MessageBoxes &message
     setFont(dialogFont);
 
     auto *frame = new QGroupBox(QStringLiteral("Enter your Finger details"), this);
-    frame->setGeometry(twipRect(120, 120, 4215, 2415));
+    frame->setGeometry(twipsRect(120, 120, 4215, 2415));
 
-    addLabel(frame, QStringLiteral("Name:"), twipRect(120, 360, 465, 195));
+    addLabel(frame, QStringLiteral("Name:"), twipsRect(120, 360, 465, 195));
     Text1 = new QLineEdit(frame);
-    Text1->setGeometry(twipRect(720, 360, 1335, 285));
-    addLabel(frame, QStringLiteral("Email:"), twipRect(2280, 360, 420, 195));
+    Text1->setGeometry(twipsRect(720, 360, 1335, 285));
+    addLabel(frame, QStringLiteral("Email:"), twipsRect(2280, 360, 420, 195));
     Text2 = new QLineEdit(frame);
-    Text2->setGeometry(twipRect(2880, 360, 1215, 285));
-    addLabel(frame, QStringLiteral("URL:"), twipRect(120, 840, 375, 195));
+    Text2->setGeometry(twipsRect(2880, 360, 1215, 285));
+    addLabel(frame, QStringLiteral("URL:"), twipsRect(120, 840, 375, 195));
     Text3 = new QLineEdit(QStringLiteral("http://"), frame);
-    Text3->setGeometry(twipRect(720, 840, 3375, 285));
-    addLabel(frame, QStringLiteral("General Description:"), twipRect(120, 1320, 1440, 195));
+    Text3->setGeometry(twipsRect(720, 840, 3375, 285));
+    addLabel(frame, QStringLiteral("General Description:"), twipsRect(120, 1320, 1440, 195));
     Text4 = new QPlainTextEdit(frame);
-    Text4->setGeometry(twipRect(120, 1560, 3975, 735));
+    Text4->setGeometry(twipsRect(120, 1560, 3975, 735));
     Text4->setTabChangesFocus(true);
 
     auto *note = addLabel(this,
                           QStringLiteral("When someone fingers you they will receive this "
                                          "information"),
-                          twipRect(120, 2600, 2295, 375));
+                          twipsRect(120, 2600, 2295, 375));
     note->setWordWrap(true);
-    note->setGeometry(twipRect(120, 2600, 2295, 375));
+    note->setGeometry(twipsRect(120, 2600, 2295, 375));
     note->resize(note->width(), qMax(note->height(), note->heightForWidth(note->width())));
     // The buttons reach down to 2940 twips: the form keeps its 120-twip margin below them, and
     // below the note when its wrapped lines need more room.
-    setFixedSize(px(4455), qMax(px(3060), note->geometry().bottom() + 1 + px(120)));
+    setFixedSize(twips(4455), qMax(twips(3060), note->geometry().bottom() + 1 + twips(120)));
 
     cmdOk = new QPushButton(QStringLiteral("&OK"), this);
-    cmdOk->setGeometry(twipRect(2520, 2640, 855, 300));
+    cmdOk->setGeometry(twipsRect(2520, 2640, 855, 300));
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setGeometry(twipRect(3480, 2640, 855, 300));
+    cmdCancel->setGeometry(twipsRect(3480, 2640, 855, 300));
 
     for (QLineEdit *box : {Text1, Text2, Text3})
         box->setMaxLength(std::numeric_limits<int>::max());

@@ -1,20 +1,10 @@
 #include "profileentries.h"
 
 #include "fingervalues.h"
+#include "platform/trimblanks.h"
 
 static const QString CrLf = QStringLiteral("\r\n");
 
-// Only the space character counts: a description of line ends alone is still a description.
-static QString trimSpaces(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
 
 static bool hasEmail(const ProfileEntries &entries)
 {
@@ -23,13 +13,13 @@ static bool hasEmail(const ProfileEntries &entries)
 
 static bool hasHomepage(const ProfileEntries &entries)
 {
-    const QString trimmed = trimSpaces(entries.homepage);
+    const QString trimmed = trimBlanks(entries.homepage);
     return !trimmed.isEmpty() && trimmed != QStringLiteral("http://");
 }
 
 static bool hasDescription(const ProfileEntries &entries)
 {
-    return !trimSpaces(entries.description).isEmpty();
+    return !trimBlanks(entries.description).isEmpty();
 }
 
 QString dialogReply(const ProfileEntries &entries)

@@ -1,6 +1,7 @@
 #include "aboutbox.h"
 
 #include "platform/maker.h"
+#include "platform/twips.h"
 #include "shell/weblinks.h"
 
 #include <QApplication>
@@ -17,18 +18,6 @@
 
 namespace {
 
-// The box was laid out in twips; at 96 dots per inch 15 of them make one pixel.
-constexpr int TwipsPerPixel = 15;
-
-constexpr int px(int twips)
-{
-    return twips / TwipsPerPixel;
-}
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return QRect(px(left), px(top), px(width), px(height));
-}
 
 // The size the box's labels and button were designed for.
 constexpr qreal BodyPointSize = 8.25;
@@ -93,7 +82,7 @@ void fitLinkRow(QLabel *mailLink, QLabel *webLink, int boxWidth)
 {
     constexpr int Gap = 8;
     constexpr qreal SmallestPointSize = 6.0;
-    const int rightEdge = boxWidth - px(60);
+    const int rightEdge = boxWidth - twips(60);
     const int designedLeft = webLink->x();
     auto webLeft = [&] { return std::min(designedLeft, rightEdge - webLink->width()); };
     QFont font = mailLink->font();
@@ -134,7 +123,7 @@ AboutBox::AboutBox(UrlOpener &urlOpener, MailFormOpener openMailForm, QWidget *p
     setWindowTitle(QStringLiteral("About...."));
     // The designed size is taken as the inside of the box: the window manager's frame comes
     // on top of it, so nothing of the notice at the bottom is cut off.
-    setFixedSize(px(4980), px(2280));
+    setFixedSize(twips(4980), twips(2280));
     buildControls();
     placeInMiddleOfScreen();
 }

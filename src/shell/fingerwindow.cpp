@@ -2,7 +2,6 @@
 
 #include "aboutbox.h"
 #include "outputpane.h"
-#include "twips.h"
 #include "weblinks.h"
 
 #include "client/querytext.h"
@@ -12,6 +11,8 @@
 #include "platform/clientsocket.h"
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
+#include "platform/trimblanks.h"
+#include "platform/twips.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
 #include "server/profilestore.h"

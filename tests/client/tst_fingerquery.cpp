@@ -2,6 +2,7 @@
 #include "client/fingerquery.h"
 #include "client/querytext.h"
 #include "platform/clientsocket.h"
+#include "platform/trimblanks.h"
 
 #include "answeringserver.h"
 
