@@ -2,6 +2,7 @@
 
 #include "aboutbox.h"
 #include "fingerwindow.h"
+#include "terminationsignals.h"
 
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
@@ -36,6 +37,9 @@ int runFingerWumble(int argc, char *argv[])
     FingerWindow window(services);
     QObject::connect(&window, &FingerWindow::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
+                     &FingerWindow::close);
     window.start();
     return app.exec();
 }
