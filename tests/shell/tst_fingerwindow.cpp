@@ -1,92 +1,28 @@
+#include "shell/aboutbox.h"
 #include "shell/fingerwindow.h"
 #include "shell/outputpane.h"
 
-#include "platform/clipboard.h"
 #include "platform/maker.h"
-#include "platform/savefiledialog.h"
-#include "platform/urlopener.h"
-#include "shell/aboutbox.h"
-#include "platform/settingsstore.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
 
 #include "answeringserver.h"
-#include "scriptedmessageboxes.h"
 #include "server_fingercaller.h"
+#include "shell_windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QPlainTextEdit>
-#include <QSettings>
-#include <QTcpServer>
-#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
-
-using namespace std::chrono_literals;
-
-// Picks the path a test names instead of asking a person.
-struct ChosenPath final : SaveFileDialog {
-    QString askSavePath(QWidget *, const QString &offered) override
-    {
-        offeredNames << offered;
-        return path;
-    }
-    QString path;
-    QStringList offeredNames;
-};
-
-struct RecordedUrls final : UrlOpener {
-    void openUrl(const QUrl &url) override { opened << url.toString(); }
-    QStringList opened;
-};
-
-// A window on test seams: scripted message boxes, a settings file of its own, loopback ports.
-struct WindowFixture {
-    explicit WindowFixture(LocalNetworkDetails local = {QStringLiteral("192.0.2.7"),
-                                                        QStringLiteral("testhost"),
-                                                        QStringLiteral("Qt sockets"), 1024})
-        : settings(dir.filePath(QStringLiteral("settings.conf")))
-    {
-        services.messageBoxes = &boxes;
-        services.settings = &settings;
-        services.clipboard = &clipboard;
-        services.saveDialog = &saveDialog;
-        services.urlOpener = &urls;
-        services.makePrinter = [this] {
-            return openPdfPrinter(dir.filePath(QStringLiteral("printed.pdf")));
-        };
-        services.localNetwork = [local] { return local; };
-        services.listenAddress = QHostAddress::LocalHost;
-        services.listenPort = 0;
-        services.connectTimeout = 2s;
-        services.idleTimeout = 2s;
-    }
-
-    FingerWindow &window()
-    {
-        if (!created) {
-            created = std::make_unique<FingerWindow>(services);
-            created->start();
-        }
-        return *created;
-    }
-
-    QTemporaryDir dir;
-    ScriptedMessageBoxes boxes;
-    QSettingsStore settings;
-    SystemClipboard clipboard;
-    ChosenPath saveDialog;
-    RecordedUrls urls;
-    ShellServices services;
-    std::unique_ptr<FingerWindow> created;
-};
+#include <QTimer>
 
 static QAction *item(FingerWindow &window, const char *name)
 {

@@ -1,15 +1,9 @@
-#include "shell/fingerwindow.h"
 #include "shell/terminationsignals.h"
 
-#include "platform/clipboard.h"
-#include "platform/settingsstore.h"
+#include "shell_windowfixture.h"
 
-#include "scriptedmessageboxes.h"
-
-#include <QComboBox>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -44,28 +38,17 @@ void TestTerminationSignals::signalsReachTheEventLoop()
 
 void TestTerminationSignals::killedProgramStillStoresItsHistory()
 {
-    QTemporaryDir dir;
-    ScriptedMessageBoxes boxes;
-    QSettingsStore settings(dir.filePath(QStringLiteral("settings.conf")));
-    SystemClipboard clipboard;
-    ShellServices services;
-    services.messageBoxes = &boxes;
-    services.settings = &settings;
-    services.clipboard = &clipboard;
-    services.listenAddress = QHostAddress::LocalHost;
-    services.listenPort = 0;
-
-    FingerWindow window(services);
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
     TerminationSignals termination;
     connect(&termination, &TerminationSignals::terminationRequested, &window,
             &FingerWindow::close);
-    window.start();
     window.fingerValues().UserRealName = QStringLiteral("Ann");
 
     QSignalSpy ended(&window, &FingerWindow::programEnded);
     ::raise(SIGTERM);
     QVERIFY(ended.wait(5000));
-    QSettings stored(settings.fileName(), QSettings::IniFormat);
+    QSettings stored(fixture.settings.fileName(), QSettings::IniFormat);
     QCOMPARE(stored.value(QStringLiteral("Finger/Real Name")).toString(), QStringLiteral("Ann"));
 }
 
