@@ -1,0 +1,54 @@
+#include "commandline.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+CommandLine readCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Finger users on other hosts, and answer on port 79 when you are fingered.\n"
+        "A second start hands its QUERY to the window that already runs."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("QUERY"),
+        QStringLiteral("What to finger: host, @host, user@host, or a link finger://host, "
+                       "finger://host/user or finger://user@host. A user that starts with /W "
+                       "runs the long finger."),
+        QStringLiteral("[QUERY]"));
+
+    CommandLine command;
+    const QString program = arguments.value(0, QStringLiteral("finger-wumble"));
+    const auto refuse = [&](const QString &why) {
+        command.action = CommandLine::Action::Refuse;
+        command.output = QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
+                             .arg(program.section(QLatin1Char('/'), -1), why);
+        return command;
+    };
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText());
+    if (parser.isSet(help)) {
+        command.action = CommandLine::Action::ShowHelp;
+        command.output = parser.helpText();
+        return command;
+    }
+    if (parser.isSet(version)) {
+        command.action = CommandLine::Action::ShowVersion;
+        command.output = QCoreApplication::applicationName() + QLatin1Char(' ')
+                         + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        return command;
+    }
+
+    const QStringList queries = parser.positionalArguments();
+    if (queries.size() > 1)
+        return refuse(QStringLiteral("one QUERY at most, %1 given").arg(queries.size()));
+    if (queries.isEmpty())
+        return command;
+    const ParsedFingerRequest parsed = parseFingerRequest(queries.first());
+    if (!parsed.valid)
+        return refuse(parsed.error);
+    command.query = queries.first();
+    command.request = parsed.request;
+    return command;
+}

@@ -1,0 +1,161 @@
+#include "fingerrequest.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// C0, DEL and C1: none of them belongs in a host or in the one query line a finger client sends.
+bool holdsControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t code = c.unicode();
+        return code < 0x20 || (code >= 0x7f && code < 0xa0);
+    });
+}
+
+bool isHostName(const QString &host)
+{
+    const QStringList labels = host.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const QString &label = labels.at(i);
+        const bool trailingDot = i == labels.size() - 1 && i > 0;   // "example.org." is whole
+        if (label.isEmpty() && !trailingDot)
+            return false;
+        for (QChar c : label) {
+            if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The host as the host box takes it: a name, an IPv4 address or an IPv6 address without its
+// brackets. Returns the reason when the text is none of these.
+QString checkHost(QString &host, const QString &query)
+{
+    if (host.isEmpty())
+        return quoted(query) + QStringLiteral(" names no host");
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) {
+        const QString inner = host.mid(1, host.size() - 2);
+        if (QHostAddress(inner).protocol() != QAbstractSocket::IPv6Protocol)
+            return quoted(host) + QStringLiteral(" is not an IPv6 address");
+        host = inner;
+        return {};
+    }
+    if (!QHostAddress(host).isNull() || isHostName(host))
+        return {};
+    return quoted(host) + QStringLiteral(" is not a host name or address");
+}
+
+ParsedFingerRequest makeRequest(QString user, QString host, const QString &query)
+{
+    ParsedFingerRequest parsed;
+    parsed.error = checkHost(host, query);
+    if (!parsed.error.isEmpty())
+        return parsed;
+    if (holdsControlCharacter(user)) {     // a decoded link may hold a line end
+        parsed.error = quoted(query) + QStringLiteral(" holds a control character");
+        return parsed;
+    }
+    // The verbose switch of RFC 1288; servers take the user after it with or without blanks.
+    if (user.startsWith(QLatin1String("/W")) || user.startsWith(QLatin1String("/w"))) {
+        parsed.request.kind = FingerQuery::Kind::Long;
+        qsizetype from = 2;
+        while (from < user.size() && (user.at(from) == u' ' || user.at(from) == u'\t'))
+            ++from;
+        user = user.mid(from);
+    }
+    parsed.valid = true;
+    parsed.request.host = host;
+    parsed.request.user = user;
+    return parsed;
+}
+
+ParsedFingerRequest parsePlain(const QString &text, const QString &query)
+{
+    const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
+    if (at < 0)
+        return makeRequest(QString(), text, query);
+    return makeRequest(text.left(at), text.mid(at + 1), query);
+}
+
+// Percent-decodes one part of a link; false when the bytes it names are no UTF-8 text.
+bool decodePart(const QString &encoded, QString &decoded)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    decoded = utf8(QByteArray::fromPercentEncoding(encoded.toUtf8()));
+    return !utf8.hasError();
+}
+
+ParsedFingerRequest failed(const QString &error)
+{
+    ParsedFingerRequest parsed;
+    parsed.error = error;
+    return parsed;
+}
+
+ParsedFingerRequest parseLink(const QString &text)
+{
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid()) {
+        QString error = quoted(text) + QStringLiteral(" is not a valid finger link");
+        if (text.section(QLatin1Char('/'), 2, 2).count(QLatin1Char(':')) > 1)
+            error += QStringLiteral(" (an IPv6 address goes in brackets: finger://[::1]/user)");
+        return failed(error);
+    }
+    if (url.hasQuery())
+        return failed(quoted(text) + QStringLiteral(" is a finger link with a \"?\" part"));
+    if (!url.password().isEmpty())
+        return failed(quoted(text) + QStringLiteral(" is a finger link with a password"));
+    if (url.port() != -1 && url.port() != 79) {
+        return failed(quoted(text)
+                      + QStringLiteral(" names port %1; finger queries go to port 79")
+                            .arg(url.port()));
+    }
+
+    QString path;
+    QString userInfo;
+    if (!decodePart(url.path(QUrl::FullyEncoded), path)
+        || !decodePart(url.userName(QUrl::FullyEncoded), userInfo))
+        return failed(quoted(text) + QStringLiteral(" is not UTF-8 text once decoded"));
+
+    // "finger:user@host" carries the plain form where a link carries its host and path.
+    if (!text.mid(QStringLiteral("finger:").size()).startsWith(QLatin1String("//")))
+        return parsePlain(path, text);
+    if (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    if (!userInfo.isEmpty() && !path.isEmpty())
+        return failed(quoted(text) + QStringLiteral(" names a user twice"));
+    return makeRequest(userInfo.isEmpty() ? path : userInfo, url.host(QUrl::FullyDecoded), text);
+}
+
+} // namespace
+
+ParsedFingerRequest parseFingerRequest(const QString &text)
+{
+    if (text.isEmpty())
+        return failed(QStringLiteral("the query is empty"));
+    if (holdsControlCharacter(text))
+        return failed(quoted(text) + QStringLiteral(" holds a control character"));
+
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const QRegularExpressionMatch match = scheme.match(text);
+    if (match.hasMatch()) {
+        if (match.captured(1).compare(QLatin1String("finger"), Qt::CaseInsensitive) == 0)
+            return parseLink(text);
+        // "host:..." without "//" is no link: an IPv6 address, or a host with a port
+        if (text.mid(match.capturedEnd()).startsWith(QLatin1String("//")))
+            return failed(quoted(text) + QStringLiteral(" is no finger link"));
+    }
+    return parsePlain(text, text);
+}

@@ -1,0 +1,164 @@
+#include "shell/commandline.h"
+#include "shell/fingerrequest.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+using Kind = FingerQuery::Kind;
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void queryIsRead_data();
+    void queryIsRead();
+    void badQueryIsRefused_data();
+    void badQueryIsRefused();
+    void commandLine_data();
+    void commandLine();
+};
+
+void TestCommandLine::queryIsRead_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("user");
+
+    const Kind s = Kind::Short;
+    const Kind l = Kind::Long;
+    QTest::newRow("host") << "example.org" << s << "example.org" << "";
+    QTest::newRow("at-host") << "@example.org" << s << "example.org" << "";
+    QTest::newRow("user-at-host") << "bob@example.org" << s << "example.org" << "bob";
+    QTest::newRow("forwarding-host-is-the-last") << "bob@inner@outer" << s << "outer"
+                                                 << "bob@inner";
+    QTest::newRow("blanks-in-user-kept") << " bob @h" << s << "h" << " bob ";
+    QTest::newRow("long-upper") << "/W bob@h" << l << "h" << "bob";
+    QTest::newRow("long-lower-no-blank") << "/wbob@h" << l << "h" << "bob";
+    QTest::newRow("long-without-user") << "/W@h" << l << "h" << "";
+    QTest::newRow("ipv4") << "bob@192.0.2.1" << s << "192.0.2.1" << "bob";
+    QTest::newRow("ipv6-bare") << "bob@::1" << s << "::1" << "bob";
+    QTest::newRow("ipv6-bracketed") << "bob@[2001:db8::1]" << s << "2001:db8::1" << "bob";
+    QTest::newRow("name-with-trailing-dot") << "h.example." << s << "h.example." << "";
+    QTest::newRow("international-name") << "bücher.example" << s << "bücher.example" << "";
+
+    QTest::newRow("link-host") << "finger://example.org" << s << "example.org" << "";
+    QTest::newRow("link-host-slash") << "finger://example.org/" << s << "example.org" << "";
+    QTest::newRow("link-path-user") << "finger://example.org/bob" << s << "example.org"
+                                    << "bob";
+    QTest::newRow("link-userinfo") << "finger://bob@example.org" << s << "example.org" << "bob";
+    QTest::newRow("link-scheme-case") << "FINGER://Example.ORG/bob" << s << "example.org"
+                                      << "bob";
+    QTest::newRow("link-port-79") << "finger://h:79/bob" << s << "h" << "bob";
+    QTest::newRow("link-percent") << "finger://h/b%C3%B6b%20smith" << s << "h" << "böb smith";
+    QTest::newRow("link-encoded-long") << "finger://h/%2FW%20bob" << l << "h" << "bob";
+    QTest::newRow("link-double-slash-long") << "finger://h//W bob" << l << "h" << "bob";
+    QTest::newRow("link-userinfo-long") << "finger://%2Fw%20bob@h" << l << "h" << "bob";
+    QTest::newRow("link-forwarding") << "finger://bob%40inner@outer" << s << "outer"
+                                     << "bob@inner";
+    QTest::newRow("link-ipv6") << "finger://[::1]/bob" << s << "::1" << "bob";
+    QTest::newRow("link-ipv6-port") << "finger://[2001:db8::7]:79" << s << "2001:db8::7" << "";
+    QTest::newRow("link-fragment-ignored") << "finger://h/bob#top" << s << "h" << "bob";
+    QTest::newRow("link-without-slashes") << "finger:bob@h" << s << "h" << "bob";
+    QTest::newRow("link-without-slashes-decoded") << "finger:%2FW%20bob@h" << l << "h" << "bob";
+}
+
+void TestCommandLine::queryIsRead()
+{
+    QFETCH(QString, query);
+    QFETCH(Kind, kind);
+    QFETCH(QString, host);
+    QFETCH(QString, user);
+
+    const ParsedFingerRequest parsed = parseFingerRequest(query);
+    QVERIFY2(parsed.valid, qPrintable(parsed.error));
+    QCOMPARE(parsed.request.kind, kind);
+    QCOMPARE(parsed.request.host, host);
+    QCOMPARE(parsed.request.user, user);
+}
+
+void TestCommandLine::badQueryIsRefused_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("reason");   // a piece of the message the user reads
+
+    QTest::newRow("empty") << "" << "empty";
+    QTest::newRow("user-without-host") << "bob@" << "names no host";
+    QTest::newRow("blank-host") << "bob@ex ample" << "not a host name";
+    QTest::newRow("host-with-port") << "bob@example.org:79" << "not a host name";
+    QTest::newRow("host-with-slash") << "bob@example.org/x" << "not a host name";
+    QTest::newRow("empty-label") << "a..b" << "not a host name";
+    QTest::newRow("brackets-around-name") << "bob@[example.org]" << "not an IPv6 address";
+    QTest::newRow("line-end-in-user") << "bo\nb@h" << "control character";
+    QTest::newRow("escape-in-host") << "bob@h\x1b" << "control character";
+    QTest::newRow("other-scheme") << "http://example.org/" << "no finger link";
+    QTest::newRow("link-without-host") << "finger:///bob" << "names no host";
+    QTest::newRow("link-other-port") << "finger://h:7979/bob" << "port 7979";
+    QTest::newRow("link-password") << "finger://bob:secret@h" << "password";
+    QTest::newRow("link-query-part") << "finger://h/bob?x=1" << "\"?\" part";
+    QTest::newRow("link-two-users") << "finger://alice@h/bob" << "a user twice";
+    QTest::newRow("link-decoded-line-end") << "finger://h/bob%0D%0Aroot" << "control character";
+    QTest::newRow("link-not-utf8") << "finger://h/%FF" << "UTF-8";
+    QTest::newRow("link-ipv6-unbracketed") << "finger://::1/bob" << "in brackets";
+    QTest::newRow("link-bad-host") << "finger://h%20x/bob" << "finger link";
+}
+
+void TestCommandLine::badQueryIsRefused()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, reason);
+
+    const ParsedFingerRequest parsed = parseFingerRequest(query);
+    QVERIFY(!parsed.valid);
+    QVERIFY2(parsed.error.contains(reason), qPrintable(parsed.error));
+}
+
+void TestCommandLine::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<QString>("output");     // a piece of what is printed
+    QTest::addColumn<QString>("host");       // of the request, when there is one
+
+    using A = CommandLine::Action;
+    QTest::newRow("nothing") << QStringList() << A::Run << "" << "";
+    QTest::newRow("query") << QStringList{"bob@h"} << A::Run << "" << "h";
+    QTest::newRow("link") << QStringList{"finger://h/bob"} << A::Run << "" << "h";
+    QTest::newRow("query-after-dashes") << QStringList{"--", "h"} << A::Run << "" << "h";
+    QTest::newRow("help") << QStringList{"--help"} << A::ShowHelp << "[QUERY]" << "";
+    QTest::newRow("help-short") << QStringList{"-h"} << A::ShowHelp << "finger://" << "";
+    QTest::newRow("version") << QStringList{"--version"} << A::ShowVersion << "1.0" << "";
+    QTest::newRow("bad-query") << QStringList{"bob@"} << A::Refuse << "names no host" << "";
+    QTest::newRow("two-queries") << QStringList{"a", "b"} << A::Refuse << "one QUERY" << "";
+    QTest::newRow("unknown-option") << QStringList{"--frobnicate"} << A::Refuse
+                                    << "frobnicate" << "";
+}
+
+void TestCommandLine::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QString, output);
+    QFETCH(QString, host);
+
+    QCoreApplication::setApplicationName(QStringLiteral("Finger Wumble"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    arguments.prepend(QStringLiteral("finger-wumble"));
+    const CommandLine command = readCommandLine(arguments);
+    QCOMPARE(command.action, action);
+    QVERIFY2(command.output.contains(output), qPrintable(command.output));
+    if (action == CommandLine::Action::Refuse) {
+        QVERIFY(command.output.startsWith(QStringLiteral("finger-wumble: ")));
+        QVERIFY(command.output.endsWith(QLatin1Char('\n')));
+    }
+    QCOMPARE(command.request.has_value(), !host.isEmpty());
+    if (command.request)
+        QCOMPARE(command.request->host, host);
+    QCOMPARE(command.query.isEmpty(), host.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
