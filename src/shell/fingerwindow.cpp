@@ -312,6 +312,7 @@ void FingerWindow::setBusy(bool busy)
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();
+    emit busyChanged(busy);
 }
 
 void FingerWindow::layOutPane()

@@ -56,6 +56,8 @@ public:
 signals:
     // The program ends: the application leaves its event loop.
     void programEnded();
+    // The busy state was set or cleared.
+    void busyChanged(bool busy);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,0 +1,52 @@
+#include "queryrequests.h"
+
+#include "fingerwindow.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+QueryRequests::QueryRequests(FingerWindow &window, QObject *parent)
+    : QObject(parent), window(window)
+{
+    // Queued: the query that just ended finishes its own handling before the next one starts.
+    connect(&window, &FingerWindow::busyChanged, this, &QueryRequests::runNext,
+            Qt::QueuedConnection);
+}
+
+void QueryRequests::run(const FingerRequest &request)
+{
+    waiting.push_back(request);
+    runNext();
+}
+
+void QueryRequests::runNext()
+{
+    if (waiting.empty() || window.isBusy())
+        return;
+    const FingerRequest request = waiting.front();
+    waiting.pop_front();
+    window.hostBox()->setEditText(request.host);
+    window.userBox()->setText(request.user);
+    if (request.kind == FingerQuery::Kind::Long)
+        window.longFinger();
+    else
+        window.shortFinger();
+}
+
+void QueryRequests::present()
+{
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void QueryRequests::takeHandedQuery(const QString &query)
+{
+    present();
+    if (query.isEmpty())
+        return;
+    const ParsedFingerRequest parsed = parseFingerRequest(query);
+    if (parsed.valid)
+        run(parsed.request);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Keeps the program to one running copy per user, since only one can serve port 79. The first
+// start holds a lock in the user's runtime folder for as long as it runs and listens on a local
+// socket beside it; a later start finds the lock taken, hands its query over the socket and
+// ends.
+//
+// The lock is a flock() on a file, which the kernel lets go when its holder ends, however it
+// ends: a crashed copy leaves nothing that blocks the next start, and of two copies started at
+// the same moment exactly one gets it. The folder is the user's own (Qt checks that it is owned
+// by the user with mode 0700), the socket is made for its owner only, and each caller's user id
+// is checked again on the socket, so no other user can hand the window a query.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome {
+        Serving,      // this is the running copy; handed queries arrive through queryHandedOver
+        HandedOver,   // the running copy took the query; this start ends
+        NoAnswer,     // a running copy holds the lock but took nothing in the time allowed
+        Alone,        // no safe folder or lock: this copy runs without the check
+    };
+
+    // The user's runtime folder ($XDG_RUNTIME_DIR, or Qt's private fallback), empty when there
+    // is no safe one.
+    static QString defaultFolder();
+
+    explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Becomes the running copy, or hands the query (empty: only show the window) to the one
+    // that runs. A running copy that is still starting or already ending is given `patience`.
+    Outcome start(const QString &query,
+                  std::chrono::milliseconds patience = std::chrono::seconds(10));
+
+    QString errorString() const { return error; }
+    QString socketPath() const;
+
+    // Stops taking queries: the program is ending, and a later start should wait for the lock
+    // rather than talk to a window that is going away.
+    void stopServing();
+
+signals:
+    // Another start of the program handed this query on; an empty query only asks the window
+    // to show itself.
+    void queryHandedOver(const QString &query);
+
+private:
+    bool serve();
+    bool handOver(const QString &query, const QDeadlineTimer &deadline);
+    void takeCallers();
+    void readRequest(QLocalSocket *caller);
+
+    QString folder;
+    int lockDescriptor = -1;
+    QLocalServer *server = nullptr;
+    QString error;
+};

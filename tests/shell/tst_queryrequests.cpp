@@ -1,0 +1,114 @@
+#include "shell/fingerwindow.h"
+#include "shell/outputpane.h"
+#include "shell/queryrequests.h"
+
+#include "answeringserver.h"
+#include "shell_windowfixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+using Kind = FingerQuery::Kind;
+Q_DECLARE_METATYPE(Kind)
+
+class TestQueryRequests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requestFillsTheBoxesAndRuns_data();
+    void requestFillsTheBoxesAndRuns();
+    void requestsWhileBusyWaitTheirTurn();
+    void handedQueryBringsTheWindowBack();
+};
+
+void TestQueryRequests::requestFillsTheBoxesAndRuns_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QByteArray>("line");   // what the server receives
+
+    QTest::newRow("short") << Kind::Short << "bob" << QByteArray("bob\r\n");
+    QTest::newRow("short-no-user") << Kind::Short << "" << QByteArray("\r\n");
+    QTest::newRow("long") << Kind::Long << "bob" << QByteArray("/w bob\r\n");
+    QTest::newRow("long-no-user") << Kind::Long << "" << QByteArray("/w \r\n");
+    QTest::newRow("forwarding") << Kind::Short << "bob@inner" << QByteArray("bob@inner\r\n");
+}
+
+void TestQueryRequests::requestFillsTheBoxesAndRuns()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, user);
+    QFETCH(QByteArray, line);
+    AnsweringServer server({"Login: bob\r\n"});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    QueryRequests requests(window);
+
+    requests.run({kind, QStringLiteral("127.0.0.1"), user});
+    QCOMPARE(window.hostBox()->currentText(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(window.userBox()->text(), user);
+    QTRY_COMPARE(server.received, line);
+    QTRY_COMPARE(window.outputPane()->text(), QStringLiteral("Login: bob\r\n"));
+    QTRY_VERIFY(!window.isBusy());
+    QCOMPARE(window.hostBox()->itemText(0), QStringLiteral("127.0.0.1"));   // in the history
+}
+
+void TestQueryRequests::requestsWhileBusyWaitTheirTurn()
+{
+    AnsweringServer server({"first piece\r\n", "last piece\r\n"});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    QueryRequests requests(window);
+
+    requests.run({Kind::Short, QStringLiteral("127.0.0.1"), QStringLiteral("alice")});
+    QVERIFY(window.isBusy());
+    requests.run({Kind::Long, QStringLiteral("127.0.0.1"), QStringLiteral("bob")});
+    requests.run({Kind::Short, QStringLiteral("127.0.0.1"), QStringLiteral("carol")});
+    QCOMPARE(requests.waitingCount(), 2);
+    QCOMPARE(window.userBox()->text(), QStringLiteral("alice"));  // untouched while it runs
+
+    // Each one runs whole, in the order they came.
+    QTRY_COMPARE(server.received, QByteArray("alice\r\n/w bob\r\ncarol\r\n"));
+    QTRY_VERIFY(!window.isBusy());
+    QCOMPARE(requests.waitingCount(), 0);
+    QCOMPARE(window.userBox()->text(), QStringLiteral("carol"));
+    QCOMPARE(window.outputPane()->text(), QStringLiteral("first piece\r\nlast piece\r\n"));
+}
+
+void TestQueryRequests::handedQueryBringsTheWindowBack()
+{
+    AnsweringServer server({"Login: bob\r\n"});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    QueryRequests requests(window);
+
+    window.showMinimized();
+    QTRY_VERIFY(window.isMinimized());
+    requests.takeHandedQuery(QStringLiteral("finger://127.0.0.1/bob"));
+    QVERIFY(!window.isMinimized());
+    QVERIFY(window.isVisible());
+    QTRY_COMPARE(server.received, QByteArray("bob\r\n"));
+    QTRY_VERIFY(!window.isBusy());
+
+    // A second start without a query only shows the window; a text that is no query (which
+    // that start would have refused) runs nothing.
+    window.showMinimized();
+    QTRY_VERIFY(window.isMinimized());
+    requests.takeHandedQuery(QString());
+    QVERIFY(!window.isMinimized());
+    requests.takeHandedQuery(QStringLiteral("bob@"));
+    QVERIFY(!window.isBusy());
+    QCOMPARE(requests.waitingCount(), 0);
+    QCOMPARE(server.received, QByteArray("bob\r\n"));
+}
+
+QTEST_MAIN(TestQueryRequests)
+#include "tst_queryrequests.moc"
