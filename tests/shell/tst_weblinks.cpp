@@ -335,10 +335,15 @@ void TestWebLinks::desktopEntryValidates()
 
 void TestWebLinks::desktopEntryNamesInstalledFiles()
 {
-    // The menu finds the program and its icon by these names.
+    // The menu finds the program and its icon by these names; a finger:// link reaches the
+    // program as its one argument.
     const QString entry = dataFile(QStringLiteral("finger-wumble.desktop"));
     QVERIFY(!entry.isEmpty());
-    QCOMPARE(desktopEntryValue(entry, QStringLiteral("Exec")), QStringLiteral("finger-wumble"));
+    QCOMPARE(desktopEntryValue(entry, QStringLiteral("Exec")),
+             QStringLiteral("finger-wumble %u"));
+    QVERIFY(desktopEntryValue(entry, QStringLiteral("MimeType"))
+                .split(QLatin1Char(';'))
+                .contains(QStringLiteral("x-scheme-handler/finger")));
     QCOMPARE(desktopEntryValue(entry, QStringLiteral("Icon")), QStringLiteral("finger-wumble"));
     QVERIFY(!dataFile(QStringLiteral("finger-wumble.svg")).isEmpty());
     QVERIFY(desktopEntryValue(entry, QStringLiteral("Categories"))
