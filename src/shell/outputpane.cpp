@@ -1,5 +1,7 @@
 #include "outputpane.h"
 
+#include "outputpaneaccessible.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -55,6 +57,7 @@ OutputPane::OutputPane(QWidget *parent)
     viewport()->setCursor(Qt::IBeamCursor);
     updateMetrics();
     updateScrollBars();
+    OutputPaneAccessible::install();
 }
 
 OutputPane::~OutputPane() = default;
@@ -97,6 +100,7 @@ void OutputPane::insertLineAtEnd(const QString &line)
 void OutputPane::clear()
 {
     m_pendingTimer.stop();
+    m_accessibleEvents.removedFromStart(m_text.length());
     m_text.clear();
     setAnchorAndCaret(0, 0);
     m_preferredColumn = -1;
@@ -155,6 +159,20 @@ void OutputPane::applyPendingText()
     if (follow)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     viewport()->update();
+    reportToAssistiveTechnology();
+}
+
+void OutputPane::textRemovedFromStart(qsizetype count)
+{
+    m_accessibleEvents.removedFromStart(count);
+    textAdded();    // the next batch carries the report
+}
+
+// Once per batch, so that text arriving in many small pieces makes few events.
+void OutputPane::reportToAssistiveTechnology()
+{
+    m_accessibleEvents.report(m_text, m_caret, selectionStart(),
+                              selectionStart() + selectionLength());
 }
 
 void OutputPane::updateScrollBars()
@@ -201,6 +219,7 @@ void OutputPane::setAnchorAndCaret(qsizetype anchor, qsizetype caret)
     m_caret = caret;
     m_caretColumn = -1;
     viewport()->update();
+    reportToAssistiveTechnology();
     if (selectionStart() != oldStart || selectionLength() != oldLength)
         emit selectionChanged();
 }
@@ -215,9 +234,31 @@ void OutputPane::moveCaret(qsizetype position, bool keepAnchor)
 
 void OutputPane::ensureCaretVisible()
 {
+    ensureVisible(m_caret, caretColumn());
+}
+
+void OutputPane::scrollToShow(qsizetype position)
+{
+    position = qBound(qsizetype(0), position, m_text.length());
+    ensureVisible(position, columnOf(position));
+}
+
+QRect OutputPane::characterRect(qsizetype position) const
+{
+    const qsizetype line = m_text.lineAt(position);
+    const qsizetype column = columnOf(position);
+    const QChar c = m_text.at(position);
+    const qsizetype width = c == u'\t' ? advance(c, column) - column : 1;
+    return QRect(int(Margin + column * m_charWidth - horizontalScrollBar()->value()),
+                 int((line - firstVisibleLine()) * m_lineHeight), int(width * m_charWidth),
+                 m_lineHeight);
+}
+
+void OutputPane::ensureVisible(qsizetype position, qsizetype column)
+{
     if (m_pendingTimer.isActive())
         applyPendingText();
-    const qsizetype line = m_text.lineAt(m_caret);
+    const qsizetype line = m_text.lineAt(position);
     const qsizetype first = firstVisibleLine();
     const int page = fullyVisibleLines();
     QScrollBar *vertical = verticalScrollBar();
@@ -226,7 +267,7 @@ void OutputPane::ensureCaretVisible()
     else if (line >= first + page)
         vertical->setValue(int(line - page + 1));
 
-    const qint64 x = Margin + qint64(caretColumn()) * m_charWidth;
+    const qint64 x = Margin + qint64(column) * m_charWidth;
     QScrollBar *horizontal = horizontalScrollBar();
     const int left = horizontal->value();
     const int width = viewport()->width();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accessibletextevents.h"
 #include "panetext.h"
 
 #include <QAbstractScrollArea>
@@ -39,6 +40,15 @@ public:
     // True while the view shows the last line, which is when it follows new text.
     bool isScrolledToEnd() const;
 
+    // Text left the start of the pane; assistive technology hears of it with the next batch.
+    void textRemovedFromStart(qsizetype count);
+
+    // For assistive technology, in viewport coordinates: where a character stands, which
+    // position a point is nearest, and scrolling a position into sight without moving the caret.
+    QRect characterRect(qsizetype position) const;
+    qsizetype positionAtPoint(const QPoint &point) const { return positionAt(point); }
+    void scrollToShow(qsizetype position);
+
 signals:
     void selectionChanged();
 
@@ -63,6 +73,8 @@ private:
     void moveCaret(qsizetype position, bool keepAnchor);
     void setAnchorAndCaret(qsizetype anchor, qsizetype caret);
     void ensureCaretVisible();
+    void ensureVisible(qsizetype position, qsizetype column);
+    void reportToAssistiveTechnology();
     void restartBlink();
     void updateMetrics();
 
@@ -87,4 +99,5 @@ private:
     int m_ascent = 0;
     QBasicTimer m_pendingTimer;
     QBasicTimer m_blinkTimer;
+    AccessibleTextEvents m_accessibleEvents{this};
 };
