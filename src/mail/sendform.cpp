@@ -130,6 +130,7 @@ void SendForm::buildControls()
         label->setObjectName(QLatin1String(name));
         label->setFont(font);
         label->setGeometry(place);
+        return label;
     };
     auto addLine = [&](const char *name, const QString &text, const QRect &place) {
         auto *line = new QLineEdit(text, client);
@@ -149,14 +150,20 @@ void SendForm::buildControls()
         return button;
     };
 
-    addLabel("Label1", QStringLiteral("To:"), twipsRect(360, 105, 615, 225));
+    // Each caption is its box's buddy, which is also the name a screen reader gives the box.
+    QLabel *toLabel = addLabel("Label1", QStringLiteral("To:"), twipsRect(360, 105, 615, 225));
     Text1 = addLine("Text1", makerMailbox(), twipsRect(1080, 105, 2775, 285));
     Text1->setReadOnly(true);
-    addLabel("Label2", QStringLiteral("Subject:"), twipsRect(360, 420, 615, 225));
+    toLabel->setBuddy(Text1);
+    QLabel *subjectLabel =
+        addLabel("Label2", QStringLiteral("Subject:"), twipsRect(360, 420, 615, 225));
     txtSubject = addLine("txtSubject", feedbackSubject(), twipsRect(1080, 420, 2775, 285));
     txtSubject->setReadOnly(true);
-    addLabel("Label5", QStringLiteral("From:"), twipsRect(360, 735, 615, 225));
+    subjectLabel->setBuddy(txtSubject);
+    QLabel *fromLabel =
+        addLabel("Label5", QStringLiteral("From:"), twipsRect(360, 735, 615, 225));
     txtfrom = addLine("txtfrom", QString(), twipsRect(1080, 735, 2775, 285));
+    fromLabel->setBuddy(txtfrom);
 
     auto *rule = new QFrame(client);
     rule->setObjectName(QStringLiteral("Frame1"));
@@ -169,6 +176,7 @@ void SendForm::buildControls()
     msgtext->setFont(font);
     msgtext->setGeometry(twipsRect(60, 1155, 4275, 2535));
     msgtext->setTabChangesFocus(true);
+    msgtext->setAccessibleName(QStringLiteral("Message"));  // the one box without a caption
     msgtext->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     msgtext->installEventFilter(this);
     connect(msgtext, &QPlainTextEdit::textChanged, this, [this] { messageEdited = true; });

@@ -47,19 +47,26 @@ FingerServerSetup::FingerServerSetup(FingerValues &values, MessageBoxes &message
     auto *frame = new QGroupBox(QStringLiteral("Enter your Finger details"), this);
     frame->setGeometry(twipsRect(120, 120, 4215, 2415));
 
-    addLabel(frame, QStringLiteral("Name:"), twipsRect(120, 360, 465, 195));
+    // Each caption is its box's buddy, which is also the name a screen reader gives the box.
+    QLabel *nameLabel = addLabel(frame, QStringLiteral("Name:"), twipsRect(120, 360, 465, 195));
     Text1 = new QLineEdit(frame);
     Text1->setGeometry(twipsRect(720, 360, 1335, 285));
-    addLabel(frame, QStringLiteral("Email:"), twipsRect(2280, 360, 420, 195));
+    nameLabel->setBuddy(Text1);
+    QLabel *emailLabel =
+        addLabel(frame, QStringLiteral("Email:"), twipsRect(2280, 360, 420, 195));
     Text2 = new QLineEdit(frame);
     Text2->setGeometry(twipsRect(2880, 360, 1215, 285));
-    addLabel(frame, QStringLiteral("URL:"), twipsRect(120, 840, 375, 195));
+    emailLabel->setBuddy(Text2);
+    QLabel *urlLabel = addLabel(frame, QStringLiteral("URL:"), twipsRect(120, 840, 375, 195));
     Text3 = new QLineEdit(QStringLiteral("http://"), frame);
     Text3->setGeometry(twipsRect(720, 840, 3375, 285));
-    addLabel(frame, QStringLiteral("General Description:"), twipsRect(120, 1320, 1440, 195));
+    urlLabel->setBuddy(Text3);
+    QLabel *descriptionLabel = addLabel(frame, QStringLiteral("General Description:"),
+                                        twipsRect(120, 1320, 1440, 195));
     Text4 = new QPlainTextEdit(frame);
     Text4->setGeometry(twipsRect(120, 1560, 3975, 735));
     Text4->setTabChangesFocus(true);
+    descriptionLabel->setBuddy(Text4);
 
     auto *note = addLabel(this,
                           QStringLiteral("When someone fingers you they will receive this "

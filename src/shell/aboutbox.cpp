@@ -135,6 +135,7 @@ void AboutBox::buildControls()
     const QRect pictureRect = twipsRect(120, 105, 480, 480);
     picture->setPixmap(fingerWumbleIcon().pixmap(pictureRect.size()));
     picture->setGeometry(pictureRect);
+    picture->setAccessibleName(QStringLiteral("Finger Wumble icon"));
 
     auto *title = new QLabel(QStringLiteral("Finger Wumble"), this);
     title->setObjectName(QStringLiteral("Label1"));

@@ -91,6 +91,9 @@ void FingerWindow::buildControls()
     userEdit->setObjectName(QStringLiteral("Text3"));
     userEdit->setGeometry(twipsRect(2160, 240, 1935, 315));
     userEdit->installEventFilter(this);
+    // Screen readers name each box after its caption.
+    hostLabel->setBuddy(hostCombo);
+    userLabel->setBuddy(userEdit);
 
     shortButton = new QPushButton(QStringLiteral("Short &Finger"), central);
     shortButton->setObjectName(QStringLiteral("Command1"));
@@ -110,10 +113,13 @@ void FingerWindow::buildControls()
     pane = new OutputPane(central);
     pane->setObjectName(QStringLiteral("text1"));
     pane->setGeometry(twipsRect(0, PaneTop, 7080, 3045));
+    pane->setAccessibleName(QStringLiteral("Output"));
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(statusLabel, 1);
+    // The label itself keeps its text as its name, so that readers hear each new status.
+    statusBar()->setAccessibleName(QStringLiteral("Status"));
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(twips(270) + 2);
 
