@@ -10,6 +10,7 @@ packages=(
     xvfb xauth
     python3-aiosmtpd openssl poppler-utils desktop-file-utils libqt6svg6
     qt6-base-private-dev
+    xdg-utils iproute2 dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -1,0 +1,17 @@
+# Tests that run the real program as processes, written in Python for Debian's /usr/bin/python3:
+# finger:// links through xdg-open, one running program, and a screen reader's view through
+# AT-SPI. Each runs in a private network namespace of its own; 77 means it was skipped.
+set(fw_instance_tests_dir ${CMAKE_CURRENT_LIST_DIR})
+
+function(fw_add_instance_test name argument)
+    add_test(NAME test_${name}
+        COMMAND /usr/bin/python3 ${fw_instance_tests_dir}/test_${name}.py ${argument})
+    set_tests_properties(test_${name} PROPERTIES
+        SKIP_RETURN_CODE 77
+        TIMEOUT 600
+        ENVIRONMENT "LC_ALL=C.UTF-8")
+endfunction()
+
+fw_add_instance_test(singleinstance $<TARGET_FILE:finger-wumble>)
+fw_add_instance_test(atspi $<TARGET_FILE:finger-wumble>)
+fw_add_instance_test(fingerlink ${CMAKE_BINARY_DIR})

@@ -1,0 +1,149 @@
+#!/usr/bin/python3
+"""One running program: a second start hands its query to the window that runs, and ends.
+
+Usage: test_singleinstance.py PATH-TO-finger-wumble
+"""
+
+import os
+import signal
+import socket
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import instance_harness as harness  # noqa: E402
+
+BINARY = None
+
+
+def finger(address, query=b"\r\n"):
+    """Asks the finger server on address:79; returns the whole answer."""
+    with socket.create_connection((address, 79), timeout=20) as connection:
+        connection.sendall(query)
+        answer = b""
+        while True:
+            piece = connection.recv(4096)
+            if not piece:
+                return answer
+            answer += piece
+
+
+class CommandLine(unittest.TestCase):
+    def setUp(self):
+        self.sandbox = harness.Sandbox(BINARY)
+
+    def tearDown(self):
+        self.sandbox.close()
+
+    def test_bad_query_is_refused_before_any_window(self):
+        for query in ["bob@", "finger://h:7979/bob", "finger://h/a%0Ab"]:
+            result = self.sandbox.run(query)
+            self.assertEqual(result.returncode, 2, query)
+            self.assertIn(b"finger-wumble: ", result.stderr)
+            self.assertIn(b"--help", result.stderr)
+            self.assertEqual(result.stdout, b"")
+            # It went no further: it neither became the running copy nor looked for one.
+            self.assertEqual(os.listdir(self.sandbox.runtime), [])
+
+    def test_help_and_version(self):
+        result = self.sandbox.run("--help")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn(b"[QUERY]", result.stdout)
+        self.assertIn(b"finger://", result.stdout)
+        result = self.sandbox.run("--version")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, b"Finger Wumble 1.0\n")
+
+
+class OneRunningProgram(unittest.TestCase):
+    def setUp(self):
+        self.sandbox = harness.Sandbox(BINARY)
+        self.peer = None
+
+    def tearDown(self):
+        self.sandbox.close()
+        if self.peer:
+            self.peer.close()
+
+    def assert_hands_over(self, *arguments):
+        second = self.sandbox.start(*arguments)
+        try:
+            second.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.fail("the second start did not end")
+        self.assertEqual(second.returncode, 0, harness.describe(second))
+
+    def test_second_start_runs_its_query_in_the_first_window(self):
+        self.peer = harness.FingerPeer()
+        first = self.sandbox.start_running_copy()
+
+        self.assert_hands_over("bob@127.0.0.2")
+        self.assertTrue(harness.wait_for(lambda: self.peer.received() == [b"bob\r\n"]),
+                        self.peer.received())
+        self.assert_hands_over("finger://127.0.0.2//W%20alice")
+        self.assertTrue(harness.wait_for(lambda: len(self.peer.received()) == 2))
+        self.assertEqual(self.peer.received()[1], b"/w alice\r\n")
+        # A start without a query only brings the window forward.
+        self.assert_hands_over()
+        self.assertIsNone(first.poll())
+        self.assertEqual(len(self.peer.received()), 2)
+
+    def test_only_the_first_serves_port_79(self):
+        first = self.sandbox.start_running_copy()
+        self.assertTrue(harness.wait_for(lambda: self._answers_on_port_79()))
+        self.assert_hands_over()
+        self.assertIsNone(first.poll())
+        self.assertIn(b"Finger Wumble", finger("127.0.0.1"))
+
+    def _answers_on_port_79(self):
+        try:
+            return finger("127.0.0.1") != b""
+        except OSError:
+            return False
+
+    def test_crashed_copy_does_not_block_the_next_start(self):
+        first = self.sandbox.start_running_copy()
+        first.send_signal(signal.SIGKILL)
+        first.wait()
+        self.assertTrue(os.path.exists(self.sandbox.socket_path))   # left behind
+
+        self.peer = harness.FingerPeer()
+        second = self.sandbox.start("bob@127.0.0.2")
+        self.assertTrue(harness.wait_for(lambda: self.peer.received() == [b"bob\r\n"]),
+                        self.peer.received())
+        self.assertIsNone(second.poll(), "the next start should be the running copy now")
+        self.assert_hands_over("carol@127.0.0.2")
+        self.assertTrue(harness.wait_for(lambda: len(self.peer.received()) == 2))
+
+    def test_copies_started_together_make_one_window(self):
+        self.peer = harness.FingerPeer()
+        users = [f"user{n}" for n in range(4)]
+        processes = [self.sandbox.start(f"{user}@127.0.0.2") for user in users]
+
+        # Every query runs, one after the other, in the one window that stays.
+        expected = sorted(f"{user}\r\n".encode() for user in users)
+        self.assertTrue(harness.wait_for(lambda: sorted(self.peer.received()) == expected,
+                                         timeout=90), self.peer.received())
+        self.assertTrue(harness.wait_for(
+            lambda: sum(p.poll() is None for p in processes) == 1, timeout=60))
+        for process in processes:
+            if process.poll() is not None:
+                self.assertEqual(process.returncode, 0, harness.describe(process))
+
+    def test_program_that_ended_leaves_the_place_free(self):
+        first = self.sandbox.start_running_copy()
+        first.terminate()
+        self.assertEqual(first.wait(timeout=60), 0)
+        self.assertFalse(os.path.exists(self.sandbox.socket_path))
+        self.sandbox.start_running_copy()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    harness.run_in_private_network()
+    BINARY = os.path.abspath(sys.argv.pop(1))
+    program = unittest.main(exit=False, verbosity=2)
+    sys.exit(0 if program.result.wasSuccessful() else 1)
