@@ -127,6 +127,12 @@ class Sandbox:
         })
         if display:
             self.env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+            # libxkbcommon-x11 hands strndup() a name with no NUL inside its buffer, which
+            # AddressSanitizer's strict string checks take for an overflow although strndup
+            # reads no further than it is told.
+            options = self.env.get("ASAN_OPTIONS", "").split(":")
+            self.env["ASAN_OPTIONS"] = ":".join(
+                option for option in options if not option.startswith("strict_string_checks"))
         else:
             self.env["QT_QPA_PLATFORM"] = "offscreen"
         self.processes = []

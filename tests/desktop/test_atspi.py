@@ -113,7 +113,7 @@ class ScreenReader(unittest.TestCase):
 
     def test_reader_reads_the_pane_and_hears_answers(self):
         self.wait_said("listening")
-        self.sandbox.start_running_copy()
+        program = self.sandbox.start_running_copy()
 
         pane = self.wait_said("text")
         self.assertEqual(pane["role"], "text")
@@ -134,6 +134,10 @@ class ScreenReader(unittest.TestCase):
         self.assertEqual(what["length"], len(what["inserted"]))
         self.assertEqual(what["now"], "Login: bob\r\n")
         self.assertEqual(self.peer.received(), [b"bob\r\n"])
+
+        # With a reader attached the program still ends cleanly.
+        program.terminate()
+        self.assertEqual(program.wait(timeout=60), 0, harness.describe(program))
 
 
 if __name__ == "__main__":
