@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -13,7 +12,8 @@ namespace {
 
 QString handlerFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../mail"));
+    // From the build system, not __FILE__: a compiler cache may compile with relative paths.
+    return QStringLiteral(FW_MAIL_TEST_FOLDER);
 }
 
 bool acceptsConnections(quint16 port)
