@@ -12,14 +12,8 @@ FingerQuery::FingerQuery(ClientSocket *socket, QObject *parent)
     connect(socket, &ClientSocket::connected, this, &FingerQuery::sendQuery);
     connect(socket, &ClientSocket::dataArrival, this, &FingerQuery::receive);
     connect(socket, &ClientSocket::errorOccurred, this,
-            [this](int code, const QString &, int &response) {
-                response = 0;
-                fail(code);
-            });
-    connect(socket, &ClientSocket::timedOut, this, [this](int &response) {
-        response = 0;
-        timeOut();
-    });
+            [this](int code, const QString &) { fail(code); });
+    connect(socket, &ClientSocket::timedOut, this, &FingerQuery::timeOut);
     connect(socket, &ClientSocket::disconnected, this, &FingerQuery::endOfAnswer);
 }
 
@@ -96,6 +90,7 @@ void FingerQuery::endOfAnswer()
 
 void FingerQuery::finish(const QString &status)
 {
+    show(decoder.flush()); // however the answer ends, every byte that arrived is shown
     running = false;
     emit statusChanged(status);
     socket->close();

@@ -58,26 +58,6 @@ PeerNames &peerNames()
 // What lingering input is read into before it is thrown away.
 constexpr int DrainChunk = 16384;
 
-int codeForErrno(int errorNumber)
-{
-    switch (errorNumber) {
-    case ECONNRESET:
-    case EPIPE:
-        return SocketError::ResetByPeer;
-    case ETIMEDOUT:
-        return SocketError::TimedOut;
-    case EAGAIN:
-        return SocketError::WouldBlock;
-    case ENETUNREACH:
-    case ENETDOWN:
-        return SocketError::NetworkUnreachable;
-    case EHOSTUNREACH:
-        return SocketError::HostUnreachable;
-    default:
-        return SocketError::Other;
-    }
-}
-
 QString addressOf(int fd)
 {
     sockaddr_storage storage {};
@@ -392,10 +372,10 @@ void SlotSocket::finish()
 
 void SlotSocket::raiseError(int errorNumber)
 {
-    int response = codeForErrno(errorNumber);
+    const int code = SocketError::fromErrno(errorNumber);
+    int response = code;
     const quint64 current = generation;
-    emit errorOccurred(codeForErrno(errorNumber), QString::fromLocal8Bit(strerror(errorNumber)),
-                       response);
+    emit errorOccurred(code, QString::fromLocal8Bit(strerror(errorNumber)), response);
     if (response != 0 && generation == current && state == State::Connected)
         abort();
 }
