@@ -4,6 +4,7 @@
 #include "outputpane.h"
 #include "weblinks.h"
 
+#include "client/answerdecoder.h"
 #include "client/querytext.h"
 #include "export/printjob.h"
 #include "export/savelog.h"
@@ -113,6 +114,7 @@ void FingerWindow::buildControls()
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("StatusBar1"));
+    statusLabel->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(statusLabel, 1);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(twips(270) + 2);
@@ -298,7 +300,8 @@ QString FingerWindow::statusText() const
 
 void FingerWindow::setStatusText(const QString &text)
 {
-    statusLabel->setText(text);
+    // A host name as typed or pasted may hold control characters: they show as in the pane.
+    statusLabel->setText(visibleLine(text));
 }
 
 bool FingerWindow::isBusy() const

@@ -32,6 +32,7 @@ private slots:
     void resetEndsAsAnError();
     void bracketedIpv6Literal_data();
     void bracketedIpv6Literal();
+    void bidiControlsShownVisibly();
     void everyAddressOfAHostIsTried_data();
     void everyAddressOfAHostIsTried();
     void silentServerTimesOut();
@@ -98,6 +99,15 @@ void TestFingerQuery::decodesArrivals_data()
     QTest::newRow("c1-as-utf8") << QByteArrayList{"\xc2\x9b" "1m"} << "M-^[1m";
     QTest::newRow("tab-cr-lf-kept") << QByteArrayList{"a\tb\r\nc\n"} << "a\tb\r\nc\n";
     QTest::newRow("overlong-is-not-utf8") << QByteArrayList{"\xc0\xaf"} << QString::fromLatin1("\xc0\xaf");
+    QTest::newRow("bidi-controls")
+        << QByteArrayList{"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae"
+                          "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9"}
+        << "<U+202A><U+202B><U+202C><U+202D><U+202E><U+2066><U+2067><U+2068><U+2069>";
+    QTest::newRow("bidi-control-split")
+        << QByteArrayList{"a\xe2", "\x81", "\xa7z"} << "a<U+2067>z";
+    QTest::newRow("neighbours-of-bidi-controls-kept")
+        << QByteArrayList{"\xe2\x80\x8f\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"}
+        << QString::fromUtf8("\u200f\u2029\u202f\u2065\u206a");
 }
 
 void TestFingerQuery::decodesArrivals()
@@ -270,6 +280,18 @@ void TestFingerQuery::bracketedIpv6Literal()
                                             "Finger Wumble Finger Client 1.0"}));
         QCOMPARE(run.shown, QStringLiteral("hello\r\n"));
     }
+    QVERIFY(run.finishedOnce);
+}
+
+// Direction overrides from a server would turn text around on screen: they show as their code
+// points, also when one arrives in two pieces.
+void TestFingerQuery::bidiControlsShownVisibly()
+{
+    AnsweringServer server({"report\xe2\x80", "\xae" "fdp.exe\r\n"});
+    QVERIFY(server.listen());
+    const QueryRun run = runQuery(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"),
+                                  server.port());
+    QCOMPARE(run.shown, QStringLiteral("report<U+202E>fdp.exe\r\n"));
     QVERIFY(run.finishedOnce);
 }
 

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -60,6 +61,8 @@ private slots:
     void enterStartsShortFinger_data();
     void enterStartsShortFinger();
     void paneFillsWindowOnResize();
+    void hostShownWithControlsVisible_data();
+    void hostShownWithControlsVisible();
 
     void serverAnswersAndLogsCallers();
     void serverThatCannotListenIsReported();
@@ -183,6 +186,38 @@ void TestFingerWindow::paneFillsWindowOnResize()
     const QRect pane = window.outputPane()->geometry();
     QCOMPARE(pane.bottom(), window.centralWidget()->height() - 1);
     QCOMPARE(pane.top(), 42);
+}
+
+void TestFingerWindow::hostShownWithControlsVisible_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("escape") << "\x1b[2Jhost" << "^[[2Jhost";
+    QTest::newRow("tab") << "host\tname" << "host^Iname";
+    QTest::newRow("line-ends") << "host\r\nname" << "host^M^Jname";
+    QTest::newRow("c1") << "host\u009bname" << "hostM-^[name";
+    QTest::newRow("direction-override") << "\u202eexample" << "<U+202E>example";
+    QTest::newRow("markup") << "<b>host</b>" << "<b>host</b>";
+}
+
+// The status line shows the host the way the pane shows control characters, and never as
+// markup; the history keeps the text as it was typed.
+void TestFingerWindow::hostShownWithControlsVisible()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, shown);
+    WindowFixture fixture;
+    fixture.services.fingerPort = closedLoopbackPort();
+    FingerWindow &window = fixture.window();
+    window.hostBox()->setEditText(host);
+    QCOMPARE(window.hostBox()->currentText(), host);
+
+    window.longFinger();
+    QCOMPARE(window.statusText(), QStringLiteral("Connecting to ") + shown);
+    QTRY_COMPARE(window.statusText(), QStringLiteral("Error trying to connect to ") + shown);
+    QCOMPARE(window.hostBox()->itemText(0), host);
+    auto *status = window.findChild<QLabel *>(QStringLiteral("StatusBar1"));
+    QVERIFY(status->textFormat() == Qt::PlainText || !Qt::mightBeRichText(status->text()));
 }
 
 void TestFingerWindow::serverAnswersAndLogsCallers()
