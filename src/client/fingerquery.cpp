@@ -88,6 +88,12 @@ void FingerQuery::endOfAnswer()
     finish(QStringLiteral("Finger Wumble Finger Client 1.0"));
 }
 
+void FingerQuery::cancel()
+{
+    if (running)
+        finish(QStringLiteral("Finger to ") + fingerHost + QStringLiteral(" cancelled"));
+}
+
 void FingerQuery::finish(const QString &status)
 {
     show(decoder.flush()); // however the answer ends, every byte that arrived is shown

@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 
 #include <cmath>
@@ -53,7 +54,15 @@ FingerWindow::FingerWindow(const ShellServices &services, QWidget *parent)
     connect(query, &FingerQuery::statusChanged, this, &FingerWindow::setStatusText);
     connect(query, &FingerQuery::textArrived, this,
             [this](const QString &text) { pane->appendReceivedText(text); });
-    connect(query, &FingerQuery::finished, this, [this] { setBusy(false); });
+    connect(query, &FingerQuery::finished, this, [this] {
+        setBusy(false);
+        cancelShortcut->setEnabled(false);
+    });
+    // Escape ends a running query, so that a server that never stops cannot hold the window.
+    // While no query runs the key goes where it always went.
+    cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancelShortcut->setEnabled(false);
+    connect(cancelShortcut, &QShortcut::activated, query, &FingerQuery::cancel);
 
     printJob = new PrintJob(services.makePrinter, *this, *services.messageBoxes, this, this);
 
@@ -291,6 +300,7 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
 
     updateHostHistory(fingerHost);
     query->start(kind, fingerHost, fingerUser, services.fingerPort);
+    cancelShortcut->setEnabled(query->isRunning());
 }
 
 QString FingerWindow::statusText() const

@@ -61,6 +61,8 @@ private slots:
     void enterStartsShortFinger_data();
     void enterStartsShortFinger();
     void paneFillsWindowOnResize();
+    void escapeCancelsRunningQuery_data();
+    void escapeCancelsRunningQuery();
     void hostShownWithControlsVisible_data();
     void hostShownWithControlsVisible();
 
@@ -186,6 +188,49 @@ void TestFingerWindow::paneFillsWindowOnResize()
     const QRect pane = window.outputPane()->geometry();
     QCOMPARE(pane.bottom(), window.centralWidget()->height() - 1);
     QCOMPARE(pane.top(), 42);
+}
+
+void TestFingerWindow::escapeCancelsRunningQuery_data()
+{
+    QTest::addColumn<QString>("focus"); // object name of the widget that has the focus
+    QTest::newRow("host-box") << "text2";
+    QTest::newRow("user-box") << "Text3";
+    QTest::newRow("short-button") << "Command1";
+    QTest::newRow("pane") << "text1";
+}
+
+// A server that never stops sending keeps a query running; Escape ends it and keeps the answer.
+void TestFingerWindow::escapeCancelsRunningQuery()
+{
+    QFETCH(QString, focus);
+    AnsweringServer server({"Login: bob\r\n"});
+    server.setEnding(AnsweringServer::Ending::Drip);
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.findChild<QWidget *>(focus)->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+
+    const QString readyStatus = window.statusText();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // idle: nothing happens
+    QCOMPARE(window.statusText(), readyStatus);
+    QVERIFY(!window.outputPane()->isEmpty());
+
+    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+    window.shortFinger();
+    QTRY_VERIFY(window.outputPane()->text().startsWith(QStringLiteral("Login: bob\r\n..")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(window.statusText(), QStringLiteral("Finger to 127.0.0.1 cancelled"));
+    QVERIFY(!window.isBusy());
+    const QString kept = window.outputPane()->text();
+    QVERIFY(kept.startsWith(QStringLiteral("Login: bob\r\n..")));
+    QTRY_COMPARE(server.callersGone, 1); // the connection is closed
+    QCOMPARE(window.outputPane()->text(), kept);
+    QCOMPARE(window.statusText(), QStringLiteral("Finger to 127.0.0.1 cancelled"));
+    QCOMPARE(window.hostBox()->count(), 1);
 }
 
 void TestFingerWindow::hostShownWithControlsVisible_data()
