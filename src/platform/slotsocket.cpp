@@ -58,12 +58,22 @@ PeerNames &peerNames()
 // What lingering input is read into before it is thrown away.
 constexpr int DrainChunk = 16384;
 
+// The caller's address. A caller that resets its connection before the slot takes it over
+// leaves getpeername() with nothing to say; the system still holds the address the connection
+// was accepted from, and SO_PEERNAME gives it as accept() would have.
 QString addressOf(int fd)
 {
     sockaddr_storage storage {};
     socklen_t length = sizeof storage;
-    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0)
-        return QString();
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0) {
+        // SO_PEERNAME takes exactly the size of an address of the socket's own family.
+        length = sizeof storage;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0)
+            return QString();
+        length = storage.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERNAME, &storage, &length) != 0)
+            return QString();
+    }
     QHostAddress peer(reinterpret_cast<const sockaddr *>(&storage));
     bool isIPv4 = false;
     const quint32 ipv4 = peer.toIPv4Address(&isIPv4);

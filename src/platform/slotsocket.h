@@ -35,7 +35,8 @@ public:
     bool isClosing() const;
     // Busy flag: output is queued that the system has not taken yet.
     bool isBusy() const;
-    // The caller's address; an IPv4 caller on a dual-stack listener shows in plain IPv4 form.
+    // The caller's address, known from accept() on, also when the caller has reset the
+    // connection already; an IPv4 caller on a dual-stack listener shows in plain IPv4 form.
     QString peerAddress() const;
     // The caller's host name from a reverse lookup started by accept(), or empty while none is
     // known. Taken as the lookup gave it; whoever shows it decides whether it looks sane.
