@@ -1,5 +1,6 @@
 #include "server/fingerserver.h"
 #include "server/fingervalues.h"
+#include "scriptedpeernames.h"
 #include "server_fingercaller.h"
 
 #include <QtTest>
@@ -65,6 +66,8 @@ private slots:
     void slowReaderGetsWholeReply();
     void callerLoggedByPlainAddressOrName();
     void callerThatResetsAfterRequestIsNamed();
+    void logLineWaitsForTheName_data();
+    void logLineWaitsForTheName();
     void fiftyHeldThenNextServedWhenOneLeaves();
     void silentCallersYieldUnderPressure();
     void idleCallerTimedOut();
@@ -182,6 +185,50 @@ void TestFingerServer::callerThatResetsAfterRequestIsNamed()
                  qPrintable(line));
     }
     QTRY_COMPARE(fixture.server.slotsInUse(), 0);
+}
+
+void TestFingerServer::logLineWaitsForTheName_data()
+{
+    QTest::addColumn<int>("nameWaitMs");
+    QTest::addColumn<QString>("name");     // what the lookup answers
+    QTest::addColumn<bool>("answersLate"); // after the line had to be written
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("nameInTime") << 60000 << u"caller.example"_s << false
+                                << u"Being fingered by caller.example"_s;
+    QTest::newRow("noName") << 60000 << QString() << false << u"Being fingered by 127.0.0.1"_s;
+    QTest::newRow("nameNotShownAsIs") << 60000 << u"evil\x1b[2J.example"_s << false
+                                      << u"Being fingered by 127.0.0.1"_s;
+    QTest::newRow("nameTooLate") << 200 << u"caller.example"_s << true
+                                 << u"Being fingered by 127.0.0.1"_s;
+}
+
+// The reply goes out at once; the caller's one log line waits for the reverse lookup, within a
+// bound, and shows the name only when it came in time.
+void TestFingerServer::logLineWaitsForTheName()
+{
+    QFETCH(int, nameWaitMs);
+    QFETCH(QString, name);
+    QFETCH(bool, answersLate);
+    QFETCH(QString, line);
+
+    Fixture fixture;
+    ScriptedPeerNames names;
+    fixture.server.setPeerNameLookup(&names);
+    ServerTimeouts timeouts;
+    timeouts.nameWaitMs = nameWaitMs;
+    fixture.server.setTimeouts(timeouts);
+
+    auto caller = fixture.call("user\r\n");
+    QTRY_VERIFY(caller->closed);
+    QCOMPARE(caller->received, expectedReply(u"Plan: nothing."_s));
+    QCOMPARE(names.asked, QStringList{u"127.0.0.1"_s});
+    if (answersLate)
+        QTRY_COMPARE(fixture.log.size(), 1);
+    else
+        QVERIFY(fixture.log.isEmpty());
+    names.answer(name);
+    QCOMPARE(fixture.log, QStringList{line});
 }
 
 void TestFingerServer::fiftyHeldThenNextServedWhenOneLeaves()

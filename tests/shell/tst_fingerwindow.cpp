@@ -7,6 +7,7 @@
 #include "server/fingerserversetup.h"
 
 #include "answeringserver.h"
+#include "scriptedpeernames.h"
 #include "server_fingercaller.h"
 #include "shell_windowfixture.h"
 
@@ -67,6 +68,7 @@ private slots:
     void hostShownWithControlsVisible();
 
     void serverAnswersAndLogsCallers();
+    void callerLineWaitsForItsName();
     void serverThatCannotListenIsReported();
     void historyAndProfileSurviveRestart();
     void callersAnsweredWhileSetupIsOpen();
@@ -275,10 +277,32 @@ void TestFingerWindow::serverAnswersAndLogsCallers()
 
     const quint16 port = window.fingerServer()->serverPort();
     QCOMPARE(fingerOnce(port), QByteArray("Finger Wumble Server v1.0\r\n"));
-    const QString text = window.outputPane()->text();
-    QVERIFY2(text.contains(QRegularExpression(QStringLiteral(
-                 "answer without line endBeing fingered by (127\\.0\\.0\\.1|localhost)\r\n$"))),
-             qPrintable(text));
+    const QRegularExpression logged(QStringLiteral(
+        "answer without line endBeing fingered by (127\\.0\\.0\\.1|localhost)\r\n$"));
+    QTRY_VERIFY2(window.outputPane()->text().contains(logged),
+                 qPrintable(window.outputPane()->text()));
+}
+
+// The reply does not wait for the caller's name, the log line does; it then goes after
+// everything the pane holds by that time.
+void TestFingerWindow::callerLineWaitsForItsName()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    ScriptedPeerNames names;
+    window.fingerServer()->setPeerNameLookup(&names);
+    ServerTimeouts timeouts;
+    timeouts.nameWaitMs = 60000; // the name comes when the test says
+    window.fingerServer()->setTimeouts(timeouts);
+
+    QCOMPARE(fingerOnce(window.fingerServer()->serverPort()),
+             QByteArray("Finger Wumble Server v1.0\r\n"));
+    QVERIFY(!window.outputPane()->text().contains(QStringLiteral("Being fingered")));
+    window.outputPane()->appendReceivedText(QStringLiteral("written meanwhile"));
+    names.answer(QStringLiteral("caller.example"));
+    QVERIFY2(window.outputPane()->text().endsWith(
+                 QStringLiteral("written meanwhileBeing fingered by caller.example\r\n")),
+             qPrintable(window.outputPane()->text()));
 }
 
 void TestFingerWindow::serverThatCannotListenIsReported()
