@@ -123,7 +123,7 @@ void FingerWindow::buildControls()
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("StatusBar1"));
-    statusLabel->setTextFormat(Qt::PlainText);
+    statusLabel->setTextFormat(Qt::PlainText); // a host such as "<b>x</b>" is not markup
     statusBar()->addWidget(statusLabel, 1);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(twips(270) + 2);
