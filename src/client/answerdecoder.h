@@ -9,7 +9,8 @@
 // is not part of valid UTF-8 shows as its Latin-1 character, so nothing is ever dropped.
 // Control characters other than TAB, CR and LF are shown in caret notation (ESC as ^[, DEL as ^?,
 // C1 controls as M-^[ and so on): a server's escape sequences must never reach a terminal that
-// later shows a saved log.
+// later shows a saved log. Direction controls, which would turn text around on screen, show as
+// their code points (<U+202E>).
 class AnswerDecoder
 {
 public:
@@ -20,3 +21,7 @@ public:
 private:
     QByteArray pending; // the start of a UTF-8 sequence that the next arrival completes
 };
+
+// A one-line text, such as a host name in the status line, shown by the same rule as an answer;
+// TAB, CR and LF are shown in caret notation too, since they would break the line.
+QString visibleLine(const QString &text);

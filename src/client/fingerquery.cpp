@@ -12,14 +12,8 @@ FingerQuery::FingerQuery(ClientSocket *socket, QObject *parent)
     connect(socket, &ClientSocket::connected, this, &FingerQuery::sendQuery);
     connect(socket, &ClientSocket::dataArrival, this, &FingerQuery::receive);
     connect(socket, &ClientSocket::errorOccurred, this,
-            [this](int code, const QString &, int &response) {
-                response = 0;
-                fail(code);
-            });
-    connect(socket, &ClientSocket::timedOut, this, [this](int &response) {
-        response = 0;
-        timeOut();
-    });
+            [this](int code, const QString &) { fail(code); });
+    connect(socket, &ClientSocket::timedOut, this, &FingerQuery::timeOut);
     connect(socket, &ClientSocket::disconnected, this, &FingerQuery::endOfAnswer);
 }
 
@@ -94,8 +88,15 @@ void FingerQuery::endOfAnswer()
     finish(QStringLiteral("Finger Wumble Finger Client 1.0"));
 }
 
+void FingerQuery::cancel()
+{
+    if (running)
+        finish(QStringLiteral("Finger to ") + fingerHost + QStringLiteral(" cancelled"));
+}
+
 void FingerQuery::finish(const QString &status)
 {
+    show(decoder.flush()); // however the answer ends, every byte that arrived is shown
     running = false;
     emit statusChanged(status);
     socket->close();

@@ -26,6 +26,8 @@ public:
     // fingerUser once connected.
     void start(Kind kind, const QString &fingerHost, const QString &fingerUser, quint16 port);
     bool isRunning() const { return running; }
+    // Ends a running query at once, as the user asked: what has arrived stays shown.
+    void cancel();
 
     void setAnswerLimit(qint64 bytes) { answerLimit = bytes; }
 

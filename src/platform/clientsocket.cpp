@@ -2,15 +2,71 @@
 
 #include "socketerrors.h"
 
-#include <QHostAddress>
-#include <QTcpSocket>
-#include <QTimer>
+#include <QHostInfo>
+#include <QSocketNotifier>
 
-ClientSocket::ClientSocket(QObject *parent)
-    : QObject(parent), timer(new QTimer(this))
+#include <cerrno>
+#include <cstring>
+
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// What one arrival reads when the buffer size sets no bound.
+constexpr qint64 UnboundedChunk = 65536;
+
+// The name to look up: the address inside the brackets of "[addr]" when it is an IPv6 address,
+// as URLs write one; anything else as it stands, so that it fails or succeeds as typed.
+QString lookupName(const QString &host)
 {
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, &ClientSocket::handleTimeout);
+    if (host.size() > 2 && host.startsWith(u'[') && host.endsWith(u']')) {
+        const QString inside = host.mid(1, host.size() - 2);
+        QHostAddress address;
+        if (address.setAddress(inside) && address.protocol() == QAbstractSocket::IPv6Protocol)
+            return inside;
+    }
+    return host;
+}
+
+socklen_t toSockaddr(const QHostAddress &address, quint16 port, sockaddr_storage &storage)
+{
+    storage = {};
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        auto *ipv4 = reinterpret_cast<sockaddr_in *>(&storage);
+        ipv4->sin_family = AF_INET;
+        ipv4->sin_port = htons(port);
+        ipv4->sin_addr.s_addr = htonl(address.toIPv4Address());
+        return sizeof(sockaddr_in);
+    }
+    auto *ipv6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+    ipv6->sin6_family = AF_INET6;
+    ipv6->sin6_port = htons(port);
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    std::memcpy(&ipv6->sin6_addr, bytes.c, sizeof bytes.c);
+    const QString scope = address.scopeId();
+    if (!scope.isEmpty()) {
+        bool numeric = false;
+        ipv6->sin6_scope_id = scope.toUInt(&numeric);
+        if (!numeric)
+            ipv6->sin6_scope_id = if_nametoindex(scope.toLocal8Bit().constData());
+    }
+    return sizeof(sockaddr_in6);
+}
+
+QString describe(int errorNumber)
+{
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+} // namespace
+
+ClientSocket::ClientSocket(QObject *parent) : QObject(parent)
+{
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, &ClientSocket::timedOut);
 }
 
 ClientSocket::~ClientSocket()
@@ -35,7 +91,7 @@ void ClientSocket::setRemotePort(quint16 port)
 
 void ClientSocket::setBufferSize(qint64 bytes)
 {
-    bufferSize = bytes;
+    bufferSize = qMax<qint64>(0, bytes);
 }
 
 void ClientSocket::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds idle)
@@ -47,90 +103,234 @@ void ClientSocket::setTimeouts(std::chrono::milliseconds connect, std::chrono::m
 void ClientSocket::connectToRemote()
 {
     close();
-    socket = new QTcpSocket(this);
-    socket->setReadBufferSize(bufferSize); // each arrival is at most this much; 0 is unbounded
-    connect(socket, &QTcpSocket::connected, this, &ClientSocket::handleConnected);
-    connect(socket, &QTcpSocket::readyRead, this, &ClientSocket::handleReadyRead);
-    connect(socket, &QTcpSocket::errorOccurred, this, &ClientSocket::handleError);
-    connect(socket, &QTcpSocket::disconnected, this, [this] {
-        timer->stop();
-        emit disconnected();
-    });
-    if (localPort != 0)
-        socket->bind(QHostAddress::Any, localPort);
-    timer->start(connectTimeout);
-    socket->connectToHost(remoteHost, remotePort);
+    state = State::LookingUp;
+    timer.start(connectTimeout);
+    // The answer always comes through the event loop, for addresses too. A late answer to an
+    // earlier lookup no longer matches lookupId and is ignored. (The functor form of lookupHost
+    // loses memory when its answer never comes, hence the slot by name.)
+    lookupId = QHostInfo::lookupHost(lookupName(remoteHost), this, SLOT(hostFound(QHostInfo)));
 }
 
 void ClientSocket::close()
 {
-    timer->stop();
-    if (!socket)
-        return;
-    QTcpSocket *closing = socket;
-    socket = nullptr;
-    closing->disconnect(this);
-    closing->abort();
-    closing->deleteLater();
+    timer.stop();
+    lookupId = -1;
+    addresses.clear();
+    closeDescriptor();
+    peer.clear();
+    output.clear();
+    outputSent = 0;
+    received.clear();
+    state = State::Idle;
 }
 
 qint64 ClientSocket::send(const QByteArray &data)
 {
-    return socket ? socket->write(data) : -1;
+    if (state != State::Connected)
+        return -1;
+    output.append(data);
+    // A failure shows on the write notifier, where it is reported as an event.
+    if (!flush())
+        writeNotifier->setEnabled(true);
+    return data.size();
 }
 
 QByteArray ClientSocket::receive(qint64 length)
 {
-    return socket ? socket->read(length) : QByteArray();
+    QByteArray taken;
+    if (length >= received.size()) {
+        taken = std::exchange(received, QByteArray());
+    } else {
+        taken = received.left(qMax<qint64>(0, length));
+        received.remove(0, taken.size());
+    }
+    if (state == State::Connected && !readNotifier->isEnabled())
+        readNotifier->setEnabled(true);
+    return taken;
 }
 
 bool ClientSocket::isConnected() const
 {
-    return socket && socket->state() == QAbstractSocket::ConnectedState;
+    return state == State::Connected;
 }
 
 QString ClientSocket::remoteHostName() const
 {
-    return socket ? socket->peerName() : QString();
+    return remoteHost;
 }
 
 QString ClientSocket::remoteHostAddress() const
 {
-    return socket ? socket->peerAddress().toString() : QString();
+    return peer.isNull() ? QString() : peer.toString();
 }
 
-void ClientSocket::handleConnected()
+void ClientSocket::hostFound(const QHostInfo &info)
 {
-    timer->start(idleTimeout);
-    emit connected();
-}
-
-void ClientSocket::handleReadyRead()
-{
-    timer->start(idleTimeout);
-    // The owner reads what is announced in its handler.
-    if (socket && socket->bytesAvailable() > 0)
-        emit dataArrival(socket->bytesAvailable());
-}
-
-void ClientSocket::handleError()
-{
-    if (!socket)
+    if (state != State::LookingUp || info.lookupId() != lookupId)
         return;
-    // The peer closing its side is the normal end of an answer; disconnected() reports it.
-    if (socket->error() == QAbstractSocket::RemoteHostClosedError)
+    lookupId = -1;
+    addresses = info.addresses();
+    if (info.error() != QHostInfo::NoError || addresses.isEmpty()) {
+        fail(SocketError::HostNotFound, info.errorString());
         return;
-    timer->stop();
-    int response = 1;
-    emit errorOccurred(SocketError::fromQt(socket->error()), socket->errorString(), response);
-    if (response != 0)
-        close();
+    }
+    lastErrno = 0;
+    connectToNextAddress();
 }
 
-void ClientSocket::handleTimeout()
+// Tries the addresses in turn, as long as each fails at once; one that is under way goes on
+// in writeReady().
+void ClientSocket::connectToNextAddress()
 {
-    int response = 1;
-    emit timedOut(response);
-    if (response != 0)
-        close();
+    while (!addresses.isEmpty()) {
+        const QHostAddress address = addresses.takeFirst();
+        if (!openDescriptor(address)) {
+            lastErrno = errno;
+            closeDescriptor();
+            continue;
+        }
+        sockaddr_storage storage;
+        const socklen_t length = toSockaddr(address, remotePort, storage);
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&storage), length) == 0
+            || errno == EINPROGRESS || errno == EINTR) {
+            peer = address;
+            state = State::Connecting;
+            writeNotifier->setEnabled(true); // writable once the connect has an outcome
+            return;
+        }
+        lastErrno = errno;
+        closeDescriptor();
+    }
+    failWithErrno(lastErrno);
+}
+
+bool ClientSocket::openDescriptor(const QHostAddress &address)
+{
+    const int family = address.protocol() == QAbstractSocket::IPv4Protocol ? AF_INET : AF_INET6;
+    fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0)
+        return false;
+    if (localPort != 0) {
+        const QHostAddress any(family == AF_INET ? QHostAddress::AnyIPv4 : QHostAddress::AnyIPv6);
+        sockaddr_storage storage;
+        const socklen_t length = toSockaddr(any, localPort, storage);
+        if (::bind(fd, reinterpret_cast<const sockaddr *>(&storage), length) != 0)
+            return false;
+    }
+    // The notifiers stay with the socket from connection to connection.
+    if (!readNotifier) {
+        readNotifier = new QSocketNotifier(QSocketNotifier::Read, this);
+        connect(readNotifier, &QSocketNotifier::activated, this, &ClientSocket::readReady);
+        writeNotifier = new QSocketNotifier(QSocketNotifier::Write, this);
+        connect(writeNotifier, &QSocketNotifier::activated, this, &ClientSocket::writeReady);
+    }
+    readNotifier->setSocket(fd);
+    writeNotifier->setSocket(fd);
+    return true;
+}
+
+void ClientSocket::closeDescriptor()
+{
+    if (readNotifier) {
+        readNotifier->setEnabled(false);
+        writeNotifier->setEnabled(false);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+void ClientSocket::readReady()
+{
+    if (state != State::Connected)
+        return;
+    const qint64 room = bufferSize > 0 ? bufferSize - received.size() : UnboundedChunk;
+    if (room <= 0) {
+        // The owner has not read the last arrival: wait until it does.
+        readNotifier->setEnabled(false);
+        return;
+    }
+    const qsizetype before = received.size();
+    received.resize(before + room);
+    const ssize_t count = ::recv(fd, received.data() + before, size_t(room), 0);
+    const int errorNumber = errno;
+    received.resize(before + qMax<ssize_t>(0, count));
+    if (count > 0) {
+        timer.start(idleTimeout);
+        emit dataArrival(received.size());
+    } else if (count == 0) {
+        // An orderly end. A reset comes as ECONNRESET instead, after the data that came first.
+        timer.stop();
+        state = State::PeerClosed;
+        readNotifier->setEnabled(false);
+        writeNotifier->setEnabled(false);
+        emit disconnected();
+    } else if (errorNumber != EAGAIN && errorNumber != EINTR) {
+        failWithErrno(errorNumber);
+    }
+}
+
+void ClientSocket::writeReady()
+{
+    if (state == State::Connecting) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            error = errno;
+        if (error != 0) {
+            lastErrno = error;
+            closeDescriptor();
+            peer.clear();
+            connectToNextAddress();
+            return;
+        }
+        state = State::Connected;
+        addresses.clear();
+        writeNotifier->setEnabled(!output.isEmpty());
+        readNotifier->setEnabled(true);
+        timer.start(idleTimeout);
+        emit connected();
+        return;
+    }
+    if (state != State::Connected)
+        return;
+    if (flush())
+        writeNotifier->setEnabled(outputSent < output.size());
+    else
+        failWithErrno(errno);
+}
+
+// Hands queued output to the system as far as it takes it. False when the connection failed.
+bool ClientSocket::flush()
+{
+    while (outputSent < output.size()) {
+        const ssize_t count = ::send(fd, output.constData() + outputSent,
+                                     size_t(output.size() - outputSent), MSG_NOSIGNAL);
+        if (count > 0) {
+            outputSent += count;
+        } else if (count < 0 && errno == EINTR) {
+            continue;
+        } else if (count < 0 && errno == EAGAIN) {
+            writeNotifier->setEnabled(true);
+            return true;
+        } else {
+            if (count == 0)
+                errno = EPIPE;
+            return false;
+        }
+    }
+    output.clear();
+    outputSent = 0;
+    return true;
+}
+
+void ClientSocket::fail(int code, const QString &description)
+{
+    close();
+    emit errorOccurred(code, description);
+}
+
+void ClientSocket::failWithErrno(int errorNumber)
+{
+    fail(SocketError::fromErrno(errorNumber), describe(errorNumber));
 }

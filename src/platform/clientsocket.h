@@ -1,16 +1,24 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 
-class QTcpSocket;
-class QTimer;
+class QHostInfo;
+class QSocketNotifier;
 
 // The finger client's socket. Every operation returns at once; what becomes of it arrives later
-// as one of the signals below. close() ends the connection and silences the socket: no signal
-// comes after it until the next connectToRemote().
+// as one of the signals below, never from inside a call into the socket. close() ends the
+// connection and silences the socket: no signal comes after it until the next connectToRemote().
+//
+// It drives a descriptor of its own, so that it can tell a peer that resets the connection
+// (errorOccurred with the reset code: the answer may be cut short) from one that closes it
+// (disconnected: the answer is complete). Qt's sockets report both the same way.
 class ClientSocket : public QObject
 {
     Q_OBJECT
@@ -20,41 +28,74 @@ public:
     ~ClientSocket() override;
 
     void setLocalPort(quint16 port);
+    // A host name, an address, or an IPv6 address in brackets as URLs write it ("[::1]").
     void setRemoteHost(const QString &host);
     void setRemotePort(quint16 port);
+    // The most bytes one data arrival holds; 0 for no bound.
     void setBufferSize(qint64 bytes);
 
     // A connect that gets no answer within connectTimeout raises timedOut, and so does a
     // connection that receives nothing for idleTimeout, so a silent server cannot hold a
     // query for ever.
-    void setTimeouts(std::chrono::milliseconds connectTimeout, std::chrono::milliseconds idleTimeout);
+    void setTimeouts(std::chrono::milliseconds connectTimeout,
+                     std::chrono::milliseconds idleTimeout);
 
+    // Looks the host up and tries its addresses in the order the lookup gives them, until one
+    // takes the connection.
     void connectToRemote();
     void close();
 
+    // Queues the bytes and sends them as the connection takes them; -1 when not connected.
     qint64 send(const QByteArray &data);
+    // Up to length bytes of what has arrived.
     QByteArray receive(qint64 length);
 
     bool isConnected() const;
+    // The remote host as it was set.
     QString remoteHostName() const;
+    // The address the connection went to, once connected.
     QString remoteHostAddress() const;
 
 signals:
     void connected();
+    // That many bytes have arrived; read them with receive().
     void dataArrival(qint64 byteCount);
-    // A handler that leaves response non-zero lets the socket abort the connection itself.
-    void errorOccurred(int code, const QString &description, int &response);
-    void timedOut(int &response);
+    // The connect failed or the connection broke (codes in platform/socketerrors.h); the
+    // connection is gone.
+    void errorOccurred(int code, const QString &description);
+    // The connect or the wait for data took too long; the connection stays until close().
+    void timedOut();
+    // The peer closed its side: it has sent all it will send.
     void disconnected();
 
-private:
-    void handleConnected();
-    void handleReadyRead();
-    void handleError();
-    void handleTimeout();
+private slots:
+    void hostFound(const QHostInfo &info);
 
-    QTcpSocket *socket = nullptr;
-    QTimer *timer = nullptr;
+private:
+    enum class State { Idle, LookingUp, Connecting, Connected, PeerClosed };
+
+    void connectToNextAddress();
+    bool openDescriptor(const QHostAddress &address);
+    void closeDescriptor();
+    void readReady();
+    void writeReady();
+    bool flush();
+    void fail(int code, const QString &description);
+    void failWithErrno(int errorNumber);
+
+    State state = State::Idle;
+    int fd = -1;
+    QSocketNotifier *readNotifier = nullptr;
+    QSocketNotifier *writeNotifier = nullptr;
+    int lookupId = -1;
+    QList<QHostAddress> addresses; // still to be tried
+    QHostAddress peer;
+    int lastErrno = 0;
+    QByteArray output;
+    qsizetype outputSent = 0;
+    QByteArray received;
+    QTimer timer;
+
     QString remoteHost;
     quint16 remotePort = 0;
     quint16 localPort = 0;

@@ -3,8 +3,6 @@
 #include "socketerrors.h"
 
 #include <QHostAddress>
-#include <QHash>
-#include <QHostInfo>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -17,73 +15,25 @@
 
 namespace {
 
-// Names found by reverse lookups, shared by all slots: a caller that comes back within a
-// minute needs no new lookup. Small and short-lived, like the system's own caches.
-class PeerNames
-{
-public:
-    QString find(const QString &address)
-    {
-        const auto found = names.constFind(address);
-        if (found == names.constEnd() || found->age.hasExpired(MaxAgeMs))
-            return QString();
-        return found->name;
-    }
-    void insert(const QString &address, const QString &name)
-    {
-        if (names.size() >= MaxEntries)
-            names.clear();
-        QElapsedTimer age;
-        age.start();
-        names.insert(address, {name, age});
-    }
-
-private:
-    static constexpr qint64 MaxAgeMs = 60000;
-    static constexpr qsizetype MaxEntries = 256;
-    struct Entry
-    {
-        QString name;
-        QElapsedTimer age;
-    };
-    QHash<QString, Entry> names;
-};
-
-PeerNames &peerNames()
-{
-    static PeerNames names;
-    return names;
-}
-
 // What lingering input is read into before it is thrown away.
 constexpr int DrainChunk = 16384;
 
-int codeForErrno(int errorNumber)
-{
-    switch (errorNumber) {
-    case ECONNRESET:
-    case EPIPE:
-        return SocketError::ResetByPeer;
-    case ETIMEDOUT:
-        return SocketError::TimedOut;
-    case EAGAIN:
-        return SocketError::WouldBlock;
-    case ENETUNREACH:
-    case ENETDOWN:
-        return SocketError::NetworkUnreachable;
-    case EHOSTUNREACH:
-        return SocketError::HostUnreachable;
-    default:
-        return SocketError::Other;
-    }
-}
-
+// The caller's address. A caller that resets its connection before the slot takes it over
+// leaves getpeername() with nothing to say; the system still holds the address the connection
+// was accepted from, and SO_PEERNAME gives it as accept() would have.
 QString addressOf(int fd)
 {
     sockaddr_storage storage {};
     socklen_t length = sizeof storage;
-    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0)
-        return QString();
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0) {
+        // SO_PEERNAME takes exactly the size of an address of the socket's own family.
+        length = sizeof storage;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0)
+            return QString();
+        length = storage.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERNAME, &storage, &length) != 0)
+            return QString();
+    }
     QHostAddress peer(reinterpret_cast<const sockaddr *>(&storage));
     bool isIPv4 = false;
     const quint32 ipv4 = peer.toIPv4Address(&isIPv4);
@@ -121,7 +71,6 @@ bool SlotSocket::accept(qintptr handle)
         return false;
 
     ++generation;
-    lookupId = -1;
     fd = int(handle);
     state = State::Connected;
     output.clear();
@@ -131,7 +80,6 @@ bool SlotSocket::accept(qintptr handle)
     writeShut = false;
     received.clear();
     receivedAny = false;
-    name.clear();
     address = addressOf(fd);
     sinceAccept.start();
 
@@ -147,7 +95,6 @@ bool SlotSocket::accept(qintptr handle)
     readNotifier->setEnabled(true);
 
     armIdleTimer();
-    startReverseLookup();
     return true;
 }
 
@@ -169,11 +116,6 @@ bool SlotSocket::isBusy() const
 QString SlotSocket::peerAddress() const
 {
     return address;
-}
-
-QString SlotSocket::peerName() const
-{
-    return name;
 }
 
 qint64 SlotSocket::silentMsecs() const
@@ -392,39 +334,12 @@ void SlotSocket::finish()
 
 void SlotSocket::raiseError(int errorNumber)
 {
-    int response = codeForErrno(errorNumber);
+    const int code = SocketError::fromErrno(errorNumber);
+    int response = code;
     const quint64 current = generation;
-    emit errorOccurred(codeForErrno(errorNumber), QString::fromLocal8Bit(strerror(errorNumber)),
-                       response);
+    emit errorOccurred(code, QString::fromLocal8Bit(strerror(errorNumber)), response);
     if (response != 0 && generation == current && state == State::Connected)
         abort();
-}
-
-void SlotSocket::startReverseLookup()
-{
-    if (address.isEmpty())
-        return;
-    // A lookup is not aborted when the caller goes: its late answer no longer matches the
-    // current lookup and is ignored. (The functor form of lookupHost loses memory when its
-    // answer never comes, hence the slot by name.)
-    name = peerNames().find(address);
-    if (name.isEmpty())
-        lookupId = QHostInfo::lookupHost(address, this, SLOT(hostFound(QHostInfo)));
-}
-
-void SlotSocket::hostFound(const QHostInfo &info)
-{
-    // Without a name the lookup gives the address back.
-    if (info.error() != QHostInfo::NoError || info.hostName() == info.addresses().value(0).toString())
-        return;
-    const bool current = info.lookupId() == lookupId && state == State::Connected;
-    if (current) {
-        lookupId = -1;
-        name = info.hostName();
-    }
-    if (current || !info.addresses().isEmpty())
-        peerNames().insert(current ? address : info.addresses().first().toString(),
-                           info.hostName());
 }
 
 void SlotSocket::armIdleTimer()

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QTimer>
 
-class QHostInfo;
 class QSocketNotifier;
 
 // One connection slot of the finger server: it takes over a caller waiting at the listening
@@ -35,11 +34,9 @@ public:
     bool isClosing() const;
     // Busy flag: output is queued that the system has not taken yet.
     bool isBusy() const;
-    // The caller's address; an IPv4 caller on a dual-stack listener shows in plain IPv4 form.
+    // The caller's address, known from accept() on, also when the caller has reset the
+    // connection already; an IPv4 caller on a dual-stack listener shows in plain IPv4 form.
     QString peerAddress() const;
-    // The caller's host name from a reverse lookup started by accept(), or empty while none is
-    // known. Taken as the lookup gave it; whoever shows it decides whether it looks sane.
-    QString peerName() const;
     // Milliseconds since accept() while the caller has sent nothing; -1 once it has.
     qint64 silentMsecs() const;
 
@@ -79,9 +76,6 @@ signals:
     // later through the event loop, never from inside a call into the slot.
     void closed();
 
-private slots:
-    void hostFound(const QHostInfo &info);
-
 private:
     enum class State { Idle, Connected, Closing };
 
@@ -92,7 +86,6 @@ private:
     void drainInput();
     void finish();
     void raiseError(int errorNumber);
-    void startReverseLookup();
     void armIdleTimer();
 
     State state = State::Idle;
@@ -108,8 +101,6 @@ private:
     bool receivedAny = false;
     QElapsedTimer sinceAccept;
     QString address;
-    QString name;
-    int lookupId = -1;
     quint64 generation = 0;
     int bufferSize = 1024;
     int idleTimeoutMs = 30000;

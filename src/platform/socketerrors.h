@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractSocket>
+#include <cerrno>
 
 // Error codes that the socket adapters report with their error events. Timed out, reset by the
 // peer and would-block keep their classic numbers, which the program's handlers test; the rest
@@ -15,22 +15,24 @@ constexpr int HostUnreachable = 24065;
 constexpr int HostNotFound = 24101;
 constexpr int Other = 24999;
 
-// The code for a failure that Qt reports on a socket.
-inline int fromQt(QAbstractSocket::SocketError error)
+// The code for a failure that the system reports on a socket.
+inline int fromErrno(int errorNumber)
 {
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
+    switch (errorNumber) {
+    case ECONNREFUSED:
         return Refused;
-    case QAbstractSocket::RemoteHostClosedError:
+    case ECONNRESET:
+    case EPIPE:
         return ResetByPeer;
-    case QAbstractSocket::HostNotFoundError:
-        return HostNotFound;
-    case QAbstractSocket::SocketTimeoutError:
+    case ETIMEDOUT:
         return TimedOut;
-    case QAbstractSocket::NetworkError:
-        return NetworkUnreachable;
-    case QAbstractSocket::TemporaryError:
+    case EAGAIN:
         return WouldBlock;
+    case ENETUNREACH:
+    case ENETDOWN:
+        return NetworkUnreachable;
+    case EHOSTUNREACH:
+        return HostUnreachable;
     default:
         return Other;
     }

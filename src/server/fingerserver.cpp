@@ -16,6 +16,7 @@ FingerServer::FingerServer(FingerValues &values, QObject *parent)
     pressureTimer.setSingleShot(true);
     connect(&pressureTimer, &QTimer::timeout, this, &FingerServer::checkPressure);
     connect(&listener, &ListeningSocket::acceptRequest, this, &FingerServer::acceptRequest);
+    connect(lookup, &PeerNameLookup::found, this, &FingerServer::nameFound);
 }
 
 FingerServer::~FingerServer() = default;
@@ -75,6 +76,13 @@ void FingerServer::setTimeouts(const ServerTimeouts &newTimeouts)
     checkPressure();
 }
 
+void FingerServer::setPeerNameLookup(PeerNameLookup *newLookup)
+{
+    disconnect(lookup, &PeerNameLookup::found, this, &FingerServer::nameFound);
+    lookup = newLookup ? newLookup : &systemLookup;
+    connect(lookup, &PeerNameLookup::found, this, &FingerServer::nameFound);
+}
+
 void FingerServer::acceptRequest(qintptr handle)
 {
     const int index = pool.choose();
@@ -97,6 +105,10 @@ void FingerServer::acceptRequest(qintptr handle)
     }
     releasing[index] = false;
     pool.take(index);
+    // Looked for from the start, so that the name is often known when the request comes.
+    const QString address = slot->peerAddress();
+    if (!address.isEmpty() && !lookup->knownName(address))
+        lookup->lookUp(address);
 }
 
 // A released slot's socket object is kept for a later slot: the pool's numbers and count are
@@ -150,7 +162,7 @@ void FingerServer::request(int index)
     SlotSocket *slot = sockets[index];
     if (!slot || releasing[index] || !slot->isConnected())
         return;
-    emit callerLogged(callerLogLine(slot->peerName(), slot->peerAddress()));
+    logCaller(slot->peerAddress());
     slot->receive(); // the request is read and not looked at: every caller gets the same reply
     applyBanner(values.FingerInfo);
     sendFingerClient(index, values.FingerInfo);
@@ -271,4 +283,40 @@ void FingerServer::checkPressure()
         pressureTimer.start(int(timeouts.pressureMs - silent.at(next).msecs));
     else
         pressureTimer.stop();
+}
+
+// The answer goes out at once, but the caller's line waits a short while for its host name, so
+// that a caller shows under one name: the name when the lookup answers in time, the address
+// otherwise. Each line is written at the end of what the log holds at that moment.
+void FingerServer::logCaller(const QString &address)
+{
+    const std::optional<QString> name =
+        address.isEmpty() ? std::optional<QString>(QString()) : lookup->knownName(address);
+    if (name) {
+        emit callerLogged(callerLogLine(*name, address));
+        return;
+    }
+    const quint64 id = ++lastLineId;
+    waitingLines.append({id, address});
+    QTimer::singleShot(timeouts.nameWaitMs, this, [this, id] { nameWaitEnded(id); });
+    lookup->lookUp(address);
+}
+
+void FingerServer::nameFound(const QString &address, const QString &name)
+{
+    const qsizetype answered = waitingLines.removeIf(
+        [&address](const WaitingLine &line) { return line.address == address; });
+    for (qsizetype i = 0; i < answered; ++i)
+        emit callerLogged(callerLogLine(name, address));
+}
+
+void FingerServer::nameWaitEnded(quint64 id)
+{
+    const auto waiting = std::find_if(waitingLines.cbegin(), waitingLines.cend(),
+                                      [id](const WaitingLine &line) { return line.id == id; });
+    if (waiting == waitingLines.cend())
+        return; // the name came in time
+    const QString address = waiting->address;
+    waitingLines.erase(waiting);
+    emit callerLogged(callerLogLine(QString(), address));
 }

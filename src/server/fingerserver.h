@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/listeningsocket.h"
+#include "platform/peernamelookup.h"
 #include "slotpool.h"
 
 #include <QHostAddress>
@@ -20,6 +21,7 @@ struct ServerTimeouts
     int pressureMs = 2000;  // the same when every slot is in use and other callers wait
     int lingerMs = 2000;    // after the reply, the wait for the caller to close its side
     int writeStallMs = 30000; // a reply that makes no progress this long is given up
+    int nameWaitMs = 1000;  // a caller's log line waits this long for its host name
 };
 
 // The finger server: one listener and up to 50 connection slots. Every caller that sends
@@ -50,9 +52,13 @@ public:
     int waitingCallers() const;
 
     void setTimeouts(const ServerTimeouts &timeouts);
+    // Where callers' host names come from: the system's resolver unless another is set.
+    void setPeerNameLookup(PeerNameLookup *lookup);
 
 signals:
-    // A caller is being answered: the line to log, without its line end.
+    // A caller is answered: the line to log, without its line end. It comes at once when the
+    // caller's host name is known, else when the lookup answers, or without the name when the
+    // lookup takes too long.
     void callerLogged(const QString &line);
 
 private:
@@ -68,6 +74,9 @@ private:
     void sendFingerClient(int index, const QString &text);
     void quitFingerServer(int index);
     void checkPressure();
+    void logCaller(const QString &address);
+    void nameFound(const QString &address, const QString &name);
+    void nameWaitEnded(quint64 id);
 
     FingerValues &values;
     ListeningSocket listener;
@@ -77,4 +86,13 @@ private:
     QList<SlotSocket *> spare; // sockets of released slots, ready for new ones
     ServerTimeouts timeouts;
     QTimer pressureTimer;
+    SystemPeerNameLookup systemLookup;
+    PeerNameLookup *lookup = &systemLookup;
+    struct WaitingLine
+    {
+        quint64 id;
+        QString address;
+    };
+    QList<WaitingLine> waitingLines; // callers answered whose name is still being looked for
+    quint64 lastLineId = 0;
 };

@@ -4,6 +4,7 @@
 #include "outputpane.h"
 #include "weblinks.h"
 
+#include "client/answerdecoder.h"
 #include "client/querytext.h"
 #include "export/printjob.h"
 #include "export/savelog.h"
@@ -29,6 +30,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 
 #include <cmath>
@@ -52,7 +54,15 @@ FingerWindow::FingerWindow(const ShellServices &services, QWidget *parent)
     connect(query, &FingerQuery::statusChanged, this, &FingerWindow::setStatusText);
     connect(query, &FingerQuery::textArrived, this,
             [this](const QString &text) { pane->appendReceivedText(text); });
-    connect(query, &FingerQuery::finished, this, [this] { setBusy(false); });
+    connect(query, &FingerQuery::finished, this, [this] {
+        setBusy(false);
+        cancelShortcut->setEnabled(false);
+    });
+    // Escape ends a running query, so that a server that never stops cannot hold the window.
+    // While no query runs the key goes where it always went.
+    cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancelShortcut->setEnabled(false);
+    connect(cancelShortcut, &QShortcut::activated, query, &FingerQuery::cancel);
 
     printJob = new PrintJob(services.makePrinter, *this, *services.messageBoxes, this, this);
 
@@ -117,6 +127,7 @@ void FingerWindow::buildControls()
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("StatusBar1"));
+    statusLabel->setTextFormat(Qt::PlainText); // a host such as "<b>x</b>" is not markup
     statusBar()->addWidget(statusLabel, 1);
     // The label itself keeps its text as its name, so that readers hear each new status.
     statusBar()->setAccessibleName(QStringLiteral("Status"));
@@ -295,6 +306,7 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
 
     updateHostHistory(fingerHost);
     query->start(kind, fingerHost, fingerUser, services.fingerPort);
+    cancelShortcut->setEnabled(query->isRunning());
 }
 
 QString FingerWindow::statusText() const
@@ -304,7 +316,8 @@ QString FingerWindow::statusText() const
 
 void FingerWindow::setStatusText(const QString &text)
 {
-    statusLabel->setText(text);
+    // A host name as typed or pasted may hold control characters: they show as in the pane.
+    statusLabel->setText(visibleLine(text));
 }
 
 bool FingerWindow::isBusy() const

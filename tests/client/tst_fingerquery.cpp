@@ -6,6 +6,7 @@
 
 #include "answeringserver.h"
 
+#include <QHostInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +28,13 @@ private slots:
     void statusSequence_data();
     void statusSequence();
     void answerShownInArrivalOrder();
+    void resetEndsAsAnError_data();
+    void resetEndsAsAnError();
+    void bracketedIpv6Literal_data();
+    void bracketedIpv6Literal();
+    void bidiControlsShownVisibly();
+    void everyAddressOfAHostIsTried_data();
+    void everyAddressOfAHostIsTried();
     void silentServerTimesOut();
     void endlessAnswerIsCut();
 };
@@ -91,6 +99,15 @@ void TestFingerQuery::decodesArrivals_data()
     QTest::newRow("c1-as-utf8") << QByteArrayList{"\xc2\x9b" "1m"} << "M-^[1m";
     QTest::newRow("tab-cr-lf-kept") << QByteArrayList{"a\tb\r\nc\n"} << "a\tb\r\nc\n";
     QTest::newRow("overlong-is-not-utf8") << QByteArrayList{"\xc0\xaf"} << QString::fromLatin1("\xc0\xaf");
+    QTest::newRow("bidi-controls")
+        << QByteArrayList{"\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae"
+                          "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9"}
+        << "<U+202A><U+202B><U+202C><U+202D><U+202E><U+2066><U+2067><U+2068><U+2069>";
+    QTest::newRow("bidi-control-split")
+        << QByteArrayList{"a\xe2", "\x81", "\xa7z"} << "a<U+2067>z";
+    QTest::newRow("neighbours-of-bidi-controls-kept")
+        << QByteArrayList{"\xe2\x80\x8f\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"}
+        << QString::fromUtf8("\u200f\u2029\u202f\u2065\u206a");
 }
 
 void TestFingerQuery::decodesArrivals()
@@ -198,6 +215,111 @@ void TestFingerQuery::answerShownInArrivalOrder()
                                   server.port(), longFormQuery(QString()));
     QCOMPARE(server.received, QByteArray("/w \r\n"));
     QCOMPARE(run.shown, QStringLiteral("one\r\r\ntwo\nthree\r\nfour"));
+}
+
+// A server that resets the connection cut the answer short: the query ends as an error, and
+// what arrived before the reset stays shown.
+void TestFingerQuery::resetEndsAsAnError_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("after-part-of-a-line") << QByteArrayList{"Login: bob\r\nPlan: half a li"}
+                                          << "Login: bob\r\nPlan: half a li";
+    QTest::newRow("inside-a-character")
+        << QByteArrayList{"caf\xc3"} << QString::fromLatin1("caf\xc3");
+    QTest::newRow("before-any-data") << QByteArrayList{} << "";
+}
+
+void TestFingerQuery::resetEndsAsAnError()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QString, shown);
+    AnsweringServer server(pieces);
+    server.setEnding(AnsweringServer::Ending::Reset);
+    QVERIFY(server.listen());
+    const QueryRun run = runQuery(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"),
+                                  server.port());
+    QCOMPARE(run.statuses, (QStringList{"Connecting to 127.0.0.1", "Connected to 127.0.0.1",
+                                        "Error trying to connect to 127.0.0.1"}));
+    QCOMPARE(run.shown, shown);
+    QVERIFY(run.finishedOnce);
+}
+
+// An IPv6 address in brackets, as in a URL, connects to the address inside; the texts keep
+// the host as typed.
+void TestFingerQuery::bracketedIpv6Literal_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("connectedTo"); // empty when the host must not connect
+
+    QTest::newRow("short") << int(FingerQuery::Kind::Short) << "[::1]" << "[::1]";
+    QTest::newRow("short-trims-blanks") << int(FingerQuery::Kind::Short) << " [::1] " << "[::1]";
+    QTest::newRow("long") << int(FingerQuery::Kind::Long) << "[::1]" << "[::1]";
+    QTest::newRow("long-form-address") << int(FingerQuery::Kind::Short)
+                                       << "[0:0:0:0:0:0:0:1]" << "[0:0:0:0:0:0:0:1]";
+    QTest::newRow("unclosed") << int(FingerQuery::Kind::Short) << "[::1" << "";
+    QTest::newRow("ipv4-in-brackets") << int(FingerQuery::Kind::Short) << "[127.0.0.1]" << "";
+}
+
+void TestFingerQuery::bracketedIpv6Literal()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, host);
+    QFETCH(QString, connectedTo);
+
+    AnsweringServer server({"hello\r\n"});
+    if (!server.listen(QHostAddress::LocalHostIPv6))
+        QSKIP("this machine has no IPv6 loopback");
+    const QueryRun run = runQuery(FingerQuery::Kind(kind), host, server.port());
+    if (connectedTo.isEmpty()) {
+        QCOMPARE(run.statuses, (QStringList{"Connecting to " + host,
+                                            "Error trying to connect to " + host}));
+    } else {
+        QCOMPARE(run.statuses, (QStringList{"Connecting to " + host, "Connected to " + connectedTo,
+                                            "Finger Wumble Finger Client 1.0"}));
+        QCOMPARE(run.shown, QStringLiteral("hello\r\n"));
+    }
+    QVERIFY(run.finishedOnce);
+}
+
+// Direction overrides from a server would turn text around on screen: they show as their code
+// points, also when one arrives in two pieces.
+void TestFingerQuery::bidiControlsShownVisibly()
+{
+    AnsweringServer server({"report\xe2\x80", "\xae" "fdp.exe\r\n"});
+    QVERIFY(server.listen());
+    const QueryRun run = runQuery(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"),
+                                  server.port());
+    QCOMPARE(run.shown, QStringLiteral("report<U+202E>fdp.exe\r\n"));
+    QVERIFY(run.finishedOnce);
+}
+
+void TestFingerQuery::everyAddressOfAHostIsTried_data()
+{
+    QTest::addColumn<QHostAddress>("listenOn");
+    QTest::newRow("ipv4-only") << QHostAddress(QHostAddress::LocalHost);
+    QTest::newRow("ipv6-only") << QHostAddress(QHostAddress::LocalHostIPv6);
+}
+
+// A name with an address of each family, where only one takes the connection: whichever comes
+// first, the query reaches the server.
+void TestFingerQuery::everyAddressOfAHostIsTried()
+{
+    QFETCH(QHostAddress, listenOn);
+    const QList<QHostAddress> addresses =
+        QHostInfo::fromName(QStringLiteral("localhost")).addresses();
+    if (!addresses.contains(QHostAddress(QHostAddress::LocalHost))
+        || !addresses.contains(QHostAddress(QHostAddress::LocalHostIPv6)))
+        QSKIP("localhost does not name both loopback addresses on this machine");
+    AnsweringServer server({"hello\r\n"});
+    if (!server.listen(listenOn))
+        QSKIP("this machine has no loopback of that family");
+    const QueryRun run = runQuery(FingerQuery::Kind::Short, QStringLiteral("localhost"),
+                                  server.port());
+    QCOMPARE(run.statuses, (QStringList{"Connecting to localhost", "Connected to localhost",
+                                        "Finger Wumble Finger Client 1.0"}));
+    QCOMPARE(run.shown, QStringLiteral("hello\r\n"));
 }
 
 void TestFingerQuery::silentServerTimesOut()

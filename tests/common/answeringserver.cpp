@@ -3,11 +3,14 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 AnsweringServer::AnsweringServer(QByteArrayList pieces, QObject *parent)
     : QObject(parent), pieces(std::move(pieces))
 {
     connect(&server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *caller = server.nextPendingConnection()) {
+            connect(caller, &QTcpSocket::disconnected, this, [this] { ++callersGone; });
             connect(caller, &QTcpSocket::disconnected, caller, &QObject::deleteLater);
             connect(caller, &QTcpSocket::readyRead, this, [this, caller] {
                 received += caller->readAll();
@@ -32,7 +35,30 @@ void AnsweringServer::answer(QTcpSocket *caller)
         QTimer::singleShot(delay, caller, [caller, piece] { caller->write(piece); });
         delay += 60;
     }
-    QTimer::singleShot(delay, caller, [caller] { caller->disconnectFromHost(); });
+    QTimer::singleShot(delay, caller, [this, caller] { end(caller); });
+}
+
+void AnsweringServer::end(QTcpSocket *caller)
+{
+    switch (ending) {
+    case Ending::Close:
+        caller->disconnectFromHost();
+        break;
+    case Ending::Reset: {
+        caller->flush();
+        const linger abortive {1, 0}; // closing then sends a reset instead of the end of data
+        ::setsockopt(int(caller->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive,
+                     sizeof abortive);
+        caller->abort();
+        break;
+    }
+    case Ending::Drip: {
+        auto *drip = new QTimer(caller);
+        connect(drip, &QTimer::timeout, caller, [caller] { caller->write("."); });
+        drip->start(50);
+        break;
+    }
+    }
 }
 
 quint16 closedLoopbackPort()

@@ -1,10 +1,13 @@
 #include "server/fingerserver.h"
 #include "server/fingervalues.h"
+#include "scriptedpeernames.h"
 #include "server_fingercaller.h"
 
 #include <QtTest>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +65,9 @@ private slots:
     void replyOnTheWire();
     void slowReaderGetsWholeReply();
     void callerLoggedByPlainAddressOrName();
+    void callerThatResetsAfterRequestIsNamed();
+    void logLineWaitsForTheName_data();
+    void logLineWaitsForTheName();
     void fiftyHeldThenNextServedWhenOneLeaves();
     void silentCallersYieldUnderPressure();
     void idleCallerTimedOut();
@@ -106,7 +112,7 @@ void TestFingerServer::replyOnTheWire()
     QVERIFY(!caller->failed);
     QCOMPARE(caller->received.size(), expectedReply(description).size());
     QCOMPARE(caller->received, expectedReply(description));
-    QCOMPARE(fixture.log.size(), 1);
+    QTRY_COMPARE(fixture.log.size(), 1);
 
     // The banner went into the reply once; the next caller gets the very same bytes.
     auto next = fixture.call("user\r\n");
@@ -146,10 +152,83 @@ void TestFingerServer::callerLoggedByPlainAddressOrName()
     QTRY_COMPARE(fixture.server.slotsInUse(), 1);
     caller->send("user\r\n");
     QTRY_VERIFY(caller->closed);
-    QCOMPARE(fixture.log.size(), 1);
+    QTRY_COMPARE(fixture.log.size(), 1);
     const QString line = fixture.log.first();
     QVERIFY2(line == u"Being fingered by 127.0.0.1"_s || line == u"Being fingered by localhost"_s,
              qPrintable(line));
+}
+
+// Callers that send their request and reset at once, all before the server takes the first:
+// each is still logged by its address or name.
+void TestFingerServer::callerThatResetsAfterRequestIsNamed()
+{
+    Fixture fixture(u"d"_s, QHostAddress::Any);
+    QVERIFY(fixture.listening);
+    constexpr int Callers = 5;
+    for (int i = 0; i < Callers; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_in server {};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(fixture.server.serverPort());
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&server), sizeof server), 0);
+        QCOMPARE(::send(fd, "user\r\n", 6, 0), ssize_t(6));
+        const linger abortive {1, 0}; // closing then sends a reset instead of the end of data
+        QCOMPARE(::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive), 0);
+        ::close(fd);
+    }
+    QTRY_COMPARE(fixture.log.size(), Callers);
+    for (const QString &line : std::as_const(fixture.log)) {
+        QVERIFY2(line == u"Being fingered by 127.0.0.1"_s
+                     || line == u"Being fingered by localhost"_s,
+                 qPrintable(line));
+    }
+    QTRY_COMPARE(fixture.server.slotsInUse(), 0);
+}
+
+void TestFingerServer::logLineWaitsForTheName_data()
+{
+    QTest::addColumn<int>("nameWaitMs");
+    QTest::addColumn<QString>("name");     // what the lookup answers
+    QTest::addColumn<bool>("answersLate"); // after the line had to be written
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("nameInTime") << 60000 << u"caller.example"_s << false
+                                << u"Being fingered by caller.example"_s;
+    QTest::newRow("noName") << 60000 << QString() << false << u"Being fingered by 127.0.0.1"_s;
+    QTest::newRow("nameNotShownAsIs") << 60000 << u"evil\x1b[2J.example"_s << false
+                                      << u"Being fingered by 127.0.0.1"_s;
+    QTest::newRow("nameTooLate") << 200 << u"caller.example"_s << true
+                                 << u"Being fingered by 127.0.0.1"_s;
+}
+
+// The reply goes out at once; the caller's one log line waits for the reverse lookup, within a
+// bound, and shows the name only when it came in time.
+void TestFingerServer::logLineWaitsForTheName()
+{
+    QFETCH(int, nameWaitMs);
+    QFETCH(QString, name);
+    QFETCH(bool, answersLate);
+    QFETCH(QString, line);
+
+    Fixture fixture;
+    ScriptedPeerNames names;
+    fixture.server.setPeerNameLookup(&names);
+    ServerTimeouts timeouts;
+    timeouts.nameWaitMs = nameWaitMs;
+    fixture.server.setTimeouts(timeouts);
+
+    auto caller = fixture.call("user\r\n");
+    QTRY_VERIFY(caller->closed);
+    QCOMPARE(caller->received, expectedReply(u"Plan: nothing."_s));
+    QCOMPARE(names.asked, QStringList{u"127.0.0.1"_s});
+    if (answersLate)
+        QTRY_COMPARE(fixture.log.size(), 1);
+    else
+        QVERIFY(fixture.log.isEmpty());
+    names.answer(name);
+    QCOMPARE(fixture.log, QStringList{line});
 }
 
 void TestFingerServer::fiftyHeldThenNextServedWhenOneLeaves()
@@ -169,7 +248,7 @@ void TestFingerServer::fiftyHeldThenNextServedWhenOneLeaves()
     held[17]->leave();
     QTRY_VERIFY(late->closed);
     QCOMPARE(late->received, expectedReply(u"Plan: nothing."_s));
-    QCOMPARE(fixture.log.size(), 1);
+    QTRY_COMPARE(fixture.log.size(), 1);
     QCOMPARE(fixture.server.waitingCallers(), 0);
     QVERIFY(fixture.server.serverSlotCount() <= FingerServer::MaxSlots);
     for (int i = 0; i < FingerServer::MaxSlots; ++i)
@@ -198,7 +277,7 @@ void TestFingerServer::silentCallersYieldUnderPressure()
         }
     }
     QCOMPARE(letGo, 1); // one for the one waiting caller
-    QCOMPARE(fixture.log.size(), 1);
+    QTRY_COMPARE(fixture.log.size(), 1);
 }
 
 void TestFingerServer::idleCallerTimedOut()
@@ -273,7 +352,7 @@ void TestFingerServer::releasesOutOfOrder()
     QCOMPARE(fixture.server.serverSlotCount(), 2);
     answer(2, 1);
     answer(4, 0);
-    QCOMPARE(fixture.log.size(), 5);
+    QTRY_COMPARE(fixture.log.size(), 5);
 }
 
 void TestFingerServer::portTakenIsReported()

@@ -7,12 +7,14 @@
 #include "server/fingerserversetup.h"
 
 #include "answeringserver.h"
+#include "scriptedpeernames.h"
 #include "server_fingercaller.h"
 #include "shell_windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -60,8 +62,13 @@ private slots:
     void enterStartsShortFinger_data();
     void enterStartsShortFinger();
     void paneFillsWindowOnResize();
+    void escapeCancelsRunningQuery_data();
+    void escapeCancelsRunningQuery();
+    void hostShownWithControlsVisible_data();
+    void hostShownWithControlsVisible();
 
     void serverAnswersAndLogsCallers();
+    void callerLineWaitsForItsName();
     void serverThatCannotListenIsReported();
     void historyAndProfileSurviveRestart();
     void callersAnsweredWhileSetupIsOpen();
@@ -185,6 +192,81 @@ void TestFingerWindow::paneFillsWindowOnResize()
     QCOMPARE(pane.top(), 42);
 }
 
+void TestFingerWindow::escapeCancelsRunningQuery_data()
+{
+    QTest::addColumn<QString>("focus"); // object name of the widget that has the focus
+    QTest::newRow("host-box") << "text2";
+    QTest::newRow("user-box") << "Text3";
+    QTest::newRow("short-button") << "Command1";
+    QTest::newRow("pane") << "text1";
+}
+
+// A server that never stops sending keeps a query running; Escape ends it and keeps the answer.
+void TestFingerWindow::escapeCancelsRunningQuery()
+{
+    QFETCH(QString, focus);
+    AnsweringServer server({"Login: bob\r\n"});
+    server.setEnding(AnsweringServer::Ending::Drip);
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.findChild<QWidget *>(focus)->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+
+    const QString readyStatus = window.statusText();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // idle: nothing happens
+    QCOMPARE(window.statusText(), readyStatus);
+    QVERIFY(!window.outputPane()->isEmpty());
+
+    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+    window.shortFinger();
+    QTRY_VERIFY(window.outputPane()->text().startsWith(QStringLiteral("Login: bob\r\n..")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(window.statusText(), QStringLiteral("Finger to 127.0.0.1 cancelled"));
+    QVERIFY(!window.isBusy());
+    const QString kept = window.outputPane()->text();
+    QVERIFY(kept.startsWith(QStringLiteral("Login: bob\r\n..")));
+    QTRY_COMPARE(server.callersGone, 1); // the connection is closed
+    QCOMPARE(window.outputPane()->text(), kept);
+    QCOMPARE(window.statusText(), QStringLiteral("Finger to 127.0.0.1 cancelled"));
+    QCOMPARE(window.hostBox()->count(), 1);
+}
+
+void TestFingerWindow::hostShownWithControlsVisible_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("escape") << "\x1b[2Jhost" << "^[[2Jhost";
+    QTest::newRow("tab") << "host\tname" << "host^Iname";
+    QTest::newRow("line-ends") << "host\r\nname" << "host^M^Jname";
+    QTest::newRow("c1") << "host\u009bname" << "hostM-^[name";
+    QTest::newRow("direction-override") << "\u202eexample" << "<U+202E>example";
+    QTest::newRow("markup") << "<b>host</b>" << "<b>host</b>";
+}
+
+// The status line shows the host the way the pane shows control characters, and never as
+// markup; the history keeps the text as it was typed.
+void TestFingerWindow::hostShownWithControlsVisible()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, shown);
+    WindowFixture fixture;
+    fixture.services.fingerPort = closedLoopbackPort();
+    FingerWindow &window = fixture.window();
+    window.hostBox()->setEditText(host);
+    QCOMPARE(window.hostBox()->currentText(), host);
+
+    window.longFinger();
+    QCOMPARE(window.statusText(), QStringLiteral("Connecting to ") + shown);
+    QTRY_COMPARE(window.statusText(), QStringLiteral("Error trying to connect to ") + shown);
+    QCOMPARE(window.hostBox()->itemText(0), host);
+    auto *status = window.findChild<QLabel *>(QStringLiteral("StatusBar1"));
+    QVERIFY(status->textFormat() == Qt::PlainText || !Qt::mightBeRichText(status->text()));
+}
+
 void TestFingerWindow::serverAnswersAndLogsCallers()
 {
     WindowFixture fixture;
@@ -195,10 +277,32 @@ void TestFingerWindow::serverAnswersAndLogsCallers()
 
     const quint16 port = window.fingerServer()->serverPort();
     QCOMPARE(fingerOnce(port), QByteArray("Finger Wumble Server v1.0\r\n"));
-    const QString text = window.outputPane()->text();
-    QVERIFY2(text.contains(QRegularExpression(QStringLiteral(
-                 "answer without line endBeing fingered by (127\\.0\\.0\\.1|localhost)\r\n$"))),
-             qPrintable(text));
+    const QRegularExpression logged(QStringLiteral(
+        "answer without line endBeing fingered by (127\\.0\\.0\\.1|localhost)\r\n$"));
+    QTRY_VERIFY2(window.outputPane()->text().contains(logged),
+                 qPrintable(window.outputPane()->text()));
+}
+
+// The reply does not wait for the caller's name, the log line does; it then goes after
+// everything the pane holds by that time.
+void TestFingerWindow::callerLineWaitsForItsName()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    ScriptedPeerNames names;
+    window.fingerServer()->setPeerNameLookup(&names);
+    ServerTimeouts timeouts;
+    timeouts.nameWaitMs = 60000; // the name comes when the test says
+    window.fingerServer()->setTimeouts(timeouts);
+
+    QCOMPARE(fingerOnce(window.fingerServer()->serverPort()),
+             QByteArray("Finger Wumble Server v1.0\r\n"));
+    QVERIFY(!window.outputPane()->text().contains(QStringLiteral("Being fingered")));
+    window.outputPane()->appendReceivedText(QStringLiteral("written meanwhile"));
+    names.answer(QStringLiteral("caller.example"));
+    QVERIFY2(window.outputPane()->text().endsWith(
+                 QStringLiteral("written meanwhileBeing fingered by caller.example\r\n")),
+             qPrintable(window.outputPane()->text()));
 }
 
 void TestFingerWindow::serverThatCannotListenIsReported()
