@@ -38,8 +38,16 @@ int runFingerWumble(int argc, char *argv[])
     QObject::connect(&window, &FingerWindow::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
-                     &FingerWindow::close);
+    endOnTerminationSignals(termination, window, &QCoreApplication::exit);
     window.start();
     return app.exec();
+}
+
+void endOnTerminationSignals(TerminationSignals &termination, FingerWindow &window,
+                             std::function<void(int)> leave)
+{
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
+                     [&window, leave = std::move(leave)] {
+                         leave(window.storeSettingsUnattended() ? 0 : 1);
+                     });
 }

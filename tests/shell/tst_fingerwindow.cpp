@@ -64,6 +64,8 @@ private slots:
     void serverAnswersAndLogsCallers();
     void serverThatCannotListenIsReported();
     void historyAndProfileSurviveRestart();
+    void exitTellsOnlyRealStoreFailures_data();
+    void exitTellsOnlyRealStoreFailures();
     void callersAnsweredWhileSetupIsOpen();
 
     void menuRules_data();
@@ -243,6 +245,59 @@ void TestFingerWindow::historyAndProfileSurviveRestart()
     QCOMPARE(entries, (QStringList{"::1", "localhost", "127.0.0.1"}));
     QCOMPARE(again.hostBox()->currentText(), QStringLiteral("::1"));
     QCOMPARE(again.fingerValues().UserRealName, QStringLiteral("Ann"));
+}
+
+// A settings file with a line QSettings cannot read is written like any other; a file that
+// cannot be written is told, once, on either way out.
+void TestFingerWindow::exitTellsOnlyRealStoreFailures_data()
+{
+    QTest::addColumn<bool>("byExitCommand");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("closeUnreadableLine") << false << true;
+    QTest::newRow("exitUnreadableLine") << true << true;
+    QTest::newRow("closeUnwritable") << false << false;
+    QTest::newRow("exitUnwritable") << true << false;
+}
+
+void TestFingerWindow::exitTellsOnlyRealStoreFailures()
+{
+    QFETCH(bool, byExitCommand);
+    QFETCH(bool, writable);
+    WindowFixture fixture;
+    QString file = fixture.dir.filePath(QStringLiteral("edited.conf"));
+    QFile existing(writable ? file : fixture.dir.filePath(QStringLiteral("config")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("[Finger]\nReal%20Name=Ann\n[Finger\nnote without an equals sign\n");
+    existing.close();
+    if (!writable) // a file where the folder should be: not even root can write there
+        file = fixture.dir.filePath(QStringLiteral("config/fw/settings.conf"));
+    QSettingsStore store(file);
+    fixture.services.settings = &store;
+
+    FingerWindow &window = fixture.window();
+    QSignalSpy ended(&window, &FingerWindow::programEnded);
+    window.fingerValues().UserEmail = QStringLiteral("ann@example.org");
+    if (byExitCommand)
+        item(window, "mnuClose")->trigger();
+    else
+        window.close();
+    QCOMPARE(ended.size(), 1);
+
+    if (writable) {
+        QCOMPARE(fixture.boxes.shown.size(), 0);
+        QSettings stored(file, QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("Finger/Real Name")).toString(),
+                 QStringLiteral("Ann"));
+        QCOMPARE(stored.value(QStringLiteral("Finger/Email Address")).toString(),
+                 QStringLiteral("ann@example.org"));
+    } else {
+        QCOMPARE(fixture.boxes.shown.size(), 1);
+        const QString text = fixture.boxes.shown.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Your profile and host history could not be "
+                                                "saved.\n")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("is a file, not a folder")), qPrintable(text));
+    }
 }
 
 void TestFingerWindow::callersAnsweredWhileSetupIsOpen()
