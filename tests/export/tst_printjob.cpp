@@ -1,6 +1,7 @@
 #include "export/printjob.h"
 #include "platform/printerdevice.h"
 #include "platform/statusline.h"
+#include "pdftext.h"
 #include "scriptedmessageboxes.h"
 
 #include <QtTest>
@@ -8,8 +9,6 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPrinterInfo>
-#include <QProcess>
-#include <QRegularExpression>
 
 namespace {
 
@@ -82,62 +81,6 @@ QString numberedLines(int count)
     for (int i = 1; i <= count; ++i)
         text += QStringLiteral("line %1\r\n").arg(i);
     return text;
-}
-
-// The pages of a PDF as pdftotext lays them out, each a list of lines without trailing blanks.
-QList<QStringList> pdfPages(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", "-enc", "UTF-8", path, "-"});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
-    pages.removeLast(); // after the last page's form feed
-    QList<QStringList> result;
-    for (const QString &page : pages) {
-        QStringList lines;
-        for (const QString &line : page.split(u'\n')) {
-            if (!line.trimmed().isEmpty())
-                lines << line.trimmed();
-        }
-        result << lines;
-    }
-    return result;
-}
-
-// A word that pdftotext found on a page, with its box in points from the page's top left.
-struct PdfWord {
-    QString text;
-    QRectF box;
-};
-
-struct PdfPage {
-    QSizeF size;
-    QList<PdfWord> words;
-};
-
-QList<PdfPage> pdfWords(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-bbox", "-enc", "UTF-8", path, "-"});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return {};
-    static const QRegularExpression tag(
-        R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" )re"
-        R"re(yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-    QList<PdfPage> pages;
-    auto match = tag.globalMatch(QString::fromUtf8(pdftotext.readAllStandardOutput()));
-    while (match.hasNext()) {
-        const QRegularExpressionMatch m = match.next();
-        if (!m.captured(1).isEmpty()) {
-            pages.append({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}});
-        } else if (!pages.isEmpty()) {
-            const QPointF topLeft(m.captured(3).toDouble(), m.captured(4).toDouble());
-            const QPointF bottomRight(m.captured(5).toDouble(), m.captured(6).toDouble());
-            pages.last().words.append({m.captured(7), QRectF(topLeft, bottomRight)});
-        }
-    }
-    return pages;
 }
 
 // Page layouts to print on: the PDF layer's own, and paper with the margins of Debian's
