@@ -1,12 +1,14 @@
 #include "shell/aboutbox.h"
 #include "shell/fingerwindow.h"
 #include "shell/outputpane.h"
+#include "shell/panetext.h"
 
 #include "platform/maker.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
 
 #include "answeringserver.h"
+#include "pdftext.h"
 #include "server_fingercaller.h"
 #include "shell_windowfixture.h"
 
@@ -72,6 +74,8 @@ private slots:
     void menuRules();
     void copyAndSelectAllUseExactPaneText();
     void saveAndPrintTakeThePane();
+    void printShowsThePanesLines_data();
+    void printShowsThePanesLines();
     void webItemsOpenTheirPages_data();
     void webItemsOpenTheirPages();
     void aboutBoxOpensModally();
@@ -411,6 +415,41 @@ void TestFingerWindow::saveAndPrintTakeThePane()
     QTRY_COMPARE(window.statusText(), status);
     QVERIFY(QFileInfo(fixture.dir.filePath(QStringLiteral("printed.pdf"))).size() > 0);
     QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+void TestFingerWindow::printShowsThePanesLines_data()
+{
+    QTest::addColumn<QStringList>("arrivals");
+    QTest::newRow("everyLineEnd") << QStringList{"cr one\rcr two\nlf only\r\ncrlf\n\rlast"};
+    QTest::newRow("crlfSplitBetweenArrivals") << QStringList{"first\r", "\nsecond\r", "x"};
+}
+
+// What the pane shows as its lines is what comes out of the printer, line for line.
+void TestFingerWindow::printShowsThePanesLines()
+{
+    QFETCH(QStringList, arrivals);
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    window.outputPane()->clear();
+    PaneText shown;
+    for (const QString &arrival : arrivals) {
+        window.outputPane()->appendReceivedText(arrival);
+        shown.append(arrival);
+    }
+    QStringList expected;
+    for (qsizetype line = 0; line < shown.lineCount(); ++line) {
+        const QString text = shown.substring(shown.lineStart(line), shown.lineLength(line));
+        if (!text.trimmed().isEmpty()) // the PDF's text leaves empty lines out
+            expected << text;
+    }
+
+    const QString status = window.statusText();
+    item(window, "mnuPrint")->trigger();
+    QTRY_COMPARE(window.statusText(), status);
+    QVERIFY(fixture.boxes.shown.isEmpty());
+    const QList<QStringList> pages = pdfPages(fixture.dir.filePath(QStringLiteral("printed.pdf")));
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages[0].mid(1), expected);
 }
 
 void TestFingerWindow::webItemsOpenTheirPages_data()
