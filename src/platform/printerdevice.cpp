@@ -228,6 +228,7 @@ public:
             return fail(QStringLiteral("The printer could not finish the document."));
         if (m_printer->printerState() == QPrinter::Error)
             return fail(QStringLiteral("The printer reported an error."));
+        m_fileWritten = false; // a finished document is no longer this device's to remove
         m_page = 1;
         m_x = 0;
         m_y = 0;
@@ -244,6 +245,7 @@ public:
                                                    QStringLiteral("Finger Wumble"),
                                                    m_destination.media);
         QFile::remove(m_destination.pdfFile);
+        m_fileWritten = false;
         if (refusal.isEmpty())
             return true;
         return fail(QStringLiteral("The printer \"%1\" did not take the job: %2")
@@ -258,7 +260,9 @@ public:
         }
         // A file cannot be taken back from a print run; remove the partial one instead. A
         // queue's job has not been sent: nothing of it reaches the printer.
-        QFile::remove(m_destination.pdfFile);
+        if (m_fileWritten)
+            QFile::remove(m_destination.pdfFile);
+        m_fileWritten = false;
         m_page = 1;
         m_x = 0;
         m_y = 0;
@@ -287,8 +291,10 @@ private:
             return false;
         if (m_painter.isActive())
             return true;
-        if (m_painter.begin(m_printer.get()))
+        if (m_painter.begin(m_printer.get())) {
+            m_fileWritten = true;
             return true;
+        }
         if (m_destination.queue.isEmpty())
             return fail(QStringLiteral("The file \"%1\" cannot be written.")
                             .arg(QFileInfo(m_destination.pdfFile).absoluteFilePath()));
@@ -332,6 +338,7 @@ private:
     mutable std::optional<QFontMetricsF> m_metrics;
     QString m_error;
     bool m_broken = false;
+    bool m_fileWritten = false; // this device began the PDF file
     int m_drawWidth = 1;
     int m_page = 1;
     double m_x = 0;
