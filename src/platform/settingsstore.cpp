@@ -1,14 +1,16 @@
 #include "settingsstore.h"
 
+#include "initext.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <unistd.h>
@@ -56,41 +58,6 @@ QString writeFailureText(const QString &fileName, qint64 probeBytes = 64 * 1024)
 {
     return QStringLiteral("Cannot write the settings file %1: %2.")
         .arg(QDir::toNativeSeparators(fileName), reasonWriting(fileName, probeBytes));
-}
-
-// QSettings ignores a short write: on a full disk it ends the file early and calls that a
-// success. Every key it writes stands on a line of its own (line ends inside values and keys
-// are escaped, and a key never starts with "["), so a complete file ends with a line end and
-// holds one key line for each key.
-bool holdsEveryKey(const QString &fileName, qsizetype keys)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    qsizetype keyLines = 0;
-    bool atLineStart = true;
-    char last = '\n';
-    QByteArray block;
-    while (!(block = file.read(1 << 20)).isEmpty()) {
-        for (const char c : std::as_const(block)) {
-            if (atLineStart && c != '\n' && c != '[')
-                ++keyLines;
-            atLineStart = c == '\n';
-        }
-        last = block.back();
-    }
-    return file.error() == QFile::NoError && last == '\n' && keyLines == keys;
-}
-
-// A settings file reached through a link is written where the link points, so that the link
-// stays.
-QString fileBehindLinks(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    if (!info.isSymLink())
-        return info.absoluteFilePath();
-    const QString target = info.canonicalFilePath();
-    return target.isEmpty() ? info.symLinkTarget() : target;
 }
 
 } // namespace
@@ -153,13 +120,13 @@ bool QSettingsStore::flush(QString *error)
     return true;
 }
 
-// QSettings writes its file in place of the old one and cannot be trusted to tell a failure:
-// past a line it could not read it reports FormatError for good, and a short write on a full
-// disk goes unnoticed, leaving the file cut off. So the keys are written to a new file beside
-// the old one, the new file is checked, and only then does it take the old one's place.
+// QSettings cannot be trusted to tell a failure of its own write: past a line it could not
+// read it reports FormatError for good, and a short write on a full disk goes unnoticed,
+// leaving the file cut off. So the file is written here, in one piece, every write checked,
+// into a new file that takes the old one's place only once it is complete.
 bool QSettingsStore::replaceFile(QString *error)
 {
-    const QString file = fileBehindLinks(settings->fileName());
+    const QString file = settings->fileName();
     const auto fail = [error, &file](qint64 probeBytes = 64 * 1024) {
         if (error)
             *error = writeFailureText(file, probeBytes);
@@ -170,11 +137,23 @@ bool QSettingsStore::replaceFile(QString *error)
     // QSettings, so it only reads. Reading every key also reads every section, so the status
     // then tells whether any line could not be read.
     settings->sync();
+    QMap<QString, QVariant> values;
     const QStringList readKeys = settings->allKeys();
+    for (const QString &key : readKeys)
+        values.insert(key, settings->value(key));
     const bool unreadableLines = settings->status() == QSettings::FormatError;
+    for (auto value = written.cbegin(); value != written.cend(); ++value)
+        values.insert(value.key(), value.value());
+    QByteArray text;
+    if (!iniText(values, &text)) {
+        if (error)
+            *error = QStringLiteral("Cannot write the settings file %1: a value in it cannot be "
+                                    "written again.")
+                         .arg(QDir::toNativeSeparators(file));
+        return false;
+    }
 
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return fail();
     QLockFile lock(file + QStringLiteral(".lock")); // the lock QSettings itself takes
     if (!lock.tryLock(10000)) {
@@ -186,46 +165,19 @@ bool QSettingsStore::replaceFile(QString *error)
                          .arg(QDir::toNativeSeparators(file));
         return false;
     }
-    QTemporaryFile next(file + QStringLiteral(".XXXXXX"));
-    if (!next.open())
-        return fail();
-    next.close();
-
-    qsizetype keys = 0;
-    QSettings::Status status = QSettings::NoError;
-    {
-        QSettings out(next.fileName(), QSettings::IniFormat);
-        for (const QString &key : readKeys) {
-            if (!written.contains(key))
-                out.setValue(key, settings->value(key));
-        }
-        for (auto value = written.cbegin(); value != written.cend(); ++value)
-            out.setValue(value.key(), value.value());
-        out.sync();
-        status = out.status();
-        keys = out.allKeys().size();
-    }
-    if (status != QSettings::NoError || !holdsEveryKey(next.fileName(), keys))
-        return fail(QFileInfo(next.fileName()).size() + 64 * 1024);
-
     if (unreadableLines && !keepFileAsRead(file, error))
         return false;
-    const QFileInfo old(file);
-    const QFileDevice::Permissions permissions = old.exists()
-        ? old.permissions()
-        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-            | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(next.fileName(), permissions);
-    if (std::rename(QFile::encodeName(next.fileName()).constData(),
-                    QFile::encodeName(file).constData())
-        != 0) {
-        if (error)
-            *error = QStringLiteral("Cannot write the settings file %1: %2.")
-                         .arg(QDir::toNativeSeparators(file),
-                              QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
+    // Unbuffered, so that a short write shows here and not in a flush whose failure QSaveFile
+    // would not notice.
+    QSaveFile next(file);
+    if (!next.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail();
+    if (next.write(text) != text.size()) {
+        next.cancelWriting(); // the old file stays as it was
+        return fail(text.size() + 64 * 1024);
     }
-    next.setAutoRemove(false);
+    if (!next.commit())
+        return fail(text.size() + 64 * 1024);
     return true;
 }
 

@@ -25,9 +25,9 @@ public:
 // The store in an INI file read by QSettings. By default it is the user's configuration file
 // ($XDG_CONFIG_HOME/Finger Wumble/Finger Wumble.conf); tests hand in a file of their own.
 //
-// The file is replaced as a whole by flush(), and only once the new one is known to be
-// complete: every key the old one held that QSettings could read is carried over, and a file
-// holding lines it could not read is first kept beside it, as it was, in "<file>.bak".
+// flush() replaces the file as a whole, and only with a complete new one: every key of the old
+// one that QSettings could read is carried over, and a file holding lines it could not read is
+// first kept beside it, as it was, in "<file>.bak".
 class QSettingsStore final : public SettingsStore
 {
 public:

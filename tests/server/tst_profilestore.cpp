@@ -247,12 +247,17 @@ void TestProfileStore::realWriteFailureIsReported_data()
 {
     QTest::addColumn<QByteArray>("original");
     QTest::addColumn<bool>("fileWhereFolderIs");
+    QTest::addColumn<int>("descriptionSize");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("fileWhereFolderIs") << QByteArray() << true << u"is a file, not a folder"_s;
-    QTest::newRow("diskFull") << QByteArray("[Finger]\nReal%20Name=Old\n") << false
+    QTest::newRow("fileWhereFolderIs")
+        << QByteArray() << true << 10 << u"is a file, not a folder"_s;
+    QTest::newRow("diskFull") << QByteArray("[Finger]\nReal%20Name=Old\n") << false << 64 * 1024
                               << u"File too large"_s;
+    // A file small enough to be written in one buffered piece fails all the same.
+    QTest::newRow("diskFullSmallFile") << QByteArray("[Finger]\nReal%20Name=Old\n") << false
+                                       << 10 << u"File too large"_s;
     QTest::newRow("diskFullUnreadableFile")
-        << QByteArray("[Finger]\nReal%20Name=Old\nno equals sign here\n") << false
+        << QByteArray("[Finger]\nReal%20Name=Old\nno equals sign here\n") << false << 64 * 1024
         << u"File too large"_s;
 }
 
@@ -260,6 +265,7 @@ void TestProfileStore::realWriteFailureIsReported()
 {
     QFETCH(QByteArray, original);
     QFETCH(bool, fileWhereFolderIs);
+    QFETCH(int, descriptionSize);
     QFETCH(QString, reason);
     QTemporaryDir dir;
     QString file = dir.filePath(u"Finger Wumble.conf"_s);
@@ -272,10 +278,10 @@ void TestProfileStore::realWriteFailureIsReported()
 
     QSettingsStore store(file);
     FingerValues values = someValues();
-    values.UserDescription = QString(64 * 1024, u'd'); // more than the disk takes
+    values.UserDescription = QString(descriptionSize, u'd');
     QStringList reasons;
     {
-        FileSizeLimit fullDisk(16 * 1024);
+        FileSizeLimit fullDisk(descriptionSize > 1024 ? 16 * 1024 : 100);
         reasons = saveFinger(store, values);
     }
     QCOMPARE(reasons.size(), 1); // the same reason once, not once a key
