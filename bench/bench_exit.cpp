@@ -153,5 +153,8 @@ int main(int argc, char *argv[])
                 "time; one write of the whole file\n",
                 changed, changedProcessor);
     std::printf("message boxes shown: %d, file as stored: %s\n", boxes, stored ? "yes" : "NO");
+    std::printf("target under 2 s: %s by the wall clock, %s by processor time (a loaded "
+                "machine stretches the wall clock)\n",
+                changed < 2 ? "met" : "missed", changedProcessor < 2 ? "met" : "missed");
     return stored && boxes == 0 ? 0 : 1;
 }

@@ -17,8 +17,8 @@
 
 namespace {
 
-// QSettings says only that it could not write, or nothing at all; the system knows why. Try
-// what it tried: make the folder, create a file beside the settings and write as much to it.
+// A failed write tells little of why; the system knows. Try what the write tried: make the
+// folder, create a file beside the settings and write as much to it.
 QString reasonWriting(const QString &fileName, qint64 probeBytes = 64 * 1024)
 {
     const QFileInfo file(fileName);
