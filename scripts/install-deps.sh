@@ -11,6 +11,7 @@ packages=(
     python3-aiosmtpd openssl poppler-utils desktop-file-utils libqt6svg6
     qt6-base-private-dev
     xdg-utils iproute2 dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
+    libcups2-dev cups-daemon cups-client cups-filters
 )
 
 missing=()

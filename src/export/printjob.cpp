@@ -30,6 +30,11 @@ PrintJob::PrintJob(PrinterFactory makePrinter, StatusLine &status, MessageBoxes 
 
 PrintJob::~PrintJob()
 {
+    if (m_handOver) {
+        // The document is with the print server already; its answer is not long in coming.
+        m_handOver->wait();
+        m_handOver.reset();
+    }
     if (m_printing) {
         m_slices.stop();
         if (m_printer)
@@ -51,6 +56,9 @@ bool PrintJob::printMessage(const QString &paneText, const QString &hostBoxText,
     m_status.setStatusText(QStringLiteral("Printing Message..."));
 
     m_lines = std::make_unique<PrintLayout::BodyLines>(paneText);
+    m_rows.clear();
+    m_nextRow = 0;
+    m_finalLineTaken = false;
     m_label = PrintLayout::pageLabel(hostBoxText, userBoxText);
     m_pager = PrintLayout::Pager();
 
@@ -84,28 +92,70 @@ void PrintJob::printSlice()
     QElapsedTimer clock;
     clock.start();
     do {
-        if (!m_lines->hasEndedLine()) {
+        if (m_nextRow >= m_rows.size() && !takeNextLine()) {
             endDocument();
             return;
         }
-        const QString line = m_lines->takeEndedLine();
-        if (m_pager.nextLineOpensPage()) {
+        const QString row = m_rows.at(m_nextRow++);
+        const bool opensPage = m_finalLineTaken ? m_pager.finalRowOpensPage(rowFits())
+                                                : m_pager.nextRowOpensPage(rowFits());
+        if (opensPage) {
             if (!m_printer->newPage() || !printHeader(*m_printer, m_label)
                 || !setBodyFont(*m_printer)) {
                 fail();
                 return;
             }
         }
-        pOut(*m_printer, line);
+        pOut(*m_printer, row);
     } while (clock.elapsed() < SliceMilliseconds);
+}
+
+// The rows of the next line, the final one last; false when all have been printed.
+bool PrintJob::takeNextLine()
+{
+    QString line;
+    if (m_lines->hasEndedLine()) {
+        line = m_lines->takeEndedLine();
+    } else if (!m_finalLineTaken) {
+        // The text after the last line end, printed even when empty.
+        line = m_lines->finalLine();
+        m_finalLineTaken = true;
+    } else {
+        return false;
+    }
+    PrinterDevice &printer = *m_printer;
+    m_rows = PrintLayout::wrappedRows(
+        printableText(line), [&printer](const QString &text) { return printer.textWidth(text); },
+        printer.scaleWidth());
+    m_nextRow = 0;
+    return true;
+}
+
+bool PrintJob::rowFits() const
+{
+    return m_printer->currentY() + m_printer->textHeight(QString()) <= m_printer->scaleHeight();
 }
 
 void PrintJob::endDocument()
 {
     m_slices.stop();
-    // The text after the last line end goes on the current page, whatever the count says.
-    pOut(*m_printer, m_lines->finalLine());
     if (!m_printer->endDoc()) {
+        fail();
+        return;
+    }
+    // The print server may take its time to answer: the window goes on meanwhile, and the job
+    // ends when the answer is in.
+    PrinterDevice *printer = m_printer.get();
+    m_handOver.reset(QThread::create([this, printer] { m_handedOver = printer->handOver(); }));
+    connect(m_handOver.get(), &QThread::finished, this, &PrintJob::handOverEnded);
+    m_handOver->start();
+}
+
+void PrintJob::handOverEnded()
+{
+    m_handOver->wait();
+    m_handOver.reset();
+    if (!m_handedOver) {
         fail();
         return;
     }

@@ -5,8 +5,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -20,8 +23,10 @@ using PrinterFactory = std::function<std::unique_ptr<PrinterDevice>()>;
 
 // Prints the output pane as one document, a few lines at a time from the event loop, so the
 // window repaints and the server keeps answering while a long pane prints. The text and the
-// label are copied when the job starts. The status line reads "Printing Message..." and the
-// pointer is the wait cursor over every window until the job ends; a failure abandons the
+// label are copied when the job starts. The lines are those the pane shows, a line too long for
+// the paper going on over the next rows, and every page opens with its header. The status line
+// reads "Printing Message..." and the pointer is the wait cursor over every window until the
+// printer has taken the document; a failure, a refusal of the print server too, abandons the
 // document and is shown in a "Print Error" box.
 class PrintJob : public QObject
 {
@@ -45,7 +50,10 @@ signals:
 private:
     void startDocument();
     void printSlice();
+    bool takeNextLine();
+    bool rowFits() const;
     void endDocument();
+    void handOverEnded();
     void fail();
     void restoreScreen();
 
@@ -57,7 +65,12 @@ private:
     QTimer m_slices;
     std::unique_ptr<PrinterDevice> m_printer;
     std::unique_ptr<PrintLayout::BodyLines> m_lines;
+    QStringList m_rows; // of the line being printed
+    qsizetype m_nextRow = 0;
+    bool m_finalLineTaken = false;
     PrintLayout::Pager m_pager;
+    std::unique_ptr<QThread> m_handOver;
+    std::atomic<bool> m_handedOver{false};
     QString m_label;
     QString m_savedStatus;
     bool m_printing = false;

@@ -1,5 +1,7 @@
 #include "printlayout.h"
 
+#include <QTextBoundaryFinder>
+
 namespace PrintLayout {
 
 QString pageLabel(const QString &hostText, const QString &userText)
@@ -60,25 +62,41 @@ QString rightAligned(const QString &header, const TextWidth &textWidth,
     return text;
 }
 
+namespace {
+
+qsizetype nextLineEnd(const QString &text, qsizetype from)
+{
+    const QChar *data = text.constData();
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (data[i] == u'\r' || data[i] == u'\n')
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 BodyLines::BodyLines(const QString &text)
     : m_text(text)
-    , m_cr(text.indexOf(u'\r'))
+    , m_end(nextLineEnd(text, 0))
 {
 }
 
 bool BodyLines::hasEndedLine() const
 {
-    return m_cr >= 0;
+    return m_end >= 0;
 }
 
 QString BodyLines::takeEndedLine()
 {
-    if (m_cr < 0)
+    if (m_end < 0)
         return QString();
-    const QString line = m_text.mid(m_start, m_cr - m_start);
-    // The character after the CR goes with it, whatever it is; a CR at the very end has none.
-    m_start = qMin(m_cr + 2, m_text.size());
-    m_cr = m_text.indexOf(u'\r', m_start);
+    const QString line = m_text.mid(m_start, m_end - m_start);
+    // A CR LF pair is one line end.
+    const bool pair = m_text.at(m_end) == u'\r' && m_end + 1 < m_text.size()
+        && m_text.at(m_end + 1) == u'\n';
+    m_start = m_end + (pair ? 2 : 1);
+    m_end = nextLineEnd(m_text, m_start);
     return line;
 }
 
@@ -87,13 +105,68 @@ QString BodyLines::finalLine() const
     return m_text.mid(m_start);
 }
 
-bool Pager::nextLineOpensPage()
+QStringList wrappedRows(const QString &line, const TextWidth &textWidth, double width)
 {
-    if (++m_count > LinesBeforeBreak) {
-        m_count = 0;
-        return true;
+    if (line.isEmpty() || textWidth(line) <= width)
+        return {line};
+    QStringList rows;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, line);
+    qsizetype start = 0;
+    while (start < line.size()) {
+        const QStringView rest = QStringView(line).mid(start);
+        if (textWidth(rest.toString()) <= width) {
+            rows << rest.toString();
+            break;
+        }
+        // The longest start of the rest that fits, by halving; widths grow with the text.
+        qsizetype fits = 0;
+        qsizetype low = 1;
+        qsizetype high = rest.size() - 1;
+        while (low <= high) {
+            const qsizetype middle = low + (high - low) / 2;
+            if (textWidth(rest.left(middle).toString()) <= width) {
+                fits = middle;
+                low = middle + 1;
+            } else {
+                high = middle - 1;
+            }
+        }
+        qsizetype end = start + fits;
+        characters.setPosition(end);
+        if (!characters.isAtBoundary())
+            end = characters.toPreviousBoundary();
+        // After the last blank of the row, if it has one past its first character.
+        const qsizetype blank = line.lastIndexOf(u' ', end - 1);
+        if (blank > start && blank + 1 < end)
+            end = blank + 1;
+        // Even a single character wider than the paper makes a row of its own.
+        if (end <= start) {
+            characters.setPosition(start);
+            end = characters.toNextBoundary();
+        }
+        rows << line.mid(start, end - start);
+        start = end;
     }
-    return false;
+    return rows;
+}
+
+bool Pager::nextRowOpensPage(bool fits)
+{
+    // A page with no row yet takes the row even if it does not fit: the paper holds no more.
+    const bool opens = ++m_count > LinesBeforeBreak || (!fits && m_rowsOnPage);
+    if (opens)
+        m_count = 0;
+    m_rowsOnPage = true;
+    return opens;
+}
+
+bool Pager::finalRowOpensPage(bool fits)
+{
+    const bool opens = !fits && m_rowsOnPage;
+    if (opens)
+        m_count = 0;
+    m_rowsOnPage = true;
+    return opens;
 }
 
 } // namespace PrintLayout

@@ -22,7 +22,9 @@ double wholeTwips(double value)
 
 bool printHeader(PrinterDevice &printer, QString &label)
 {
-    printer.setCurrentY((printer.height() - printer.scaleHeight()) / 2);
+    // The position counts from the top of the printable area, which lies below the printer's
+    // top margin already: starting there keeps the margin from being counted twice.
+    printer.setCurrentY(0);
     label = PrintLayout::shortenedLabel(label);
     const QString header = PrintLayout::headerText(label, printer.page());
 

@@ -1,5 +1,7 @@
 #include "printerdevice.h"
 
+#include "printqueue.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -9,6 +11,7 @@
 #include <QPen>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -16,6 +19,14 @@ namespace {
 
 constexpr double TwipsPerPoint = 20.0;
 constexpr double TwipsPerInch = 1440.0;
+
+// Where the pages go: a PDF file, and the print queue that takes it once it is ended, if any.
+struct Destination {
+    QString pdfFile;
+    QString queue; // empty: the file itself is the result
+    QString media; // the paper's name, for the queue
+    std::unique_ptr<QTemporaryDir> spool; // holds the file of a queue's job
+};
 
 // QPrinter and QPainter behind the printer object. The document begins at the first output,
 // so the job settings can still change the printer until then.
@@ -29,9 +40,9 @@ public:
     {
     }
 
-    QtPrinterDevice(std::unique_ptr<QPrinter> printer, const QString &pdfFileName)
+    QtPrinterDevice(std::unique_ptr<QPrinter> printer, Destination destination)
         : m_printer(std::move(printer))
-        , m_pdfFileName(pdfFileName)
+        , m_destination(std::move(destination))
         , m_font(QStringLiteral("Arial"), 10)
     {
         m_printer->setDocName(QStringLiteral("Finger Wumble"));
@@ -217,10 +228,28 @@ public:
             return fail(QStringLiteral("The printer could not finish the document."));
         if (m_printer->printerState() == QPrinter::Error)
             return fail(QStringLiteral("The printer reported an error."));
+        m_fileWritten = false; // a finished document is no longer this device's to remove
         m_page = 1;
         m_x = 0;
         m_y = 0;
         return true;
+    }
+
+    bool handOver() override
+    {
+        if (m_destination.queue.isEmpty())
+            return true;
+        if (!usable())
+            return false;
+        const QString refusal = submitToPrintQueue(m_destination.queue, m_destination.pdfFile,
+                                                   QStringLiteral("Finger Wumble"),
+                                                   m_destination.media);
+        QFile::remove(m_destination.pdfFile);
+        m_fileWritten = false;
+        if (refusal.isEmpty())
+            return true;
+        return fail(QStringLiteral("The printer \"%1\" did not take the job: %2")
+                        .arg(m_destination.queue, refusal));
     }
 
     void abandon() override
@@ -228,10 +257,12 @@ public:
         if (m_painter.isActive()) {
             m_printer->abort();
             m_painter.end();
-            // A file cannot be taken back from a print run; remove the partial one instead.
-            if (!m_pdfFileName.isEmpty())
-                QFile::remove(m_pdfFileName);
         }
+        // A file cannot be taken back from a print run; remove the partial one instead. A
+        // queue's job has not been sent: nothing of it reaches the printer.
+        if (m_fileWritten)
+            QFile::remove(m_destination.pdfFile);
+        m_fileWritten = false;
         m_page = 1;
         m_x = 0;
         m_y = 0;
@@ -260,13 +291,15 @@ private:
             return false;
         if (m_painter.isActive())
             return true;
-        if (m_painter.begin(m_printer.get()))
+        if (m_painter.begin(m_printer.get())) {
+            m_fileWritten = true;
             return true;
-        if (!m_pdfFileName.isEmpty())
+        }
+        if (m_destination.queue.isEmpty())
             return fail(QStringLiteral("The file \"%1\" cannot be written.")
-                            .arg(QFileInfo(m_pdfFileName).absoluteFilePath()));
+                            .arg(QFileInfo(m_destination.pdfFile).absoluteFilePath()));
         return fail(QStringLiteral("The printer \"%1\" could not start a document.")
-                        .arg(m_printer->printerName()));
+                        .arg(m_destination.queue));
     }
 
     QRectF fullRect() const
@@ -299,17 +332,27 @@ private:
     double toDevice(double twips) const { return twips * dotsPerInch() / TwipsPerInch; }
 
     std::unique_ptr<QPrinter> m_printer;
-    QString m_pdfFileName;
+    Destination m_destination;
     QPainter m_painter;
     QFont m_font;
     mutable std::optional<QFontMetricsF> m_metrics;
     QString m_error;
     bool m_broken = false;
+    bool m_fileWritten = false; // this device began the PDF file
     int m_drawWidth = 1;
     int m_page = 1;
     double m_x = 0;
     double m_y = 0;
 };
+
+std::unique_ptr<QPrinter> pdfPrinter(const QString &fileName, const QPageLayout &layout)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(fileName);
+    printer->setPageLayout(layout);
+    return printer;
+}
 
 } // namespace
 
@@ -322,18 +365,41 @@ std::unique_ptr<PrinterDevice> openDefaultPrinter()
                 ? QStringLiteral("No printer is installed.")
                 : QStringLiteral("No printer is chosen as the default printer."));
     }
-    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    return std::make_unique<QtPrinterDevice>(std::move(printer), QString());
+    // The paper the queue takes by default, within the margins it can print, as the print
+    // server describes them.
+    QPrinter queue(info, QPrinter::HighResolution);
+    const QPageSize paper = info.defaultPageSize();
+    if (paper.isValid())
+        queue.setPageSize(paper);
+    const QPageLayout layout = queue.pageLayout();
+
+    Destination destination;
+    destination.queue = info.printerName();
+    destination.media = layout.pageSize().key();
+    destination.spool = std::make_unique<QTemporaryDir>();
+    if (!destination.spool->isValid()) {
+        return std::make_unique<QtPrinterDevice>(
+            QStringLiteral("The print job cannot be prepared: %1.")
+                .arg(destination.spool->errorString()));
+    }
+    destination.pdfFile = destination.spool->filePath(QStringLiteral("job.pdf"));
+    return std::make_unique<QtPrinterDevice>(pdfPrinter(destination.pdfFile, layout),
+                                             std::move(destination));
 }
 
 std::unique_ptr<PrinterDevice> openPdfPrinter(const QString &fileName)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(fileName);
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                       QMarginsF(6, 6, 6, 6), QPageLayout::Point));
-    return std::make_unique<QtPrinterDevice>(std::move(printer), fileName);
+    return openPdfPrinter(fileName,
+                          QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(6, 6, 6, 6), QPageLayout::Point));
+}
+
+std::unique_ptr<PrinterDevice> openPdfPrinter(const QString &fileName, const QPageLayout &layout)
+{
+    Destination destination;
+    destination.pdfFile = fileName;
+    return std::make_unique<QtPrinterDevice>(pdfPrinter(fileName, layout),
+                                             std::move(destination));
 }
 
 QString printableText(const QString &text)

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QPageLayout;
+
 // A page printer in the manner of the classic printer object: a current position and a current
 // font, text printed line by line, straight lines, pages and a document that begins with the
 // first output and ends with endDoc(). Sizes and positions are in twips (1/1440 inch); the
@@ -62,8 +64,12 @@ public:
     virtual bool line(QPointF from, QPointF to, const QColor &colour) = 0;
     // Ends the page; the next one starts at the top-left corner with the same font.
     virtual bool newPage() = 0;
-    // Ends the document and hands it over; the next output starts a new one on page 1.
+    // Ends the document; the next output starts a new one on page 1.
     virtual bool endDoc() = 0;
+    // Hands the ended document to the printer and tells whether the printer took it. It may
+    // wait on a print server, so a job calls it off the GUI thread, and calls nothing else on
+    // the device meanwhile. A document that is complete once ended (a file) has nothing to do.
+    virtual bool handOver() { return true; }
     // Drops the document begun so far, so that nothing of it is printed.
     virtual void abandon() = 0;
 
@@ -71,12 +77,16 @@ public:
 };
 
 // The system's default printer, or a device that refuses everything with a plain description
-// when no printer is installed or none is the default.
+// when no printer is installed or none is the default. The pages are laid out on the paper the
+// printer takes by default, within the margins it can print, into a PDF document that
+// handOver() gives to the print server.
 std::unique_ptr<PrinterDevice> openDefaultPrinter();
 
 // A PDF file on A4 paper with narrow margins like a real printer's; the file is written when
 // the document begins and completed by endDoc().
 std::unique_ptr<PrinterDevice> openPdfPrinter(const QString &fileName);
+// The same on the paper and within the margins of `layout`.
+std::unique_ptr<PrinterDevice> openPdfPrinter(const QString &fileName, const QPageLayout &layout);
 
 // The text as drawn on paper: a tab moves to the next column that is a multiple of eight and
 // other control characters print as a blank, so that text on either side stays apart.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 #include <memory>
@@ -14,13 +15,19 @@ public:
     virtual ~SettingsStore() = default;
     virtual QString read(const QString &section, const QString &key,
                          const QString &defaultValue = QString()) const = 0;
-    // Returns false and fills *error with the reason when the value could not be stored.
-    virtual bool write(const QString &section, const QString &key, const QString &value,
-                       QString *error = nullptr) = 0;
+    // Takes the value at once for later reads; it reaches the file with the next flush().
+    virtual void write(const QString &section, const QString &key, const QString &value) = 0;
+    // Stores every value written since the last flush in one go. Returns false and fills
+    // *error with the reason when they could not be stored.
+    virtual bool flush(QString *error = nullptr) = 0;
 };
 
-// The store on QSettings. By default it is the user's configuration file
+// The store in an INI file read by QSettings. By default it is the user's configuration file
 // ($XDG_CONFIG_HOME/Finger Wumble/Finger Wumble.conf); tests hand in a file of their own.
+//
+// flush() replaces the file as a whole, and only with a complete new one: every key of the old
+// one that QSettings could read is carried over, and a file holding lines it could not read is
+// first kept beside it, as it was, in "<file>.bak".
 class QSettingsStore final : public SettingsStore
 {
 public:
@@ -30,11 +37,19 @@ public:
 
     QString read(const QString &section, const QString &key,
                  const QString &defaultValue = QString()) const override;
-    bool write(const QString &section, const QString &key, const QString &value,
-               QString *error = nullptr) override;
+    void write(const QString &section, const QString &key, const QString &value) override;
+    bool flush(QString *error = nullptr) override;
 
     QString fileName() const;
 
 private:
+    bool replaceFile(QString *error);
+    bool keepFileAsRead(const QString &file, QString *error);
+
+    // The file as read; nothing is ever written through it.
     std::unique_ptr<QSettings> settings;
+    // Every value written in this run, by its key path, over what the file held.
+    QMap<QString, QString> written;
+    bool changed = false;
+    bool fileAsReadKept = false;
 };

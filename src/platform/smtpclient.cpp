@@ -300,7 +300,7 @@ void SmtpClient::setSender(const QString &address)
 void SmtpClient::newMessage()
 {
     recipient.clear();
-    data.clear();
+    message.clear();
     dataLength = 0;
 }
 
@@ -321,12 +321,14 @@ void SmtpClient::setDataLength(int characters)
 
 void SmtpClient::setData(const QString &text)
 {
-    data += text.left(dataLength).toUtf8();
+    message += text.left(dataLength);
 }
 
 QByteArray SmtpClient::messageData() const
 {
-    return data;
+    // Encoded whole, so that a character whose two code units were written in different pieces
+    // reaches the server as itself.
+    return message.toUtf8();
 }
 
 bool SmtpClient::endMessage()
@@ -354,7 +356,7 @@ bool SmtpClient::endMessage()
         connected = false;
         return false;
     }
-    const bool sent = delivery->send(sender, recipient, data);
+    const bool sent = delivery->send(sender, recipient, messageData());
     if (!sent) {
         error = delivery->failureText();
         delivery.reset();

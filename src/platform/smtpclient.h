@@ -43,7 +43,7 @@ public:
     QString dateText() const;
 
     // Data is written as a length in characters followed by the text; at most that many
-    // characters of the text join the message. Text goes to the server as UTF-8.
+    // characters of the text join the message. The message goes to the server as UTF-8.
     void setDataLength(int characters);
     void setData(const QString &text);
     // The message so far, as it will be handed to the server.
@@ -72,7 +72,7 @@ private:
     QString sender;
     QString recipient;
     int dataLength = 0;
-    QByteArray data;
+    QString message; // the data written so far, turned into UTF-8 only when it is sent
     QString error;
     bool connected = false;
     std::unique_ptr<Cancellation> cancellation;

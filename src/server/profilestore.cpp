@@ -12,18 +12,6 @@ const QString EmailKey = QStringLiteral("Email Address");
 const QString HomepageKey = QStringLiteral("Homepage");
 const QString DescriptionKey = QStringLiteral("General Description");
 
-void writeNoting(SettingsStore &store, const QString &section, const QString &key,
-                 const QString &value, QStringList &reasons)
-{
-    QString reason;
-    if (store.write(section, key, value, &reason))
-        return;
-    if (reason.isEmpty())
-        reason = QStringLiteral("The setting %1 could not be stored.").arg(key);
-    if (!reasons.contains(reason))
-        reasons.append(reason);
-}
-
 } // namespace
 
 QString hostSlotKey(int slot)
@@ -45,13 +33,18 @@ void initFinger(const SettingsStore &store, FingerValues &values)
 
 QStringList saveFinger(SettingsStore &store, const FingerValues &values)
 {
-    QStringList reasons;
-    writeNoting(store, ProfileSection, RealNameKey, values.UserRealName, reasons);
-    writeNoting(store, ProfileSection, EmailKey, values.UserEmail, reasons);
-    writeNoting(store, ProfileSection, HomepageKey, values.UserHomepage, reasons);
-    writeNoting(store, ProfileSection, DescriptionKey, values.UserDescription, reasons);
-
+    store.write(ProfileSection, RealNameKey, values.UserRealName);
+    store.write(ProfileSection, EmailKey, values.UserEmail);
+    store.write(ProfileSection, HomepageKey, values.UserHomepage);
+    store.write(ProfileSection, DescriptionKey, values.UserDescription);
     for (int slot = 0; slot < FingerValues::HostSlotCount; ++slot)
-        writeNoting(store, HostSection, hostSlotKey(slot), values.HostList.value(slot), reasons);
-    return reasons;
+        store.write(HostSection, hostSlotKey(slot), values.HostList.value(slot));
+
+    // One write of the file for all of them.
+    QString reason;
+    if (store.flush(&reason))
+        return {};
+    if (reason.isEmpty())
+        reason = QStringLiteral("The settings could not be stored.");
+    return {reason};
 }

@@ -72,8 +72,7 @@ int runFingerWumble(int argc, char *argv[])
     QObject::connect(&window, &FingerWindow::programEnded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
-                     &FingerWindow::close);
+    endOnTerminationSignals(termination, window, &QCoreApplication::exit);
     QueryRequests requests(window);
     QObject::connect(&instance, &SingleInstance::queryHandedOver, &requests,
                      &QueryRequests::takeHandedQuery);
@@ -83,4 +82,13 @@ int runFingerWumble(int argc, char *argv[])
     if (command.request)
         requests.run(*command.request);
     return app.exec();
+}
+
+void endOnTerminationSignals(TerminationSignals &termination, FingerWindow &window,
+                             std::function<void(int)> leave)
+{
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
+                     [&window, leave = std::move(leave)] {
+                         leave(window.storeSettingsUnattended() ? 0 : 1);
+                     });
 }

@@ -34,6 +34,7 @@
 #include <QStatusBar>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -433,18 +434,41 @@ void FingerWindow::openAboutBox()
     about.exec();
 }
 
-void FingerWindow::storeSettings()
+QStringList FingerWindow::writeSettings()
 {
     settingsStored = true;
     history.copyInto(values.HostList);
-    const QStringList failures = saveFinger(*services.settings, values);
+    return saveFinger(*services.settings, values);
+}
+
+static QString notSavedText(const QStringList &failures)
+{
+    return QStringLiteral("Your profile and host history could not be saved.\n")
+        + failures.join(QLatin1Char('\n'));
+}
+
+void FingerWindow::storeSettings()
+{
+    const QStringList failures = writeSettings();
     if (!failures.isEmpty()) {
-        services.messageBoxes->show(this,
-                                    QStringLiteral("Your profile and host history could not be "
-                                                   "saved.\n")
-                                        + failures.join(QLatin1Char('\n')),
-                                    BoxStyle::Exclamation, applicationTitle());
+        services.messageBoxes->show(this, notSavedText(failures), BoxStyle::Exclamation,
+                                    applicationTitle());
     }
+}
+
+bool FingerWindow::storeSettingsUnattended()
+{
+    if (settingsStored)
+        return true;
+    const QStringList failures = writeSettings();
+    if (failures.isEmpty())
+        return true;
+    const QByteArray text =
+        (QStringLiteral("Finger Wumble: ") + notSavedText(failures) + QLatin1Char('\n'))
+            .toLocal8Bit();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    std::fflush(stderr);
+    return false;
 }
 
 void FingerWindow::exitProgram()

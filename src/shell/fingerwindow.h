@@ -53,6 +53,10 @@ public:
 
     // The Exit command: stores the settings and ends the program at once.
     void exitProgram();
+    // For an end the system asks for (a logout, a kill): stores the settings, unless an exit
+    // path has already, without asking or showing anything, and writes a failure to standard
+    // error. False when they could not be stored.
+    bool storeSettingsUnattended();
 
 signals:
     // The program ends: the application leaves its event loop.
@@ -74,6 +78,7 @@ private:
     void restoreHostHistory();
     void updateHostHistory(const QString &host);
     void storeSettings();
+    QStringList writeSettings();
     void openServerSetup();
     void saveOutput();
     void printOutput();

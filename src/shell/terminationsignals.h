@@ -5,8 +5,8 @@
 class QSocketNotifier;
 
 // Turns SIGTERM, SIGINT and SIGHUP into a signal on the event loop, so that a logout, a kill or
-// Ctrl+C in a terminal ends the program through its normal exit, which stores the profile and
-// the host history, instead of dropping them.
+// Ctrl+C in a terminal ends the program with the profile and the host history stored, instead
+// of dropping them (see endOnTerminationSignals).
 class TerminationSignals : public QObject
 {
     Q_OBJECT

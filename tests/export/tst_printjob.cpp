@@ -1,13 +1,14 @@
 #include "export/printjob.h"
 #include "platform/printerdevice.h"
 #include "platform/statusline.h"
+#include "pdftext.h"
 #include "scriptedmessageboxes.h"
 
 #include <QtTest>
 
 #include <QGuiApplication>
+#include <QPageLayout>
 #include <QPrinterInfo>
-#include <QProcess>
 
 namespace {
 
@@ -82,25 +83,18 @@ QString numberedLines(int count)
     return text;
 }
 
-// The pages of a PDF as pdftotext lays them out, each a list of lines without trailing blanks.
-QList<QStringList> pdfPages(const QString &path)
+// Page layouts to print on: the PDF layer's own, and paper with the margins of Debian's
+// generic PDF printer driver (18 points at the sides, 36 at top and bottom).
+QPageLayout pdfLayerLayout()
 {
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", "-enc", "UTF-8", path, "-"});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
-    pages.removeLast(); // after the last page's form feed
-    QList<QStringList> result;
-    for (const QString &page : pages) {
-        QStringList lines;
-        for (const QString &line : page.split(u'\n')) {
-            if (!line.trimmed().isEmpty())
-                lines << line.trimmed();
-        }
-        result << lines;
-    }
-    return result;
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(6, 6, 6, 6),
+                       QPageLayout::Point);
+}
+
+QPageLayout driverLayout(QPageSize::PageSizeId paper)
+{
+    return QPageLayout(QPageSize(paper), QPageLayout::Portrait, QMarginsF(18, 36, 18, 36),
+                       QPageLayout::Point);
 }
 
 } // namespace
@@ -118,7 +112,14 @@ private slots:
     void headers_data();
     void headers();
     void longLabelIsCutOnEveryPage();
-    void lfOnlyLinesStayWhole();
+    void everyPageCarriesItsHeader_data();
+    void everyPageCarriesItsHeader();
+    void headerStandsAtTheTopOfThePrintableArea_data();
+    void headerStandsAtTheTopOfThePrintableArea();
+    void linesEndAsInThePane_data();
+    void linesEndAsInThePane();
+    void longLinesGoOnOverTheNextRows_data();
+    void longLinesGoOnOverTheNextRows();
     void restoresStatusAndPointer();
     void refusesSecondJobWhilePrinting();
     void printsFromTheEventLoop();
@@ -130,6 +131,7 @@ private:
     // Prints the pane into the PDF file and waits for the job's end.
     bool print(const QString &pane, const QString &host = QString(),
                const QString &user = QString());
+    bool print(const QString &pane, const QPageLayout &layout);
 
     std::unique_ptr<QTemporaryDir> dir;
     QString pdf;
@@ -164,6 +166,18 @@ bool tst_PrintJob::print(const QString &pane, const QString &host, const QString
     PrintJob job([file] { return openPdfPrinter(file); }, status, boxes);
     QSignalSpy finished(&job, &PrintJob::finished);
     if (!job.printMessage(pane, host, user))
+        return false;
+    if (!finished.wait(60000))
+        return false;
+    return finished.first().first().toBool();
+}
+
+bool tst_PrintJob::print(const QString &pane, const QPageLayout &layout)
+{
+    const QString file = pdf;
+    PrintJob job([file, layout] { return openPdfPrinter(file, layout); }, status, boxes);
+    QSignalSpy finished(&job, &PrintJob::finished);
+    if (!job.printMessage(pane, "host.example.org", "ann"))
         return false;
     if (!finished.wait(60000))
         return false;
@@ -250,12 +264,134 @@ void tst_PrintJob::longLabelIsCutOnEveryPage()
     QCOMPARE(pages[1].value(0), shown + " -:- Finger Wumble v1.0 -:- Page 2");
 }
 
-void tst_PrintJob::lfOnlyLinesStayWhole()
+void tst_PrintJob::everyPageCarriesItsHeader_data()
 {
-    QVERIFY(print("Login: ann\nName: Ann\r\nnext\r\n"));
+    QTest::addColumn<QPageLayout>("layout");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QList<int>>("bodyLines"); // per page, when the paper is known to allow
+    QTest::newRow("pdfLayer") << pdfLayerLayout() << 150 << QList<int>{68, 69, 13};
+    QTest::newRow("a4DriverMargins") << driverLayout(QPageSize::A4) << 150 << QList<int>{};
+    QTest::newRow("letterDriverMargins") << driverLayout(QPageSize::Letter) << 150
+                                         << QList<int>{};
+    QTest::newRow("letterDriverMargins500") << driverLayout(QPageSize::Letter) << 500
+                                            << QList<int>{};
+}
+
+// Paper whose printable height holds fewer than 68 lines still gets a header on every page,
+// and the page numbers count the pages there are.
+void tst_PrintJob::everyPageCarriesItsHeader()
+{
+    QFETCH(QPageLayout, layout);
+    QFETCH(int, lines);
+    QFETCH(QList<int>, bodyLines);
+    QVERIFY(print(numberedLines(lines), layout));
+    QCOMPARE(boxes.shown.size(), 0);
+
+    const QList<QStringList> pages = pdfPages(pdf);
+    QVERIFY(pages.size() > 1);
+    int number = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        const QStringList &page = pages[p];
+        QCOMPARE(page.value(0),
+                 QStringLiteral("host.example.org : User : ann -:- Finger Wumble v1.0 -:- "
+                                "Page %1").arg(p + 1));
+        // The 68/69-line rhythm where the paper allows, fewer lines where it does not.
+        QVERIFY2(page.size() - 1 <= (p == 0 ? 68 : 70), qPrintable(QString::number(p)));
+        if (!bodyLines.isEmpty())
+            QCOMPARE(page.size() - 1, bodyLines.value(p));
+        for (const QString &line : page.mid(1))
+            QCOMPARE(line, QStringLiteral("line %1").arg(++number));
+    }
+    QCOMPARE(number, lines);
+    const QList<PdfPage> words = pdfWords(pdf);
+    QCOMPARE(words.size(), pages.size());
+    const QSizeF paper = layout.fullRect(QPageLayout::Point).size();
+    for (const PdfPage &page : words) {
+        QCOMPARE(page.size, paper);
+        // Nothing is printed within the margins.
+        const QRectF printable = layout.paintRect(QPageLayout::Point).adjusted(-0.5, -0.5, 0.5,
+                                                                               0.5);
+        for (const PdfWord &word : page.words)
+            QVERIFY2(printable.contains(word.box), qPrintable(word.text));
+    }
+}
+
+void tst_PrintJob::headerStandsAtTheTopOfThePrintableArea_data()
+{
+    QTest::addColumn<QPageLayout>("layout");
+    QTest::newRow("pdfLayer") << pdfLayerLayout();
+    QTest::newRow("driverMargins") << driverLayout(QPageSize::Letter);
+}
+
+void tst_PrintJob::headerStandsAtTheTopOfThePrintableArea()
+{
+    QFETCH(QPageLayout, layout);
+    QVERIFY(print(numberedLines(3), layout));
+    const QList<PdfPage> pages = pdfWords(pdf);
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(!pages[0].words.isEmpty());
+    // The header's first word stands one body line (about 11.2 points) below the top margin.
+    const double top = layout.margins(QPageLayout::Point).top();
+    const PdfWord &first = pages[0].words.first();
+    QCOMPARE(first.text, QStringLiteral("host.example.org"));
+    QVERIFY2(first.box.top() > top + 8 && first.box.top() < top + 16,
+             qPrintable(QString::number(first.box.top())));
+}
+
+void tst_PrintJob::linesEndAsInThePane_data()
+{
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("loneCr") << "cr one\rcr two" << QStringList{"cr one", "cr two"};
+    QTest::newRow("loneLf") << "Login: ann\nName: Ann\r\nnext\r\n"
+                            << QStringList{"Login: ann", "Name: Ann", "next"};
+    QTest::newRow("mixed") << "a\r\nb\nc\rd\n\re" << QStringList{"a", "b", "c", "d", "e"};
+}
+
+void tst_PrintJob::linesEndAsInThePane()
+{
+    QFETCH(QString, pane);
+    QFETCH(QStringList, printed);
+    QVERIFY(print(pane));
     const QList<QStringList> pages = pdfPages(pdf);
     QCOMPARE(pages.size(), 1);
-    QCOMPARE(pages[0].mid(1), (QStringList{"Login: ann Name: Ann", "next"}));
+    QCOMPARE(pages[0].mid(1), printed);
+}
+
+void tst_PrintJob::longLinesGoOnOverTheNextRows_data()
+{
+    QTest::addColumn<QPageLayout>("layout");
+    QTest::addColumn<bool>("words");
+    for (const bool words : {false, true}) {
+        const char *kind = words ? "words" : "digits";
+        QTest::addRow("pdfLayer_%s", kind) << pdfLayerLayout() << words;
+        QTest::addRow("driverMargins_%s", kind) << driverLayout(QPageSize::Letter) << words;
+    }
+}
+
+// A 620-character line is printed whole, over as many rows as the paper's width needs.
+void tst_PrintJob::longLinesGoOnOverTheNextRows()
+{
+    QFETCH(QPageLayout, layout);
+    QFETCH(bool, words);
+    QString line;
+    for (int i = 0; line.size() < 620; ++i)
+        line += words ? QStringLiteral("word%1 ").arg(i) : QString::number(i % 10);
+    line.truncate(620);
+    QVERIFY(print("before\r\n" + line + "\r\nafter\r\n", layout));
+
+    const QList<QStringList> pages = pdfPages(pdf);
+    QCOMPARE(pages.size(), 1);
+    const QStringList rows = pages[0].mid(1);
+    QVERIFY2(rows.size() >= 5, qPrintable(rows.join('|'))); // 620 characters do not fit in 4
+    QCOMPARE(rows.first(), QStringLiteral("before"));
+    QCOMPARE(rows.last(), QStringLiteral("after"));
+    const QString printed = rows.mid(1, rows.size() - 2).join(words ? QStringLiteral(" ") : "");
+    QCOMPARE(printed, line.trimmed());
+
+    const QRectF printable = layout.paintRect(QPageLayout::Point);
+    for (const PdfWord &word : pdfWords(pdf).value(0).words)
+        QVERIFY2(word.box.right() <= printable.right() + 0.5, qPrintable(word.text));
 }
 
 void tst_PrintJob::restoresStatusAndPointer()

@@ -21,6 +21,8 @@ private slots:
     void rightAlignedMatchesBlankByBlank();
     void bodyLines_data();
     void bodyLines();
+    void wrappedRows_data();
+    void wrappedRows();
     void pages_data();
     void pages();
 };
@@ -147,13 +149,19 @@ void tst_PrintLayout::bodyLines_data()
     QTest::addColumn<QString>("finalLine");
     QTest::newRow("crlfLines") << "A\r\nB\r\n" << QStringList{"A", "B"} << "";
     QTest::newRow("lastWithoutEnd") << "A\r\nB" << QStringList{"A"} << "B";
-    QTest::newRow("noCr") << "just one answer\n" << QStringList{} << "just one answer\n";
+    QTest::newRow("noLineEnd") << "just one answer" << QStringList{} << "just one answer";
     QTest::newRow("empty") << "" << QStringList{} << "";
     QTest::newRow("loneCrAtEnd") << "A\r\nB\r" << QStringList{"A", "B"} << "";
-    QTest::newRow("crDropsItsFollower") << "A\rXB\r\n" << QStringList{"A", "B"} << "";
-    QTest::newRow("lfStaysInLine") << "one\ntwo\r\nthree" << QStringList{"one\ntwo"} << "three";
+    // As the pane shows them: an LF alone and a CR alone end a line too, and the character
+    // after a lone CR starts the next line.
+    QTest::newRow("loneCrKeepsItsFollower") << "cr one\rcr two" << QStringList{"cr one"}
+                                            << "cr two";
+    QTest::newRow("lfEndsALine") << "one\ntwo\r\nthree" << QStringList{"one", "two"}
+                                 << "three";
     QTest::newRow("emptyLines") << "\r\n\r\n" << QStringList{"", ""} << "";
-    QTest::newRow("crCr") << "A\r\rB\r\n" << QStringList{"A", "B"} << "";
+    QTest::newRow("crCr") << "A\r\rB\r\n" << QStringList{"A", "", "B"} << "";
+    QTest::newRow("lfCr") << "A\n\rB" << QStringList{"A", ""} << "B";
+    QTest::newRow("lfLf") << "A\n\nB\n" << QStringList{"A", "", "B"} << "";
 }
 
 void tst_PrintLayout::bodyLines()
@@ -169,26 +177,76 @@ void tst_PrintLayout::bodyLines()
     QCOMPARE(body.finalLine(), finalLine);
 }
 
+void tst_PrintLayout::wrappedRows_data()
+{
+    // Every character 10 wide, a row 100 wide: ten characters to a row.
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("rows");
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // two code units, 20 wide
+    const QString marked = QStringLiteral("e\u0301");             // e and a combining accent
+    QTest::newRow("empty") << "" << QStringList{""};
+    QTest::newRow("fits") << "0123456789" << QStringList{"0123456789"};
+    QTest::newRow("noBlanks") << "0123456789abcdefghijKLMNO"
+                              << QStringList{"0123456789", "abcdefghij", "KLMNO"};
+    QTest::newRow("words") << "one two three four five"
+                           << QStringList{"one two ", "three ", "four five"};
+    QTest::newRow("blankAtTheCut") << "012345678 abcdef" << QStringList{"012345678 ", "abcdef"};
+    QTest::newRow("leadingBlankIsNoBreak") << " 0123456789abc"
+                                           << QStringList{" 012345678", "9abc"};
+    QTest::newRow("pairAtTheCut") << "012345678" + pair + "x"
+                                  << QStringList{"012345678", pair + "x"};
+    QTest::newRow("markAtTheCut") << "012345678" + marked + "x"
+                                  << QStringList{"012345678", marked + "x"};
+}
+
+void tst_PrintLayout::wrappedRows()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, rows);
+    const auto textWidth = [](const QString &text) { return 10.0 * text.size(); };
+    const QStringList wrapped = PrintLayout::wrappedRows(line, textWidth, 100);
+    QCOMPARE(wrapped, rows);
+    QCOMPARE(wrapped.join(QString()), line); // nothing lost, nothing added
+    for (const QString &row : wrapped)
+        QVERIFY(textWidth(row) <= 100 || row.size() == 1);
+}
+
 void tst_PrintLayout::pages_data()
 {
-    QTest::addColumn<int>("loopLines");
+    QTest::addColumn<int>("loopRows");
+    QTest::addColumn<int>("finalRows");
+    QTest::addColumn<int>("paperRows"); // how many body rows the paper holds
     QTest::addColumn<QList<int>>("perPage");
-    QTest::newRow("1") << 1 << QList<int>{1};
-    QTest::newRow("68") << 68 << QList<int>{68};
-    QTest::newRow("69") << 69 << QList<int>{68, 1};
-    QTest::newRow("137") << 137 << QList<int>{68, 69};
-    QTest::newRow("138") << 138 << QList<int>{68, 69, 1};
-    QTest::newRow("206") << 206 << QList<int>{68, 69, 69};
+    QTest::newRow("1") << 1 << 0 << 80 << QList<int>{1};
+    QTest::newRow("68") << 68 << 0 << 80 << QList<int>{68};
+    QTest::newRow("69") << 69 << 0 << 80 << QList<int>{68, 1};
+    QTest::newRow("137") << 137 << 0 << 80 << QList<int>{68, 69};
+    QTest::newRow("138") << 138 << 0 << 80 << QList<int>{68, 69, 1};
+    QTest::newRow("206") << 206 << 0 << 80 << QList<int>{68, 69, 69};
+    // The final line comes on top of the count where the paper has room for it.
+    QTest::newRow("68PlusFinal") << 68 << 1 << 80 << QList<int>{69};
+    QTest::newRow("137PlusFinal") << 137 << 1 << 80 << QList<int>{68, 70};
+    // Paper that holds fewer rows: a page ends when it is full.
+    QTest::newRow("shortPaper") << 150 << 0 << 60 << QList<int>{60, 60, 30};
+    QTest::newRow("shortPaperFinal") << 60 << 2 << 60 << QList<int>{60, 2};
+    QTest::newRow("paperOf69") << 140 << 1 << 69 << QList<int>{68, 69, 4};
+    // Paper too small for any row still takes one a page rather than none.
+    QTest::newRow("noRoom") << 3 << 0 << 0 << QList<int>{1, 1, 1};
 }
 
 void tst_PrintLayout::pages()
 {
-    QFETCH(int, loopLines);
+    QFETCH(int, loopRows);
+    QFETCH(int, finalRows);
+    QFETCH(int, paperRows);
     QFETCH(QList<int>, perPage);
     Pager pager;
     QList<int> counted{0};
-    for (int i = 0; i < loopLines; ++i) {
-        if (pager.nextLineOpensPage())
+    for (int i = 0; i < loopRows + finalRows; ++i) {
+        const bool fits = counted.last() < paperRows;
+        const bool opens = i < loopRows ? pager.nextRowOpensPage(fits)
+                                        : pager.finalRowOpensPage(fits);
+        if (opens)
             counted << 0;
         ++counted.last();
     }

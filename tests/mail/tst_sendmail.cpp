@@ -121,6 +121,14 @@ void TestSendMail::receivedByteForByte_data()
     // Pieces are counted in characters, not in the bytes they become on the wire.
     QTest::newRow("1020chars_accented")
         << messageText(1020, QChar(0xE0)) << QList<int>{1024, 0};
+    // A character outside the BMP takes two code units; wherever the cut between the first two
+    // pieces falls, before it, through it or after it, the server receives it whole.
+    const QString astral = QString::fromUtf8("\xF0\x9F\x98\x80");
+    for (int at = 1019; at <= 1023; ++at) {
+        const QString text = messageText(at) + astral + QStringLiteral("tail");
+        const int rest = int(text.size()) + 4 - 1024; // CR LF before and after the text
+        QTest::addRow("astral_at_%d", at) << text << QList<int>{1024, rest};
+    }
 }
 
 void TestSendMail::receivedByteForByte()
@@ -137,7 +145,7 @@ void TestSendMail::receivedByteForByte()
     ScriptedMessageBoxes boxes;
     const SendResult result = sendMail(loopback(capture->port()), boxes, text);
     QVERIFY(result.finished);
-    QVERIFY(result.delivered);
+    QVERIFY2(result.delivered, qPrintable(boxes.shown.value(0).text));
     QCOMPARE(boxes.shown.size(), 0);
 
     const QList<QByteArray> messages = capture->messages();

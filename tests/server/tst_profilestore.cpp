@@ -4,7 +4,98 @@
 
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray contentsOf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// While it lives, no file of this process may grow beyond `bytes`: a full disk, as far as the
+// writer can tell, and one that binds root as well.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        // A write past the limit then fails with EFBIG instead of ending the process.
+        savedAction = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedAction);
+    }
+
+private:
+    rlimit saved{};
+    void (*savedAction)(int) = SIG_DFL;
+};
+
+// Counts how often a file of that name appears in a folder, made or moved there.
+class WriteCounter
+{
+public:
+    WriteCounter(const QString &folder, const QString &name)
+        : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+        , name(QFile::encodeName(name))
+    {
+        inotify_add_watch(fd, QFile::encodeName(folder).constData(),
+                          IN_CREATE | IN_MOVED_TO);
+    }
+    ~WriteCounter() { ::close(fd); }
+
+    int count() const
+    {
+        int writes = 0;
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t got;
+        while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+            for (char *at = buffer; at < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0 && name == event->name)
+                    ++writes;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return writes;
+    }
+
+private:
+    int fd;
+    QByteArray name;
+};
+
+FingerValues someValues()
+{
+    FingerValues values;
+    values.UserRealName = u"Ann"_s;
+    values.UserEmail = u"ann@example.org"_s;
+    values.UserDescription = u"Line one\r\nLine two"_s;
+    values.HostList[0] = u"new.example.org"_s;
+    return values;
+}
+
+} // namespace
 
 // The profile and the host slots through a real settings file.
 class TestProfileStore : public QObject
@@ -16,7 +107,11 @@ private slots:
     void roundTrip();
     void keysAsStored();
     void missingKeysReadEmpty();
-    void failedWriteIsReportedAndOthersGoOn();
+    void unreadableLinesAreNoWriteFailure_data();
+    void unreadableLinesAreNoWriteFailure();
+    void realWriteFailureIsReported_data();
+    void realWriteFailureIsReported();
+    void allValuesAreWrittenInOneGo();
 };
 
 void TestProfileStore::roundTrip_data()
@@ -104,21 +199,114 @@ void TestProfileStore::missingKeysReadEmpty()
     QCOMPARE(values.HostList, QStringList(20, QString()));
 }
 
-// A file where the settings folder should be cannot be written even by root.
-void TestProfileStore::failedWriteIsReportedAndOthersGoOn()
+// A file that QSettings reads with a complaint (it keeps saying FormatError for good) is
+// written like any other; the keys it could read stay, and the file as it was is kept.
+void TestProfileStore::unreadableLinesAreNoWriteFailure_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::addColumn<QByteArray>("suffix");
+    QTest::newRow("lineWithoutEquals") << QByteArray() << QByteArray("a note typed by hand\n");
+    QTest::newRow("unclosedSection") << QByteArray() << QByteArray("[Finger\n");
+    QTest::newRow("byteOrderMark") << QByteArray("\xEF\xBB\xBF") << QByteArray();
+}
+
+void TestProfileStore::unreadableLinesAreNoWriteFailure()
+{
+    QFETCH(QByteArray, prefix);
+    QFETCH(QByteArray, suffix);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"Finger Wumble.conf"_s);
+    const QByteArray original = prefix + "[Finger]\nReal%20Name=Old Name\nHomepage=http://old/\n"
+                                + suffix + "[Other]\nmine=kept\n[Setup]\nHost%20List3=old.host\n";
+    QVERIFY(writeFile(file, original));
+
+    QSettingsStore store(file);
+    FingerValues values;
+    initFinger(store, values);
+    QCOMPARE(values.UserRealName, u"Old Name"_s);
+    QCOMPARE(values.HostList[3], u"old.host"_s);
+
+    values.UserRealName = u"Ann"_s;
+    values.HostList[0] = u"new.example.org"_s;
+    QCOMPARE(saveFinger(store, values), QStringList());
+
+    QSettings written(file, QSettings::IniFormat);
+    QCOMPARE(written.status(), QSettings::NoError);
+    QCOMPARE(written.value(u"Finger/Real Name"_s).toString(), u"Ann"_s);
+    QCOMPARE(written.value(u"Finger/Homepage"_s).toString(), u"http://old/"_s);
+    QCOMPARE(written.value(u"Setup/Host List0"_s).toString(), u"new.example.org"_s);
+    QCOMPARE(written.value(u"Setup/Host List3"_s).toString(), u"old.host"_s);
+    QCOMPARE(written.value(u"Other/mine"_s).toString(), u"kept"_s);
+    // Nothing of what stood in the file is lost: the lines it could not read are in the copy.
+    QCOMPARE(contentsOf(file + u".bak"_s), original);
+}
+
+// Only a write that really failed is reported, with its reason. Root ignores permissions, so
+// the failures are a file where the folder should be and a file size limit, as a full disk.
+void TestProfileStore::realWriteFailureIsReported_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<bool>("fileWhereFolderIs");
+    QTest::addColumn<int>("descriptionSize");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("fileWhereFolderIs")
+        << QByteArray() << true << 10 << u"is a file, not a folder"_s;
+    QTest::newRow("diskFull") << QByteArray("[Finger]\nReal%20Name=Old\n") << false << 64 * 1024
+                              << u"File too large"_s;
+    // A file small enough to be written in one buffered piece fails all the same.
+    QTest::newRow("diskFullSmallFile") << QByteArray("[Finger]\nReal%20Name=Old\n") << false
+                                       << 10 << u"File too large"_s;
+    QTest::newRow("diskFullUnreadableFile")
+        << QByteArray("[Finger]\nReal%20Name=Old\nno equals sign here\n") << false << 64 * 1024
+        << u"File too large"_s;
+}
+
+void TestProfileStore::realWriteFailureIsReported()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(bool, fileWhereFolderIs);
+    QFETCH(int, descriptionSize);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString file = dir.filePath(u"Finger Wumble.conf"_s);
+    if (fileWhereFolderIs) {
+        QVERIFY(writeFile(dir.filePath(u"config"_s), QByteArray()));
+        file = dir.filePath(u"config/Finger Wumble/Finger Wumble.conf"_s);
+    } else {
+        QVERIFY(writeFile(file, original));
+    }
+
+    QSettingsStore store(file);
+    FingerValues values = someValues();
+    values.UserDescription = QString(descriptionSize, u'd');
+    QStringList reasons;
+    {
+        FileSizeLimit fullDisk(descriptionSize > 1024 ? 16 * 1024 : 100);
+        reasons = saveFinger(store, values);
+    }
+    QCOMPARE(reasons.size(), 1); // the same reason once, not once a key
+    QVERIFY2(reasons.first().contains(u"Finger Wumble.conf"_s), qPrintable(reasons.first()));
+    QVERIFY2(reasons.first().contains(reason), qPrintable(reasons.first()));
+    if (!fileWhereFolderIs)
+        QCOMPARE(contentsOf(file), original); // what was stored before is still there
+}
+
+// Every write of the file costs time in proportion to all it holds: the exit writes it once.
+void TestProfileStore::allValuesAreWrittenInOneGo()
 {
     QTemporaryDir dir;
-    QFile blocker(dir.filePath(u"config"_s));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    const QString name = u"Finger Wumble.conf"_s;
+    QSettingsStore store(dir.filePath(name));
+    WriteCounter writes(dir.path(), name);
+    FingerValues values = someValues();
+    for (int slot = 0; slot < FingerValues::HostSlotCount; ++slot)
+        values.HostList[slot] = u"host%1.example.org"_s.arg(slot);
+    QCOMPARE(saveFinger(store, values), QStringList());
+    QCOMPARE(writes.count(), 1);
 
-    QSettingsStore store(dir.filePath(u"config/Finger Wumble/Finger Wumble.conf"_s));
-    FingerValues values;
-    values.UserRealName = u"Ann"_s;
-    const QStringList reasons = saveFinger(store, values);
-    QCOMPARE(reasons.size(), 1); // the same reason once, not 24 times
-    QVERIFY2(reasons.first().contains(u"Finger Wumble.conf"_s), qPrintable(reasons.first()));
-    QVERIFY2(reasons.first().contains(u"is a file, not a folder"_s), qPrintable(reasons.first()));
+    // Nothing changed: nothing to write.
+    QCOMPARE(saveFinger(store, values), QStringList());
+    QCOMPARE(writes.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestProfileStore)

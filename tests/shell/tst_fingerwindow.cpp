@@ -1,6 +1,7 @@
 #include "shell/aboutbox.h"
 #include "shell/fingerwindow.h"
 #include "shell/outputpane.h"
+#include "shell/panetext.h"
 
 #include "platform/maker.h"
 #include "server/fingerserver.h"
@@ -8,6 +9,7 @@
 
 #include "answeringserver.h"
 #include "scriptedpeernames.h"
+#include "pdftext.h"
 #include "server_fingercaller.h"
 #include "shell_windowfixture.h"
 
@@ -71,12 +73,16 @@ private slots:
     void callerLineWaitsForItsName();
     void serverThatCannotListenIsReported();
     void historyAndProfileSurviveRestart();
+    void exitTellsOnlyRealStoreFailures_data();
+    void exitTellsOnlyRealStoreFailures();
     void callersAnsweredWhileSetupIsOpen();
 
     void menuRules_data();
     void menuRules();
     void copyAndSelectAllUseExactPaneText();
     void saveAndPrintTakeThePane();
+    void printShowsThePanesLines_data();
+    void printShowsThePanesLines();
     void webItemsOpenTheirPages_data();
     void webItemsOpenTheirPages();
     void aboutBoxOpensModally();
@@ -349,6 +355,59 @@ void TestFingerWindow::historyAndProfileSurviveRestart()
     QCOMPARE(again.fingerValues().UserRealName, QStringLiteral("Ann"));
 }
 
+// A settings file with a line QSettings cannot read is written like any other; a file that
+// cannot be written is told, once, on either way out.
+void TestFingerWindow::exitTellsOnlyRealStoreFailures_data()
+{
+    QTest::addColumn<bool>("byExitCommand");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("closeUnreadableLine") << false << true;
+    QTest::newRow("exitUnreadableLine") << true << true;
+    QTest::newRow("closeUnwritable") << false << false;
+    QTest::newRow("exitUnwritable") << true << false;
+}
+
+void TestFingerWindow::exitTellsOnlyRealStoreFailures()
+{
+    QFETCH(bool, byExitCommand);
+    QFETCH(bool, writable);
+    WindowFixture fixture;
+    QString file = fixture.dir.filePath(QStringLiteral("edited.conf"));
+    QFile existing(writable ? file : fixture.dir.filePath(QStringLiteral("config")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("[Finger]\nReal%20Name=Ann\n[Finger\nnote without an equals sign\n");
+    existing.close();
+    if (!writable) // a file where the folder should be: not even root can write there
+        file = fixture.dir.filePath(QStringLiteral("config/fw/settings.conf"));
+    QSettingsStore store(file);
+    fixture.services.settings = &store;
+
+    FingerWindow &window = fixture.window();
+    QSignalSpy ended(&window, &FingerWindow::programEnded);
+    window.fingerValues().UserEmail = QStringLiteral("ann@example.org");
+    if (byExitCommand)
+        item(window, "mnuClose")->trigger();
+    else
+        window.close();
+    QCOMPARE(ended.size(), 1);
+
+    if (writable) {
+        QCOMPARE(fixture.boxes.shown.size(), 0);
+        QSettings stored(file, QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("Finger/Real Name")).toString(),
+                 QStringLiteral("Ann"));
+        QCOMPARE(stored.value(QStringLiteral("Finger/Email Address")).toString(),
+                 QStringLiteral("ann@example.org"));
+    } else {
+        QCOMPARE(fixture.boxes.shown.size(), 1);
+        const QString text = fixture.boxes.shown.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Your profile and host history could not be "
+                                                "saved.\n")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("is a file, not a folder")), qPrintable(text));
+    }
+}
+
 void TestFingerWindow::callersAnsweredWhileSetupIsOpen()
 {
     WindowFixture fixture;
@@ -460,6 +519,41 @@ void TestFingerWindow::saveAndPrintTakeThePane()
     QTRY_COMPARE(window.statusText(), status);
     QVERIFY(QFileInfo(fixture.dir.filePath(QStringLiteral("printed.pdf"))).size() > 0);
     QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+void TestFingerWindow::printShowsThePanesLines_data()
+{
+    QTest::addColumn<QStringList>("arrivals");
+    QTest::newRow("everyLineEnd") << QStringList{"cr one\rcr two\nlf only\r\ncrlf\n\rlast"};
+    QTest::newRow("crlfSplitBetweenArrivals") << QStringList{"first\r", "\nsecond\r", "x"};
+}
+
+// What the pane shows as its lines is what comes out of the printer, line for line.
+void TestFingerWindow::printShowsThePanesLines()
+{
+    QFETCH(QStringList, arrivals);
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    window.outputPane()->clear();
+    PaneText shown;
+    for (const QString &arrival : arrivals) {
+        window.outputPane()->appendReceivedText(arrival);
+        shown.append(arrival);
+    }
+    QStringList expected;
+    for (qsizetype line = 0; line < shown.lineCount(); ++line) {
+        const QString text = shown.substring(shown.lineStart(line), shown.lineLength(line));
+        if (!text.trimmed().isEmpty()) // the PDF's text leaves empty lines out
+            expected << text;
+    }
+
+    const QString status = window.statusText();
+    item(window, "mnuPrint")->trigger();
+    QTRY_COMPARE(window.statusText(), status);
+    QVERIFY(fixture.boxes.shown.isEmpty());
+    const QList<QStringList> pages = pdfPages(fixture.dir.filePath(QStringLiteral("printed.pdf")));
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages[0].mid(1), expected);
 }
 
 void TestFingerWindow::webItemsOpenTheirPages_data()

@@ -1,12 +1,69 @@
+#include "shell/application.h"
 #include "shell/terminationsignals.h"
 
 #include "shell_windowfixture.h"
 
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+// Catches what the program writes to its standard error while it lives.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        file.open();
+        std::fflush(stderr);
+        saved = ::dup(STDERR_FILENO);
+        ::dup2(file.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { restore(); }
+
+    QString text()
+    {
+        restore();
+        file.seek(0);
+        return QString::fromLocal8Bit(file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        saved = -1;
+    }
+
+    QTemporaryFile file;
+    int saved = -1;
+};
+
+// The end of the program as a signal brings it about; `code` is what the program would exit
+// with, -1 until then.
+struct SignalledEnd {
+    explicit SignalledEnd(FingerWindow &window)
+    {
+        endOnTerminationSignals(termination, window, [this](int exitCode) { code = exitCode; });
+    }
+    bool wait() { return QTest::qWaitFor([this] { return code >= 0; }, 5000); }
+
+    TerminationSignals termination;
+    int code = -1;
+};
+
+} // namespace
 
 class TestTerminationSignals : public QObject
 {
@@ -16,6 +73,8 @@ private slots:
     void signalsReachTheEventLoop_data();
     void signalsReachTheEventLoop();
     void killedProgramStillStoresItsHistory();
+    void signalledEndNeverWaitsOnABox_data();
+    void signalledEndNeverWaitsOnABox();
 };
 
 void TestTerminationSignals::signalsReachTheEventLoop_data()
@@ -40,16 +99,52 @@ void TestTerminationSignals::killedProgramStillStoresItsHistory()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    TerminationSignals termination;
-    connect(&termination, &TerminationSignals::terminationRequested, &window,
-            &FingerWindow::close);
+    SignalledEnd end(window);
     window.fingerValues().UserRealName = QStringLiteral("Ann");
 
-    QSignalSpy ended(&window, &FingerWindow::programEnded);
     ::raise(SIGTERM);
-    QVERIFY(ended.wait(5000));
+    QVERIFY(end.wait());
+    QCOMPARE(end.code, 0);
     QSettings stored(fixture.settings.fileName(), QSettings::IniFormat);
     QCOMPARE(stored.value(QStringLiteral("Finger/Real Name")).toString(), QStringLiteral("Ann"));
+    QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+// A logout must not hang on a box nobody will answer: what could not be stored is told on
+// standard error, and the program ends with a failure.
+void TestTerminationSignals::signalledEndNeverWaitsOnABox_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+void TestTerminationSignals::signalledEndNeverWaitsOnABox()
+{
+    QFETCH(int, signalNumber);
+    WindowFixture fixture;
+    // A file where the settings folder should be: not even root can write there.
+    QFile blocker(fixture.dir.filePath(QStringLiteral("config")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettingsStore unwritable(fixture.dir.filePath(QStringLiteral("config/fw/settings.conf")));
+    fixture.services.settings = &unwritable;
+    FingerWindow &window = fixture.window();
+    SignalledEnd end(window);
+
+    StandardErrorCapture standardError;
+    ::raise(signalNumber);
+    QVERIFY(end.wait());
+    const QString told = standardError.text();
+    QCOMPARE(end.code, 1);
+    QCOMPARE(fixture.boxes.shown.size(), 0);
+    QVERIFY2(told.contains(QStringLiteral("could not be saved")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("is a file, not a folder")), qPrintable(told));
+
+    // The window stored once; closing it afterwards neither stores nor asks again.
+    window.close();
+    QCOMPARE(fixture.boxes.shown.size(), 0);
 }
 
 QTEST_MAIN(TestTerminationSignals)
