@@ -24,6 +24,8 @@ public:
     // after it with nothing selected.
     void insertLineAtEnd(const QString &line);
     void clear();
+    // The most the pane's text may take before its oldest lines are dropped.
+    void setMemoryLimit(qint64 bytes);
 
     const PaneText &paneText() const { return m_text; }
     QString text() const { return m_text.text(); }
@@ -57,6 +59,7 @@ protected:
 
 private:
     void textAdded();
+    void followDroppedText(const PaneText::Origin &before);
     void forgetCaretColumnIfJoined(const QString &added);
     void applyPendingText();
     void updateScrollBars();

@@ -70,6 +70,7 @@ private slots:
     void menuRules();
     void copyAndSelectAllUseExactPaneText();
     void saveAndPrintTakeThePane();
+    void boundedPaneIsWhatIsCopiedAndSaved();
     void webItemsOpenTheirPages_data();
     void webItemsOpenTheirPages();
     void aboutBoxOpensModally();
@@ -356,6 +357,37 @@ void TestFingerWindow::saveAndPrintTakeThePane()
     QTRY_COMPARE(window.statusText(), status);
     QVERIFY(QFileInfo(fixture.dir.filePath(QStringLiteral("printed.pdf"))).size() > 0);
     QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+// A pane that has dropped its oldest lines copies and saves exactly what it shows, the notice
+// of the dropped lines first.
+void TestFingerWindow::boundedPaneIsWhatIsCopiedAndSaved()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    OutputPane *pane = window.outputPane();
+    pane->setMemoryLimit(qint64(12) * 1024 * 1024);
+    QString block;
+    for (int i = 0; i < 1000; ++i)
+        block += QStringLiteral("Being fingered by 192.0.2.%1\r\n").arg(i % 250);
+    while (pane->paneText().droppedLines() == 0)
+        pane->appendReceivedText(block);
+    pane->insertLineAtEnd(QStringLiteral("Being fingered by 198.51.100.1"));
+    const QString text = pane->text();
+    QVERIFY(text.startsWith(QStringLiteral("[%1 earlier lines dropped")
+                                .arg(pane->paneText().droppedLines())));
+
+    item(window, "mnuSelect")->trigger();
+    item(window, "mnuCopy")->trigger();
+    QCOMPARE(fixture.clipboard.text(), text);
+
+    fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("log.txt"));
+    item(window, "mnuSave")->trigger();
+    QTRY_VERIFY(!window.isBusy());
+    QFile log(fixture.saveDialog.path);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray saved = log.readAll();
+    QCOMPARE(saved.mid(saved.indexOf(";\r\n\r\n[") + 5, text.size()), text.toUtf8());
 }
 
 void TestFingerWindow::webItemsOpenTheirPages_data()
