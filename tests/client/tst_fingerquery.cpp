@@ -29,6 +29,8 @@ private slots:
     void answerShownInArrivalOrder();
     void silentServerTimesOut();
     void endlessAnswerIsCut();
+    void answerIsCutByWhatItShows_data();
+    void answerIsCutByWhatItShows();
 };
 
 void TestFingerQuery::queryLineBytes_data()
@@ -227,6 +229,66 @@ void TestFingerQuery::endlessAnswerIsCut()
     QVERIFY(finished.wait(10000));
     QCOMPARE(shown, QString(5000, u'x') + QString(1000, u'y'));
     QCOMPARE(status, QStringLiteral("Answer from 127.0.0.1 cut after 6000 bytes"));
+}
+
+// The limit counts the characters an answer takes in the pane, not its bytes: a byte shown in
+// caret notation takes four. The answer stops at the last byte whose characters still fit, and
+// the status names how many bytes were taken.
+void TestFingerQuery::answerIsCutByWhatItShows_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("bytesTaken");
+
+    const QByteArray c1(5000, '\x80');
+    QTest::newRow("c1-bytes") << QByteArrayList{c1, c1} << 1000
+                              << QString(QStringLiteral("M-^@")).repeated(250) << 250;
+    QTest::newRow("c1-limit-inside-a-byte")
+        << QByteArrayList{c1} << 1002 << QString(QStringLiteral("M-^@")).repeated(250) << 250;
+    QTest::newRow("cut-in-second-arrival")
+        << QByteArrayList{"\x1b[0m", c1} << 9 << QStringLiteral("^[[0mM-^@") << 5;
+    QTest::newRow("two-byte-characters")
+        << QByteArrayList{QString(40, QChar(0xe9)).toUtf8()} << 7 << QString(7, QChar(0xe9))
+        << 14;
+    // The cut falls between characters, never inside a UTF-8 sequence.
+    QTest::newRow("sequence-left-out-whole")
+        << QByteArrayList{"ab\xe2\x82\xac\xe2\x82\xac"} << 3 << QStringLiteral("ab\u20ac") << 5;
+    // What would stay of a sequence left unfinished, should the answer end there, must fit too.
+    QTest::newRow("unfinished-sequence-counts") << QByteArrayList{"ab\xe2\x82", "\xac"} << 3
+                                                << QStringLiteral("ab") << 2;
+    // The line-end rule makes the last LF of what is shown a CR LF; that CR counts.
+    QTest::newRow("line-end-rule-counts") << QByteArrayList{"a\na\na\na\n"} << 4
+                                          << QStringLiteral("a\na") << 3;
+    QTest::newRow("line-end-rule-fits") << QByteArrayList{"a\na\n\x80"} << 5
+                                        << QStringLiteral("a\na\r\n") << 4;
+}
+
+void TestFingerQuery::answerIsCutByWhatItShows()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(int, limit);
+    QFETCH(QString, shown);
+    QFETCH(int, bytesTaken);
+
+    AnsweringServer server(pieces);
+    QVERIFY(server.listen());
+    ClientSocket socket;
+    FingerQuery query(&socket);
+    query.setAnswerLimit(limit);
+    QString text;
+    QString status;
+    connect(&query, &FingerQuery::textArrived, this, [&](const QString &piece) {
+        text += piece;
+        QVERIFY(query.answerCharacters() <= limit);
+    });
+    connect(&query, &FingerQuery::statusChanged, this, [&](const QString &line) { status = line; });
+    QSignalSpy finished(&query, &FingerQuery::finished);
+    query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QString(), server.port());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(text, shown);
+    QCOMPARE(query.answerCharacters(), text.size());
+    QCOMPARE(status, QStringLiteral("Answer from 127.0.0.1 cut after %1 bytes").arg(bytesTaken));
 }
 
 QTEST_GUILESS_MAIN(TestFingerQuery)

@@ -2,6 +2,7 @@
 #include "shell/fingerwindow.h"
 #include "shell/outputpane.h"
 
+#include "client/fingerquery.h"
 #include "platform/maker.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
@@ -57,6 +58,7 @@ private slots:
     void startupLines();
     void emptyHostIsRefused();
     void queryRunsOnceAtATime();
+    void answerIsBoundedByWhatThePaneHolds();
     void enterStartsShortFinger_data();
     void enterStartsShortFinger();
     void paneFillsWindowOnResize();
@@ -147,6 +149,29 @@ void TestFingerWindow::queryRunsOnceAtATime()
     QCOMPARE(server.received, QByteArray("bob\r\n"));
     QCOMPARE(window.outputPane()->text(), QStringLiteral("Login: bob\r\nPlan:\nnone\r\n"));
     QCOMPARE(window.statusText(), QStringLiteral("Finger Wumble Finger Client 1.0"));
+}
+
+// Bytes that each show as four characters are cut by what the pane holds for them.
+void TestFingerWindow::answerIsBoundedByWhatThePaneHolds()
+{
+    const QByteArray c1(30000, '\x85');
+    AnsweringServer server({c1, c1, c1});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    auto *query = window.findChild<FingerQuery *>();
+    QVERIFY(query);
+    query->setAnswerLimit(40002);
+    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+
+    window.shortFinger();
+    QTRY_VERIFY(!window.isBusy());
+    QCOMPARE(window.statusText(), QStringLiteral("Answer from 127.0.0.1 cut after 10000 bytes"));
+    const PaneText &held = window.outputPane()->paneText();
+    QCOMPARE(held.length(), 40000);
+    QCOMPARE(held.length(), query->answerCharacters());
+    QCOMPARE(held.substring(39992, 8), QStringLiteral("M-^EM-^E"));
 }
 
 void TestFingerWindow::enterStartsShortFinger_data()
