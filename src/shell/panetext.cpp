@@ -13,20 +13,23 @@ namespace {
 constexpr qint64 MiB = 1024 * 1024;
 
 // How many characters from the start are neither a line end nor a tab nor any other control
-// below CR: the characters that each take one column and end nothing. Eight at a time where the
-// processor allows, since nearly all of a pane's text is such characters.
+// below CR: the characters that each take one column and end nothing. Sixteen at a time where
+// the processor allows, since nearly all of a pane's text is such characters.
 qsizetype plainRun(const char16_t *data, qsizetype count)
 {
     qsizetype i = 0;
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi16(u'\r');
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= count; i += 8) {
-        const __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        // Saturating subtraction leaves zero exactly where the character is at most CR.
-        const int low = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(characters, cr), zero));
-        if (low != 0)
-            return i + __builtin_ctz(unsigned(low)) / 2;
+    // Saturating subtraction leaves zero exactly where the character is at most CR.
+    const auto controls = [&](qsizetype at) {
+        const auto *vector = reinterpret_cast<const __m128i *>(data + at);
+        return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_loadu_si128(vector), cr), zero);
+    };
+    for (; i + 16 <= count; i += 16) {
+        const int found = _mm_movemask_epi8(_mm_packs_epi16(controls(i), controls(i + 8)));
+        if (found != 0)
+            return i + __builtin_ctz(unsigned(found));
     }
 #endif
     while (i < count && data[i] > u'\r')
@@ -86,54 +89,6 @@ void PaneText::addChunk()
     m_chunks.push_back(chunk);
 }
 
-void PaneText::indexLines(const char16_t *data, qsizetype count, qsizetype firstPosition,
-                          Chunk &chunk)
-{
-    qsizetype columns = m_lastLineColumns;
-    bool afterCr = m_endsWithCr;
-    const auto endLine = [&](qsizetype at) {
-        if (chunk.firstLineEnd < 0) {
-            chunk.firstLineEnd = firstPosition + at;
-            chunk.firstLineColumns = columns;
-        } else {
-            chunk.otherLinesColumns = qMax(chunk.otherLinesColumns, columns);
-        }
-        columns = 0;
-        addLineStart(firstPosition + at + 1);
-    };
-    qsizetype i = 0;
-    while (i < count) {
-        const qsizetype plain = plainRun(data + i, count - i);
-        if (plain > 0) {
-            columns += plain;
-            afterCr = false;
-            i += plain;
-            continue;
-        }
-        const char16_t c = data[i];
-        if (c == u'\n') {
-            if (afterCr) {
-                // The CR before it already ended the line; the next line starts after the LF.
-                ++m_lineStarts.back()[(m_lineCount - 2) & (IndexBlockSize - 1)];
-                if (m_firstLine == m_lineCount - 1)
-                    ++m_textStart;   // the LF belongs to a line that is gone
-            } else {
-                endLine(i);
-            }
-            afterCr = false;
-        } else if (c == u'\r') {
-            endLine(i);
-            afterCr = true;
-        } else {
-            columns = c == u'\t' ? (columns / TabWidth + 1) * TabWidth : columns + 1;
-            afterCr = false;
-        }
-        ++i;
-    }
-    m_lastLineColumns = columns;
-    m_endsWithCr = afterCr;
-}
-
 void PaneText::addLineStart(qsizetype position)
 {
     const qsizetype slot = m_lineCount - 1;
@@ -141,6 +96,58 @@ void PaneText::addLineStart(qsizetype position)
         m_lineStarts.emplace_back(new qsizetype[IndexBlockSize]);
     m_lineStarts.back()[slot & (IndexBlockSize - 1)] = position;
     ++m_lineCount;
+}
+
+void PaneText::indexLines(const char16_t *data, qsizetype count, qsizetype firstPosition,
+                          Chunk &chunk)
+{
+    qsizetype columns = m_lastLineColumns;
+    bool afterCr = m_endsWithCr;
+    // The line ends before at and the next one starts at next.
+    const auto endLine = [&](qsizetype at, qsizetype next) {
+        if (chunk.firstLineEnd < 0) {
+            chunk.firstLineEnd = firstPosition + at;
+            chunk.firstLineColumns = columns;
+        } else {
+            chunk.otherLinesColumns = qMax(chunk.otherLinesColumns, columns);
+        }
+        columns = 0;
+        addLineStart(firstPosition + next);
+    };
+    qsizetype i = 0;
+    while (i < count) {
+        const char16_t c = data[i];
+        if (c > u'\r') {
+            const qsizetype plain = plainRun(data + i, count - i);
+            columns += plain;
+            afterCr = false;
+            i += plain;
+        } else if (c == u'\r') {
+            // A CR LF within the text is one line end; one split by the end of the text is
+            // mended when its LF comes.
+            const bool crLf = i + 1 < count && data[i + 1] == u'\n';
+            endLine(i, crLf ? i + 2 : i + 1);
+            afterCr = !crLf;
+            i += crLf ? 2 : 1;
+        } else if (c == u'\n') {
+            if (afterCr) {
+                // The CR before it already ended the line; the next line starts after the LF.
+                ++m_lineStarts.back()[(m_lineCount - 2) & (IndexBlockSize - 1)];
+                if (m_firstLine == m_lineCount - 1)
+                    ++m_textStart;   // the LF belongs to a line that is gone
+            } else {
+                endLine(i, i + 1);
+            }
+            afterCr = false;
+            ++i;
+        } else {
+            columns = c == u'\t' ? (columns / TabWidth + 1) * TabWidth : columns + 1;
+            afterCr = false;
+            ++i;
+        }
+    }
+    m_lastLineColumns = columns;
+    m_endsWithCr = afterCr;
 }
 
 // The index keeps the start of every line after the first kept one; line n is in slot n - 1.

@@ -6,6 +6,7 @@
 
 #include "answeringserver.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,6 +23,7 @@ private slots:
     void lineEndRule();
     void decodesArrivals_data();
     void decodesArrivals();
+    void decodesAlikeWholeOrByteByByte();
     void blanksAroundHost();
 
     void statusSequence_data();
@@ -105,6 +107,35 @@ void TestFingerQuery::decodesArrivals()
         text += decoder.decode(arrival);
     text += decoder.flush();
     QCOMPARE(text, shown);
+}
+
+// Long runs are decoded many bytes at a time; the text must not depend on where they are cut,
+// nor on where a byte that is no plain ASCII falls within them.
+void TestFingerQuery::decodesAlikeWholeOrByteByByte()
+{
+    QRandomGenerator random(1288);
+    const QByteArray rare("\x1b\x7f\x80\x9b\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xff\x01\t\r\n");
+    QByteArray answer;
+    while (answer.size() < 20000) {
+        const int plain = random.bounded(0, 70);
+        for (int i = 0; i < plain; ++i)
+            answer += char(random.bounded(0x20, 0x7f));
+        answer += rare.mid(random.bounded(rare.size()), random.bounded(1, 4));
+    }
+    AnswerDecoder whole;
+    const QString expected = whole.decode(answer) + whole.flush();
+    AnswerDecoder byByte;
+    QString text;
+    for (const char byte : std::as_const(answer))
+        text += byByte.decode(QByteArray(1, byte));
+    text += byByte.flush();
+    QCOMPARE(text, expected);
+    AnswerDecoder inPieces;
+    QString pieces;
+    for (qsizetype at = 0; at < answer.size(); at += 37)
+        pieces += inPieces.decode(answer.mid(at, 37));
+    pieces += inPieces.flush();
+    QCOMPARE(pieces, expected);
 }
 
 void TestFingerQuery::blanksAroundHost()
