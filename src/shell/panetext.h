@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+class ChunkSupply;
+
 #include <memory>
 #include <vector>
 
@@ -92,6 +94,7 @@ private:
     struct Chunk
     {
         char16_t *data = nullptr;
+        bool hugePages = false;
         // The widest line that ends here. The first line to end here may have begun in a chunk
         // that is gone by now, so it is kept apart, with the place of its end.
         qsizetype firstLineEnd = -1;
@@ -110,10 +113,14 @@ private:
     char16_t absoluteAt(qsizetype position) const;
     void keepWithinLimit();
     void dropOldestChunk();
+    void releaseChunk(const Chunk &chunk);
     void releaseChunks();
     void updateNotice();
     qsizetype noticeLines() const { return m_notice.isEmpty() ? 0 : 1; }
 
+    // Chunks after the first come ready from here while text streams in.
+    static constexpr int ReadyChunks = 2;
+    std::unique_ptr<ChunkSupply> m_supply;
     std::vector<Chunk> m_chunks;                             // oldest first
     qsizetype m_firstChunk = 0;                              // number of m_chunks.front()
     std::vector<std::unique_ptr<qsizetype[]>> m_lineStarts;  // line 0 starts at 0, not stored
