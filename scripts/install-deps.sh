@@ -9,6 +9,7 @@ packages=(
     fonts-liberation fonts-dejavu-core
     xvfb xauth
     python3-aiosmtpd openssl poppler-utils desktop-file-utils libqt6svg6
+    finger
 )
 
 missing=()
