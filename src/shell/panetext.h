@@ -119,7 +119,7 @@ private:
     qsizetype noticeLines() const { return m_notice.isEmpty() ? 0 : 1; }
 
     // Chunks after the first come ready from here while text streams in.
-    static constexpr int ReadyChunks = 2;
+    static constexpr int ReadyChunks = 1;
     std::unique_ptr<ChunkSupply> m_supply;
     std::vector<Chunk> m_chunks;                             // oldest first
     qsizetype m_firstChunk = 0;                              // number of m_chunks.front()
