@@ -1,6 +1,7 @@
 #include "panetext.h"
 
 #include "chunkmemory.h"
+#include "chunksupply.h"
 
 #include <cstring>
 

@@ -18,7 +18,8 @@ class ChunkSupply;
 // The memory it takes is bounded: once its chunks and line index together pass the limit, the
 // oldest chunks are dropped whole, and with them the lines that start in them. The text then
 // begins with one notice line that says how many lines are gone; that line is part of the text
-// like any other, so what is saved, printed and copied is what the pane shows.
+// like any other, so what is saved, printed and copied is what the pane shows. Beyond the bound,
+// a pane that has outgrown its first chunk keeps one more chunk ready for what comes next.
 //
 // Display lines end at CR LF, at LF alone and at CR alone, as a text box shows them; a CR LF
 // that arrives split across two appends still ends one line, not two.
