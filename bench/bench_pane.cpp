@@ -133,9 +133,22 @@ QByteArray makeAnswer()
     return answer;
 }
 
+// Wall time, and the processor time of the thread that does the work (of the whole process, for
+// the finger client).
+struct Timing
+{
+    double wall = 0;
+    double processor = 0;
+};
+
+Timing timingOf(const Stopwatch &watch)
+{
+    return {watch.wallSeconds(), watch.threadSeconds()};
+}
+
 struct Run
 {
-    double seconds = 0;
+    Timing time;
     double memoryRatio = 0;   // resident growth / answer bytes
 };
 
@@ -143,7 +156,7 @@ struct Run
 // for comparison, the same into that memory once more, now warm.
 struct ReferenceRun
 {
-    double fresh = 0;
+    Timing fresh;
     double warm = 0;
 };
 
@@ -153,12 +166,14 @@ ReferenceRun referenceDecode(const QByteArray &answer)
     void *memory = ChunkMemory::allocate(bytes, true);
     auto *out = static_cast<QChar *>(memory);
     ReferenceRun run;
-    for (double *seconds : {&run.fresh, &run.warm}) {
+    for (const bool fresh : {true, false}) {
         QStringDecoder decoder(QStringDecoder::Utf8);
-        QElapsedTimer clock;
-        clock.start();
+        const Stopwatch watch;
         const QChar *end = decoder.appendToBuffer(out, answer);
-        *seconds = clock.nsecsElapsed() / 1e9;
+        if (fresh)
+            run.fresh = timingOf(watch);
+        else
+            run.warm = watch.wallSeconds();
         if (end - out != answer.size())
             std::printf("the reference decoded to %lld characters\n", qlonglong(end - out));
     }
@@ -210,11 +225,10 @@ Run paneDecode(OutputPane &pane, const QByteArray &answer)
             loop.quit();
         }
     });
-    QElapsedTimer clock;
-    clock.start();
+    const Stopwatch watch;
     feeder.start();
     loop.exec();
-    Run run{clock.nsecsElapsed() / 1e9, 0};
+    Run run{timingOf(watch), 0};
     run.memoryRatio = double(residentBytes() - before) / double(AnswerBytes);
     runEventsFor(30);
     checkPane(pane, "(b)");
@@ -242,12 +256,11 @@ Run paneFromLoopback(OutputPane &pane, Client &client, quint16 port)
                          [&lastStatus](const QString &text) { lastStatus = text; });
     const QMetaObject::Connection finished =
         QObject::connect(&client.query, &FingerQuery::finished, &loop, &QEventLoop::quit);
-    QElapsedTimer clock;
-    clock.start();
+    const Stopwatch watch;
     client.query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"),
                        QStringLiteral("bench"), port);
     loop.exec();
-    Run run{clock.nsecsElapsed() / 1e9, 0};
+    Run run{timingOf(watch), 0};
     run.memoryRatio = double(residentBytes() - before) / double(AnswerBytes);
     for (const auto &connection : {shown, status, finished})
         QObject::disconnect(connection);
@@ -282,11 +295,10 @@ double bareSocket(quint16 port)
 // ---------------------------------------------------------------- (d) Debian's finger ---------
 
 // Runs the finger client for the answer on port 79 with its output going to the given file
-// descriptor; gives back its wall time in seconds, or a negative number if it failed.
-double runFingerClient(int output)
+// descriptor; gives back its times, the wall time negative if it failed.
+Timing runFingerClient(int output)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const Stopwatch watch;
     const pid_t child = fork();
     if (child == 0) {
         dup2(output, STDOUT_FILENO);
@@ -294,10 +306,13 @@ double runFingerClient(int output)
         _exit(127);
     }
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)
         || WEXITSTATUS(status) != 0)
-        return -1;
-    return clock.nsecsElapsed() / 1e9;
+        return {-1, 0};
+    return {watch.wallSeconds(),
+            double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6};
 }
 
 // Whether the finger client shows the whole answer: its output is counted through a pipe.
@@ -312,7 +327,7 @@ bool fingerClientShowsTheAnswer(long long *shownBytes)
         while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
             *shownBytes += got;
     });
-    const bool ran = runFingerClient(pipeEnds[1]) >= 0;
+    const bool ran = runFingerClient(pipeEnds[1]).wall >= 0;
     close(pipeEnds[1]);
     reader.join();
     close(pipeEnds[0]);
@@ -321,6 +336,36 @@ bool fingerClientShowsTheAnswer(long long *shownBytes)
 }
 
 // ---------------------------------------------------------------- the answer paths ------------
+
+struct Samples
+{
+    std::vector<double> wall;
+    std::vector<double> processor;
+    void add(const Timing &time)
+    {
+        wall.push_back(time.wall);
+        processor.push_back(time.processor);
+    }
+};
+
+void noteTimes(const char *path, const Samples &samples, const char *whose = "the GUI thread's")
+{
+    const std::string name(path);
+    noteSpread((name + " time").c_str(), spreadOf(samples.wall), "s");
+    noteSpread((name + ", " + whose + " processor time").c_str(), spreadOf(samples.processor),
+               "s");
+}
+
+// The target is for wall times; processor times, which a busy machine disturbs less, are shown
+// beside it.
+void compare(const char *figure, const Samples &path, const Samples &other, double target)
+{
+    const std::string name(figure);
+    report((name + ", wall time medians").c_str(),
+           spreadOf(path.wall).median / spreadOf(other.wall).median, "x", target);
+    note((name + ", processor time medians").c_str(),
+         spreadOf(path.processor).median / spreadOf(other.processor).median, "x");
+}
 
 void benchAnswer(const QString &parts, int runs, bool port79, const std::string &why)
 {
@@ -353,28 +398,30 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
     OutputPane pane;
     showPane(pane);
     Client client;
-    std::vector<double> reference, warmReference, plain, decoded, queried, bare, finger;
+    Samples reference, decoded, queried, finger;
+    std::vector<double> warmReference, plain, bare;
     double decodedMemory = 0;
     double queriedMemory = 0;
-    double firstQuery = 0;
+    Timing firstQuery;
     for (int round = 0; round < runs; ++round) {
         if (parts.contains(u'c')) {
             const Run run = paneFromLoopback(pane, client, server.port());
             if (round == 0)
-                firstQuery = run.seconds;
-            queried.push_back(run.seconds);
+                firstQuery = run.time;
+            else
+                queried.add(run.time);
             queriedMemory = qMax(queriedMemory, run.memoryRatio);
             bare.push_back(bareSocket(server.port()));
         }
         if (withFinger)
-            finger.push_back(runFingerClient(devNull));
+            finger.add(runFingerClient(devNull));
         pane.clear();
         const ReferenceRun run = referenceDecode(answer);
-        reference.push_back(run.fresh);
+        reference.add(run.fresh);
         warmReference.push_back(run.warm);
         if (parts.contains(u'b')) {
             const Run run = paneDecode(pane, answer);
-            decoded.push_back(run.seconds);
+            decoded.add(run.time);
             decodedMemory = qMax(decodedMemory, run.memoryRatio);
         }
         plain.push_back(plainFromUtf8(answer));
@@ -382,43 +429,36 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
     close(devNull);
     pane.clear();
 
-    const Spread referenceSpread = spreadOf(reference);
     std::printf("reference: one UTF-8 decode of the answer into fresh memory taken as the pane "
                 "takes it\n");
-    noteSpread("    reference time", referenceSpread, "s");
+    noteTimes("    reference", reference);
     noteSpread("    the same into that memory again, warm", spreadOf(warmReference), "s");
     noteSpread("    QString::fromUtf8 as it comes (fresh 4 KiB pages)", spreadOf(plain), "s");
     if (withFinger) {
         std::printf("(d) Debian's finger client, the same answer from the same server, to "
                     "/dev/null (%lld bytes shown)\n", fingerShown);
-        noteSpread("    finger client time", spreadOf(finger), "s");
+        noteTimes("    finger client", finger, "the client's");
     }
-    if (!decoded.empty()) {
-        const Spread spread = spreadOf(decoded);
+    if (!decoded.wall.empty()) {
         std::printf("(b) 4 KiB arrivals through the answer decoder into a shown pane\n");
-        noteSpread("    pane path time", spread, "s");
-        report("    pane path / reference, medians", spread.median / referenceSpread.median, "x",
-               2.0);
+        noteTimes("    pane path", decoded);
+        compare("    pane path / reference", decoded, reference, 2.0);
         report("    resident memory growth / answer bytes (most of any run)", decodedMemory, "x",
                2.5);
     }
-    if (!queried.empty()) {
-        const Spread spread = spreadOf(queried);
+    if (!queried.wall.empty()) {
         std::printf("(c) streamed from a loopback server through the finger query into a shown "
-                    "pane\n");
-        noteSpread("    pane path time", spread, "s");
+                    "pane, the first query of the process apart\n");
+        noteTimes("    pane path", queried);
         noteSpread("    a bare QTcpSocket reading the same 4 KiB arrivals", spreadOf(bare), "s");
-        report("    pane path / reference, medians", spread.median / referenceSpread.median, "x",
-               2.0);
+        compare("    pane path / reference", queried, reference, 2.0);
         if (withFinger)
-            report("    pane path / finger client, medians",
-                   spread.median / spreadOf(finger).median, "x", 1.0);
-        if (queried.size() > 1) {
-            const Spread later = spreadOf({queried.begin() + 1, queried.end()});
-            note("    first query of the process", firstQuery, "s");
-            report("    first query / median of the later ones", firstQuery / later.median, "x",
-                   1.25);
-        }
+            compare("    pane path / finger client", queried, finger, 1.0);
+        note("    first query of the process, wall time", firstQuery.wall, "s");
+        note("    first query of the process, processor time of the GUI thread",
+             firstQuery.processor, "s");
+        report("    first query / median of the later ones, wall time",
+               firstQuery.wall / spreadOf(queried.wall).median, "x", 1.25);
         report("    resident memory growth / answer bytes (most of any run)", queriedMemory, "x",
                2.5);
     }

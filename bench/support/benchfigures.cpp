@@ -1,6 +1,7 @@
 #include "benchfigures.h"
 
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,33 @@ void resetPeakResident()
         std::fputs("5", clear);
         std::fclose(clear);
     }
+}
+
+namespace {
+
+long long nanoseconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return (long long)now.tv_sec * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+void Stopwatch::start()
+{
+    wallStart = nanoseconds(CLOCK_MONOTONIC);
+    threadStart = nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+double Stopwatch::wallSeconds() const
+{
+    return double(nanoseconds(CLOCK_MONOTONIC) - wallStart) / 1e9;
+}
+
+double Stopwatch::threadSeconds() const
+{
+    return double(nanoseconds(CLOCK_THREAD_CPUTIME_ID) - threadStart) / 1e9;
 }
 
 Spread spreadOf(std::vector<double> values)

@@ -11,6 +11,21 @@ long long residentBytes();
 long long peakResidentBytes();
 void resetPeakResident();
 
+// Wall time, and the processor time of the thread that started it: on a busy machine the one
+// grows with the load, the other far less.
+class Stopwatch
+{
+public:
+    Stopwatch() { start(); }
+    void start();
+    double wallSeconds() const;
+    double threadSeconds() const;   // call it on the thread that started the watch
+
+private:
+    long long wallStart = 0;
+    long long threadStart = 0;
+};
+
 struct Spread
 {
     double median = 0;
