@@ -1,7 +1,6 @@
 #include "panetext.h"
 
 #include "chunkmemory.h"
-#include "chunksupply.h"
 
 #include <cstring>
 
@@ -82,20 +81,11 @@ void PaneText::append(QStringView text)
 }
 
 // The very first chunk takes ordinary pages, which keeps a short journal small; every further
-// chunk comes with huge pages, ready from the supply when it can, at the cost of at most one
-// partly used 2 MiB page.
+// chunk asks for huge pages, at the cost of at most one partly used 2 MiB page.
 void PaneText::addChunk()
 {
     Chunk chunk;
-    chunk.hugePages = m_length > 0;
-    if (!chunk.hugePages) {
-        chunk.data = static_cast<char16_t *>(ChunkMemory::allocate(size_t(ChunkBytes), false));
-    } else {
-        if (!m_supply)
-            m_supply = std::make_unique<ChunkSupply>(size_t(ChunkBytes));
-        chunk.data = static_cast<char16_t *>(m_supply->take());
-        m_supply->keepReady(ReadyChunks);
-    }
+    chunk.data = static_cast<char16_t *>(ChunkMemory::allocate(size_t(ChunkBytes), m_length > 0));
     m_chunks.push_back(chunk);
 }
 
@@ -228,7 +218,7 @@ void PaneText::dropOldestChunk()
     const auto droppedChunks =
         size_t(qMin<qsizetype>(keptChunk - m_firstChunk, qsizetype(m_chunks.size())));
     for (size_t i = 0; i < droppedChunks; ++i)
-        releaseChunk(m_chunks[i]);
+        ChunkMemory::release(m_chunks[i].data, size_t(ChunkBytes));
     m_chunks.erase(m_chunks.begin(), m_chunks.begin() + qptrdiff(droppedChunks));
     m_firstChunk = keptChunk;
 
@@ -251,18 +241,10 @@ void PaneText::updateNotice()
         m_notice = noticeText(droppedLines(), m_memoryLimit);
 }
 
-void PaneText::releaseChunk(const Chunk &chunk)
-{
-    if (chunk.hugePages && m_supply)
-        m_supply->giveBack(chunk.data);
-    else
-        ChunkMemory::release(chunk.data, size_t(ChunkBytes));
-}
-
 void PaneText::releaseChunks()
 {
     for (const Chunk &chunk : m_chunks)
-        releaseChunk(chunk);
+        ChunkMemory::release(chunk.data, size_t(ChunkBytes));
     m_chunks.clear();
 }
 

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringView>
 
-class ChunkSupply;
-
 #include <memory>
 #include <vector>
 
@@ -18,8 +16,7 @@ class ChunkSupply;
 // The memory it takes is bounded: once its chunks and line index together pass the limit, the
 // oldest chunks are dropped whole, and with them the lines that start in them. The text then
 // begins with one notice line that says how many lines are gone; that line is part of the text
-// like any other, so what is saved, printed and copied is what the pane shows. Beyond the bound,
-// a pane that has outgrown its first chunk keeps one more chunk ready for what comes next.
+// like any other, so what is saved, printed and copied is what the pane shows.
 //
 // Display lines end at CR LF, at LF alone and at CR alone, as a text box shows them; a CR LF
 // that arrives split across two appends still ends one line, not two.
@@ -95,7 +92,6 @@ private:
     struct Chunk
     {
         char16_t *data = nullptr;
-        bool hugePages = false;
         // The widest line that ends here. The first line to end here may have begun in a chunk
         // that is gone by now, so it is kept apart, with the place of its end.
         qsizetype firstLineEnd = -1;
@@ -114,14 +110,10 @@ private:
     char16_t absoluteAt(qsizetype position) const;
     void keepWithinLimit();
     void dropOldestChunk();
-    void releaseChunk(const Chunk &chunk);
     void releaseChunks();
     void updateNotice();
     qsizetype noticeLines() const { return m_notice.isEmpty() ? 0 : 1; }
 
-    // Chunks after the first come ready from here while text streams in.
-    static constexpr int ReadyChunks = 1;
-    std::unique_ptr<ChunkSupply> m_supply;
     std::vector<Chunk> m_chunks;                             // oldest first
     qsizetype m_firstChunk = 0;                              // number of m_chunks.front()
     std::vector<std::unique_ptr<qsizetype[]>> m_lineStarts;  // line 0 starts at 0, not stored
