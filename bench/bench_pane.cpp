@@ -2,32 +2,50 @@
 //
 //   (a) 100,000 caller log lines through insertLineAtEnd and appendLine;
 //   (b) a 64 MiB answer of 80-character CR LF lines, arriving 4 KiB at a time through the
-//       answer decoder into a shown pane, beside decoding the same bytes into one QString;
-//   (c) the same answer streamed by a loopback server through the real finger client.
+//       answer decoder into a shown pane;
+//   (c) the same answer sent by a loopback finger server, through the real finger query into a
+//       shown pane, cleared before each query as the main window clears it; beside it, what a
+//       bare QTcpSocket takes to read the same answer in the same 4 KiB arrivals;
+//   (d) Debian's finger client taking the same answer from the same server, written to
+//       /dev/null. It asks port 79, so the benchmark runs in a network namespace of its own
+//       (root, or a user namespace where the system allows one); otherwise (d) is skipped.
 //
-// Every figure is printed with its target and the ratio figure / target (below 1 is met).
+// The reference is one UTF-8 decode of the 64 MiB into UTF-16, what QString::fromUtf8 does, into
+// fresh memory taken the way the pane takes its own. Every run of (b), (c) and the reference
+// starts right after the run before it gave its memory back, so each takes fresh memory of the
+// kernel in the same state and pays for first touching it alike. Only (c) of the first round
+// finds nothing given back: it is the first query of the process, which must be as fast as the
+// later ones. Each path runs several times, in rounds, and is given as median and spread; every
+// target is printed beside its figure, with the ratio figure / target.
+//
+//   bench_pane [parts] [runs]      e.g. "bench_pane bc 9"; all parts and 7 runs by default
+
+#include "benchfigures.h"
+#include "loopbackanswerserver.h"
+#include "privatenetwork.h"
 
 #include "client/answerdecoder.h"
 #include "client/fingerquery.h"
 #include "client/querytext.h"
 #include "platform/clientsocket.h"
+#include "shell/chunkmemory.h"
 #include "shell/outputpane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QScrollBar>
-#include <QSemaphore>
-#include <QTcpServer>
+#include <QStringDecoder>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 
-#include <malloc.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,27 +53,7 @@ namespace {
 constexpr qsizetype AnswerBytes = qsizetype(64) * 1024 * 1024;
 constexpr qsizetype ArrivalBytes = 4096;
 constexpr int LogLines = 100000;
-
-qint64 residentBytes()
-{
-    malloc_trim(0);
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
-}
-
-void report(const char *figure, double value, const char *unit, double target)
-{
-    std::printf("%-58s %10.3f %-5s target %8.3f %-5s ratio %5.2f %s\n", figure, value, unit,
-                target, unit, value / target, value <= target ? "met" : "MISSED");
-}
-
-void note(const char *figure, double value, const char *unit)
-{
-    std::printf("%-58s %10.3f %s\n", figure, value, unit);
-}
+const char FingerClient[] = "/usr/bin/finger";
 
 void runEventsFor(int milliseconds)
 {
@@ -72,13 +70,17 @@ double repaintMilliseconds(OutputPane &pane)
     return clock.nsecsElapsed() / 1e6;
 }
 
-void benchLogLines()
+void showPane(OutputPane &pane)
 {
-    OutputPane pane;
     pane.resize(800, 600);
     pane.show();
     runEventsFor(50);
+}
 
+// ---------------------------------------------------------------- (a) log lines -------------
+
+void benchLogLines(int runs)
+{
     std::vector<QString> lines;
     lines.reserve(LogLines);
     qint64 textBytes = 0;
@@ -87,27 +89,35 @@ void benchLogLines()
         textBytes += (lines.back().size() + 2) * qint64(sizeof(QChar));
     }
 
-    const qint64 before = residentBytes();
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < LogLines; ++i) {
-        if (i % 2)
-            pane.insertLineAtEnd(lines[size_t(i)]);
-        else
-            pane.appendLine(lines[size_t(i)]);
+    std::vector<double> seconds;
+    double beyondText = 0;
+    double paintMs = 0;
+    for (int run = 0; run < runs; ++run) {
+        OutputPane pane;
+        showPane(pane);
+        const long long before = residentBytes();
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < LogLines; ++i) {
+            if (i % 2)
+                pane.insertLineAtEnd(lines[size_t(i)]);
+            else
+                pane.appendLine(lines[size_t(i)]);
+        }
+        seconds.push_back(clock.nsecsElapsed() / 1e9);
+        beyondText = qMax(beyondText, double(residentBytes() - before - textBytes) / LogLines);
+        runEventsFor(50);
+        paintMs = repaintMilliseconds(pane);
     }
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    const qint64 growth = residentBytes() - before;
-    runEventsFor(50);
 
     std::printf("(a) %d log lines, %.1f MB of text as stored (UTF-16)\n", LogLines,
                 textBytes / 1e6);
-    report("    time to append them", seconds, "s", 0.1);
-    report("    memory beyond their text, per line", double(growth - textBytes) / LogLines,
-           "bytes", 64);
-    note("    resident memory growth", growth / 1e6, "MB");
-    note("    repaint of a full view afterwards", repaintMilliseconds(pane), "ms");
+    reportSpread("    time to append them", spreadOf(seconds), "s", 0.1);
+    report("    memory beyond their text, per line (most of any run)", beyondText, "bytes", 64);
+    note("    repaint of a full view afterwards", paintMs, "ms");
 }
+
+// ---------------------------------------------------------------- the answer ----------------
 
 QByteArray makeAnswer()
 {
@@ -123,35 +133,81 @@ QByteArray makeAnswer()
     return answer;
 }
 
-struct Figures
+// Wall time, and the processor time of the thread that does the work (of the whole process, for
+// the finger client).
+struct Timing
 {
-    double seconds = 0;
-    qint64 growth = 0;
+    double wall = 0;
+    double processor = 0;
 };
 
-Figures referenceDecode(const QByteArray &answer)
+Timing timingOf(const Stopwatch &watch)
 {
-    const qint64 before = residentBytes();
+    return {watch.wallSeconds(), watch.threadSeconds()};
+}
+
+struct Run
+{
+    Timing time;
+    double memoryRatio = 0;   // resident growth / answer bytes
+};
+
+// One decode of the whole answer into fresh memory taken as the pane takes its chunks; then,
+// for comparison, the same into that memory once more, now warm.
+struct ReferenceRun
+{
+    Timing fresh;
+    double warm = 0;
+};
+
+ReferenceRun referenceDecode(const QByteArray &answer)
+{
+    const size_t bytes = size_t(answer.size()) * sizeof(char16_t);
+    void *memory = ChunkMemory::allocate(bytes, true);
+    auto *out = static_cast<QChar *>(memory);
+    ReferenceRun run;
+    for (const bool fresh : {true, false}) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const Stopwatch watch;
+        const QChar *end = decoder.appendToBuffer(out, answer);
+        if (fresh)
+            run.fresh = timingOf(watch);
+        else
+            run.warm = watch.wallSeconds();
+        if (end - out != answer.size())
+            std::printf("the reference decoded to %lld characters\n", qlonglong(end - out));
+    }
+    ChunkMemory::release(memory, bytes);
+    return run;
+}
+
+double plainFromUtf8(const QByteArray &answer)
+{
     QElapsedTimer clock;
     clock.start();
-    QString text = QString::fromUtf8(answer);
-    Figures figures{clock.nsecsElapsed() / 1e9, 0};
-    figures.growth = residentBytes() - before;
+    const QString text = QString::fromUtf8(answer);
+    const double seconds = clock.nsecsElapsed() / 1e9;
     if (text.size() != answer.size())
-        std::printf("reference decoded to an unexpected length %lld\n", qlonglong(text.size()));
-    return figures;
+        std::printf("QString::fromUtf8 gave %lld characters\n", qlonglong(text.size()));
+    return seconds;
 }
+
+void checkPane(const OutputPane &pane, const char *path, const QString &status = QString())
+{
+    if (pane.paneText().length() != AnswerBytes || !pane.isScrolledToEnd())
+        std::printf("%s: the pane holds %lld characters, expected %lld %s\n", path,
+                    qlonglong(pane.paneText().length()), qlonglong(AnswerBytes),
+                    qPrintable(status));
+}
+
+// ---------------------------------------------------------------- (b) decoder into pane ------
 
 // Arrivals come from the event loop, one per turn, so the pane's batched repaints run between
 // them as they do while a real answer streams in.
-Figures paneDecode(const QByteArray &answer, double *paintMs)
+Run paneDecode(OutputPane &pane, const QByteArray &answer)
 {
-    OutputPane pane;
-    pane.resize(800, 600);
-    pane.show();
-    runEventsFor(50);
-
-    const qint64 before = residentBytes();
+    pane.clear();
+    const long long before = residentBytes();
     AnswerDecoder decoder;
     qsizetype offset = 0;
     QEventLoop loop;
@@ -169,149 +225,274 @@ Figures paneDecode(const QByteArray &answer, double *paintMs)
             loop.quit();
         }
     });
-    QElapsedTimer clock;
-    clock.start();
+    const Stopwatch watch;
     feeder.start();
     loop.exec();
-    Figures figures{clock.nsecsElapsed() / 1e9, 0};
-    figures.growth = residentBytes() - before;
-    runEventsFor(50);
-    *paintMs = repaintMilliseconds(pane);
-    if (pane.paneText().length() != answer.size() || !pane.isScrolledToEnd())
-        std::printf("the pane holds %lld characters, expected %lld\n",
-                    qlonglong(pane.paneText().length()), qlonglong(answer.size()));
-    return figures;
+    Run run{timingOf(watch), 0};
+    run.memoryRatio = double(residentBytes() - before) / double(AnswerBytes);
+    runEventsFor(30);
+    checkPane(pane, "(b)");
+    return run;
 }
 
-// A finger server on loopback, in a thread of its own as a remote host would be: it reads the
-// query line and sends the answer, never more than a little ahead of the reader.
-class AnswerServer : public QThread
+// ---------------------------------------------------------------- (c) the finger query -------
+
+struct Client
 {
-public:
-    explicit AnswerServer(QByteArray answer) : answer(std::move(answer)) {}
-    quint16 port() const { return listeningPort; }
-    void waitUntilListening() { ready.acquire(); }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        listeningPort = server.serverPort();
-        ready.release();
-        QEventLoop loop;
-        QTcpSocket *caller = nullptr;
-        qsizetype sent = 0;
-        auto sendMore = [&] {
-            while (sent < answer.size() && caller->bytesToWrite() < 512 * 1024) {
-                const qsizetype piece = qMin<qsizetype>(64 * 1024, answer.size() - sent);
-                caller->write(answer.constData() + sent, piece);
-                sent += piece;
-            }
-            if (sent >= answer.size() && caller->bytesToWrite() == 0)
-                caller->disconnectFromHost();
-        };
-        QObject::connect(&server, &QTcpServer::newConnection, &loop, [&] {
-            caller = server.nextPendingConnection();
-            QObject::connect(caller, &QTcpSocket::readyRead, &loop, [&] {
-                if (caller->readAll().contains('\n') && sent == 0)
-                    sendMore();
-            });
-            QObject::connect(caller, &QTcpSocket::bytesWritten, &loop, sendMore);
-            QObject::connect(caller, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-        });
-        loop.exec();
-    }
-
-private:
-    QByteArray answer;
-    QSemaphore ready;
-    quint16 listeningPort = 0;
+    ClientSocket socket;
+    FingerQuery query{&socket};
 };
 
-Figures paneFromLoopback(const QByteArray &answer, double *paintMs)
+Run paneFromLoopback(OutputPane &pane, Client &client, quint16 port)
 {
-    AnswerServer server(answer);
-    server.start();
-    server.waitUntilListening();
-
-    OutputPane pane;
-    pane.resize(800, 600);
-    pane.show();
-    runEventsFor(50);
-
-    const qint64 before = residentBytes();
-    ClientSocket socket;
-    FingerQuery query(&socket);
+    pane.clear();
+    const long long before = residentBytes();
     QEventLoop loop;
     QString lastStatus;
-    QObject::connect(&query, &FingerQuery::textArrived, &pane, &OutputPane::appendReceivedText);
-    QObject::connect(&query, &FingerQuery::statusChanged, &loop,
-                     [&lastStatus](const QString &status) { lastStatus = status; });
-    QObject::connect(&query, &FingerQuery::finished, &loop, &QEventLoop::quit);
-    QElapsedTimer clock;
-    clock.start();
-    query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QStringLiteral("bench"),
-                server.port());
+    const QMetaObject::Connection shown = QObject::connect(
+        &client.query, &FingerQuery::textArrived, &pane, &OutputPane::appendReceivedText);
+    const QMetaObject::Connection status =
+        QObject::connect(&client.query, &FingerQuery::statusChanged, &loop,
+                         [&lastStatus](const QString &text) { lastStatus = text; });
+    const QMetaObject::Connection finished =
+        QObject::connect(&client.query, &FingerQuery::finished, &loop, &QEventLoop::quit);
+    const Stopwatch watch;
+    client.query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"),
+                       QStringLiteral("bench"), port);
     loop.exec();
-    Figures figures{clock.nsecsElapsed() / 1e9, 0};
-    figures.growth = residentBytes() - before;
-    server.wait();
-    runEventsFor(50);
-    *paintMs = repaintMilliseconds(pane);
-    if (pane.paneText().length() != answer.size())
-        std::printf("the pane holds %lld characters, expected %lld (%s)\n",
-                    qlonglong(pane.paneText().length()), qlonglong(answer.size()),
-                    qPrintable(lastStatus));
-    return figures;
+    Run run{timingOf(watch), 0};
+    run.memoryRatio = double(residentBytes() - before) / double(AnswerBytes);
+    for (const auto &connection : {shown, status, finished})
+        QObject::disconnect(connection);
+    runEventsFor(30);
+    checkPane(pane, "(c)", lastStatus);
+    return run;
 }
 
-void reportAnswer(const char *title, const Figures &pane, const Figures &reference,
-                  double paintMs)
+// What reading the answer costs by itself: a bare socket, the same 4 KiB arrivals, nothing done
+// with them.
+double bareSocket(quint16 port)
 {
-    std::printf("%s\n", title);
-    note("    pane path time", pane.seconds, "s");
-    note("    reference time (one QString::fromUtf8)", reference.seconds, "s");
-    report("    pane time / reference time", pane.seconds / reference.seconds, "x", 2.0);
-    report("    resident memory growth / answer bytes", double(pane.growth) / AnswerBytes, "x",
-           2.5);
-    note("    reference memory growth / answer bytes", double(reference.growth) / AnswerBytes,
-         "x");
-    note("    repaint of a full view at the end", paintMs, "ms");
+    QTcpSocket socket;
+    socket.setReadBufferSize(ArrivalBytes);
+    QEventLoop loop;
+    qint64 received = 0;
+    QObject::connect(&socket, &QTcpSocket::connected, &loop,
+                     [&socket] { socket.write("bench\r\n"); });
+    QObject::connect(&socket, &QTcpSocket::readyRead, &loop,
+                     [&] { received += socket.read(socket.bytesAvailable()).size(); });
+    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    loop.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (received != AnswerBytes)
+        std::printf("the bare socket read %lld bytes\n", qlonglong(received));
+    return seconds;
+}
+
+// ---------------------------------------------------------------- (d) Debian's finger ---------
+
+// Runs the finger client for the answer on port 79 with its output going to the given file
+// descriptor; gives back its times, the wall time negative if it failed.
+Timing runFingerClient(int output)
+{
+    const Stopwatch watch;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(output, STDOUT_FILENO);
+        execl(FingerClient, "finger", "bench@127.0.0.1", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0)
+        return {-1, 0};
+    return {watch.wallSeconds(),
+            double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6};
+}
+
+// Whether the finger client shows the whole answer: its output is counted through a pipe.
+bool fingerClientShowsTheAnswer(long long *shownBytes)
+{
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return false;
+    std::thread reader([&] {
+        char buffer[65536];
+        ssize_t got = 0;
+        while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+            *shownBytes += got;
+    });
+    const bool ran = runFingerClient(pipeEnds[1]).wall >= 0;
+    close(pipeEnds[1]);
+    reader.join();
+    close(pipeEnds[0]);
+    // It turns each CR LF into LF and prints a line about the host first.
+    return ran && *shownBytes >= AnswerBytes - AnswerBytes / 80 && *shownBytes < AnswerBytes * 2;
+}
+
+// ---------------------------------------------------------------- the answer paths ------------
+
+struct Samples
+{
+    std::vector<double> wall;
+    std::vector<double> processor;
+    void add(const Timing &time)
+    {
+        wall.push_back(time.wall);
+        processor.push_back(time.processor);
+    }
+};
+
+void noteTimes(const char *path, const Samples &samples, const char *whose = "the GUI thread's")
+{
+    const std::string name(path);
+    noteSpread((name + " time").c_str(), spreadOf(samples.wall), "s");
+    noteSpread((name + ", " + whose + " processor time").c_str(), spreadOf(samples.processor),
+               "s");
+}
+
+// The target is for wall times; processor times, which a busy machine disturbs less, are shown
+// beside it.
+void compare(const char *figure, const Samples &path, const Samples &other, double target)
+{
+    const std::string name(figure);
+    report((name + ", wall time medians").c_str(),
+           spreadOf(path.wall).median / spreadOf(other.wall).median, "x", target);
+    note((name + ", processor time medians").c_str(),
+         spreadOf(path.processor).median / spreadOf(other.processor).median, "x");
+}
+
+void benchAnswer(const QString &parts, int runs, bool port79, const std::string &why)
+{
+    const QByteArray answer = makeAnswer();
+    LoopbackAnswerServer server(answer);
+    if (!server.start(port79 ? 79 : 0)) {
+        std::printf("the loopback server could not listen\n");
+        return;
+    }
+    std::printf("%.0f MiB answer of 80-character CR LF lines, %d runs of each path in rounds\n",
+                AnswerBytes / 1048576.0, runs);
+
+    bool withFinger = parts.contains(u'd');
+    if (withFinger && !port79) {
+        std::printf("(d) skipped: no network namespace of its own for port 79 (%s)\n",
+                    why.c_str());
+        withFinger = false;
+    } else if (withFinger && access(FingerClient, X_OK) != 0) {
+        std::printf("(d) skipped: %s is not installed (Debian package finger)\n", FingerClient);
+        withFinger = false;
+    }
+    long long fingerShown = 0;
+    if (withFinger && !fingerClientShowsTheAnswer(&fingerShown)) {
+        std::printf("(d) skipped: the finger client did not show the answer (%lld bytes)\n",
+                    fingerShown);
+        withFinger = false;
+    }
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+
+    OutputPane pane;
+    showPane(pane);
+    Client client;
+    Samples reference, decoded, queried, finger;
+    std::vector<double> warmReference, plain, bare;
+    double decodedMemory = 0;
+    double queriedMemory = 0;
+    Timing firstQuery;
+    for (int round = 0; round < runs; ++round) {
+        if (parts.contains(u'c')) {
+            const Run run = paneFromLoopback(pane, client, server.port());
+            if (round == 0)
+                firstQuery = run.time;
+            else
+                queried.add(run.time);
+            queriedMemory = qMax(queriedMemory, run.memoryRatio);
+            bare.push_back(bareSocket(server.port()));
+        }
+        if (withFinger)
+            finger.add(runFingerClient(devNull));
+        pane.clear();
+        const ReferenceRun run = referenceDecode(answer);
+        reference.add(run.fresh);
+        warmReference.push_back(run.warm);
+        if (parts.contains(u'b')) {
+            const Run run = paneDecode(pane, answer);
+            decoded.add(run.time);
+            decodedMemory = qMax(decodedMemory, run.memoryRatio);
+        }
+        plain.push_back(plainFromUtf8(answer));
+    }
+    close(devNull);
+    pane.clear();
+
+    std::printf("reference: one UTF-8 decode of the answer into fresh memory taken as the pane "
+                "takes it\n");
+    noteTimes("    reference", reference);
+    noteSpread("    the same into that memory again, warm", spreadOf(warmReference), "s");
+    noteSpread("    QString::fromUtf8 as it comes (fresh 4 KiB pages)", spreadOf(plain), "s");
+    if (withFinger) {
+        std::printf("(d) Debian's finger client, the same answer from the same server, to "
+                    "/dev/null (%lld bytes shown)\n", fingerShown);
+        noteTimes("    finger client", finger, "the client's");
+    }
+    if (!decoded.wall.empty()) {
+        std::printf("(b) 4 KiB arrivals through the answer decoder into a shown pane\n");
+        noteTimes("    pane path", decoded);
+        compare("    pane path / reference", decoded, reference, 2.0);
+        report("    resident memory growth / answer bytes (most of any run)", decodedMemory, "x",
+               2.5);
+    }
+    if (!queried.wall.empty()) {
+        std::printf("(c) streamed from a loopback server through the finger query into a shown "
+                    "pane, the first query of the process apart\n");
+        noteTimes("    pane path", queried);
+        noteSpread("    a bare QTcpSocket reading the same 4 KiB arrivals", spreadOf(bare), "s");
+        compare("    pane path / reference", queried, reference, 2.0);
+        if (withFinger)
+            compare("    pane path / finger client", queried, finger, 1.0);
+        note("    first query of the process, wall time", firstQuery.wall, "s");
+        note("    first query of the process, processor time of the GUI thread",
+             firstQuery.processor, "s");
+        report("    first query / median of the later ones, wall time",
+               firstQuery.wall / spreadOf(queried.wall).median, "x", 1.25);
+        report("    resident memory growth / answer bytes (most of any run)", queriedMemory, "x",
+               2.5);
+    }
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Before any thread exists: the namespace is this thread's and its children's.
+    std::string why;
+    const bool port79 = enterPrivateNetwork(&why);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Parts may be picked by their letters, "bench_pane b c"; all run by default.
-    QString parts = QCoreApplication::arguments().mid(1).join(QString());
+    QString parts;
+    int runs = 7;
+    for (const QString &argument : QCoreApplication::arguments().mid(1)) {
+        bool number = false;
+        const int value = argument.toInt(&number);
+        if (number)
+            runs = qMax(1, value);
+        else
+            parts += argument;
+    }
     if (parts.isEmpty())
-        parts = QStringLiteral("abc");
+        parts = QStringLiteral("abcd");
 
+    printLoad("at the start");
     if (parts.contains(u'a'))
-        benchLogLines();
-    if (!parts.contains(u'b') && !parts.contains(u'c'))
-        return 0;
-
-    const QByteArray answer = makeAnswer();
-    std::printf("%.0f MiB answer of 80-character CR LF lines\n", AnswerBytes / 1048576.0);
-    double paintMs = 0;
-    if (parts.contains(u'b')) {
-        const Figures reference = referenceDecode(answer);
-        const Figures local = paneDecode(answer, &paintMs);
-        reportAnswer("(b) 4 KiB arrivals through the answer decoder into a shown pane", local,
-                     reference, paintMs);
-    }
-    if (parts.contains(u'c')) {
-        const Figures reference = referenceDecode(answer);
-        const Figures streamed = paneFromLoopback(answer, &paintMs);
-        reportAnswer("(c) streamed from a loopback server through the finger client", streamed,
-                     reference, paintMs);
-    }
+        benchLogLines(runs);
+    if (parts.contains(u'b') || parts.contains(u'c') || parts.contains(u'd'))
+        benchAnswer(parts, runs, port79, why);
+    printLoad("at the end");
     return 0;
 }

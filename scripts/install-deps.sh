@@ -12,6 +12,7 @@ packages=(
     qt6-base-private-dev
     xdg-utils iproute2 dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
     libcups2-dev cups-daemon cups-client cups-filters
+    finger
 )
 
 missing=()

@@ -2,6 +2,10 @@
 
 #include <QList>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Length of the UTF-8 sequence that starts with this byte, or 0 if it cannot start one.
@@ -85,6 +89,40 @@ bool isPlainAscii(unsigned char byte)
     return (byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\r' || byte == '\n';
 }
 
+// Widens the plain ASCII bytes at the start into out and gives their count. Sixteen at a time
+// where the processor allows, scanning and widening in one pass: nearly every byte of most
+// answers is plain, and this is most of what decoding them costs. It may write up to fifteen
+// characters past the count, so out must have room for size characters.
+qsizetype takePlainAscii(const unsigned char *data, qsizetype size, char16_t *out)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(0x1F);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+        // Compared as signed, the bytes from 0x80 up are negative and fail the first test.
+        const __m128i printable =
+            _mm_and_si128(_mm_cmpgt_epi8(bytes, space), _mm_cmplt_epi8(bytes, del));
+        const __m128i layout = _mm_or_si128(_mm_cmpeq_epi8(bytes, tab),
+                                            _mm_or_si128(_mm_cmpeq_epi8(bytes, cr),
+                                                         _mm_cmpeq_epi8(bytes, lf)));
+        const unsigned plain = unsigned(_mm_movemask_epi8(_mm_or_si128(printable, layout)));
+        if (plain != 0xFFFF)
+            return i + __builtin_ctz(~plain);
+    }
+#endif
+    for (; i < size && isPlainAscii(data[i]); ++i)
+        out[i] = data[i];
+    return i;
+}
+
 } // namespace
 
 QString AnswerDecoder::decode(const QByteArray &arrival)
@@ -99,13 +137,15 @@ QString AnswerDecoder::decode(const QByteArray &arrival)
 
     qsizetype i = 0;
     while (i < size) {
-        // Plain printable ASCII is nearly all of most answers: take it a run at a time.
-        qsizetype run = i;
-        while (run < size && isPlainAscii(data[run]))
-            ++run;
-        if (run > i) {
-            out.append(QLatin1String(reinterpret_cast<const char *>(data + i), run - i));
-            i = run;
+        // Plain printable ASCII is nearly all of most answers: take it a run at a time, with
+        // room for all that is left.
+        const qsizetype done = out.size();
+        out.resize(done + size - i);
+        const qsizetype run =
+            takePlainAscii(data + i, size - i, reinterpret_cast<char16_t *>(out.data()) + done);
+        out.resize(done + run);
+        if (run > 0) {
+            i += run;
             continue;
         }
         const unsigned char lead = data[i];

@@ -23,6 +23,7 @@ void FingerQuery::start(Kind kind, const QString &host, const QString &user, qui
     fingerUser = user;
     decoder = AnswerDecoder();
     received = 0;
+    shownCharacters = 0;
     running = true;
 
     emit statusChanged(QStringLiteral("Connecting to ") + fingerHost);
@@ -41,28 +42,63 @@ void FingerQuery::sendQuery()
                        + (name.isEmpty() ? socket->remoteHostAddress() : name));
 }
 
+namespace {
+
+// How long an arrival is once the line-end rule has made its final LF a CR LF.
+qsizetype shownLength(const QString &arrival)
+{
+    return arrival.size() + (arrival.endsWith(u'\n') && !arrival.endsWith(u"\r\n") ? 1 : 0);
+}
+
+} // namespace
+
 void FingerQuery::receive(qint64 byteCount)
 {
     if (!running)
         return;
-    const qint64 room = answerLimit - received;
-    QByteArray bytes = socket->receive(byteCount);
-    const bool overLimit = bytes.size() > room;
-    if (overLimit)
-        bytes.truncate(room);
-    received += bytes.size();
-    show(decoder.decode(bytes));
-    if (overLimit) {
-        show(decoder.flush());
-        finish(QStringLiteral("Answer from %1 cut after %2 bytes")
-                   .arg(fingerHost).arg(answerLimit));
+    const QByteArray bytes = socket->receive(byteCount);
+    const AnswerDecoder before = decoder;
+    QString text = decoder.decode(bytes);
+    // What an unfinished sequence would show, should the answer end here, must fit as well.
+    const qsizetype unfinished = AnswerDecoder(decoder).flush().size();
+    if (shownCharacters + shownLength(text) + unfinished > answerLimit) {
+        decoder = before;
+        cutAnswer(bytes);
+        return;
     }
+    received += bytes.size();
+    show(std::move(text));
 }
 
-void FingerQuery::show(const QString &text)
+// The arrival does not fit whole. As much of it as fits is shown, taken byte by byte, so that the
+// answer never takes more than the limit and the status names the byte it stops after. The cut
+// falls between characters: a UTF-8 sequence that does not fit whole is left out whole.
+void FingerQuery::cutAnswer(const QByteArray &arrival)
 {
-    if (!text.isEmpty())
-        emit textArrived(applyLineEndRule(text));
+    QString fitting;
+    qsizetype whole = 0;          // the characters up to the last complete one
+    qsizetype wholeBytes = 0;
+    for (qsizetype i = 0; i < arrival.size(); ++i) {
+        fitting += decoder.decode(arrival.mid(i, 1));
+        if (shownCharacters + shownLength(fitting) > answerLimit)
+            break;
+        if (AnswerDecoder(decoder).flush().isEmpty()) {
+            whole = fitting.size();
+            wholeBytes = i + 1;
+        }
+    }
+    received += wholeBytes;
+    show(fitting.left(whole));
+    finish(QStringLiteral("Answer from %1 cut after %2 bytes").arg(fingerHost).arg(received));
+}
+
+void FingerQuery::show(QString text)
+{
+    if (text.isEmpty())
+        return;
+    text = applyLineEndRule(std::move(text));
+    shownCharacters += text.size();
+    emit textArrived(text);
 }
 
 void FingerQuery::fail(int code)

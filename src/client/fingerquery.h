@@ -17,8 +17,11 @@ class FingerQuery : public QObject
 public:
     enum class Kind { Short, Long };
 
-    // The largest answer kept; a server that never stops sending is cut off there.
-    static constexpr qint64 DefaultAnswerLimit = qint64(256) * 1024 * 1024;
+    // The most characters of one answer handed to the pane: a server that never stops
+    // sending is cut off there, and so is one whose bytes each show as several characters.
+    // Room for a 96 MiB answer of plain text, which the pane keeps whole when its lines are of
+    // a dozen characters or more.
+    static constexpr qint64 DefaultAnswerLimit = qint64(96) * 1024 * 1024;
 
     explicit FingerQuery(ClientSocket *socket, QObject *parent = nullptr);
 
@@ -29,7 +32,9 @@ public:
     // Ends a running query at once, as the user asked: what has arrived stays shown.
     void cancel();
 
-    void setAnswerLimit(qint64 bytes) { answerLimit = bytes; }
+    void setAnswerLimit(qint64 characters) { answerLimit = characters; }
+    // Characters of the current answer handed on so far, line-end rule included.
+    qint64 answerCharacters() const { return shownCharacters; }
 
 signals:
     void statusChanged(const QString &text);
@@ -43,7 +48,8 @@ private:
     void timeOut();
     void endOfAnswer();
     void finish(const QString &status);
-    void show(const QString &text);
+    void show(QString text);
+    void cutAnswer(const QByteArray &arrival);
 
     ClientSocket *socket;
     AnswerDecoder decoder;
@@ -51,5 +57,6 @@ private:
     QString fingerUser;
     qint64 answerLimit = DefaultAnswerLimit;
     qint64 received = 0;
+    qint64 shownCharacters = 0;
     bool running = false;
 };

@@ -65,7 +65,9 @@ OutputPane::~OutputPane() = default;
 void OutputPane::appendLine(const QString &line)
 {
     forgetCaretColumnIfJoined(line);
+    const PaneText::Origin before = m_text.origin();
     m_text.appendLine(line);
+    followDroppedText(before);
     textAdded();
 }
 
@@ -74,8 +76,31 @@ void OutputPane::appendReceivedText(const QString &text)
     if (text.isEmpty())
         return;
     forgetCaretColumnIfJoined(text);
+    const PaneText::Origin before = m_text.origin();
     m_text.append(text);
+    followDroppedText(before);
     textAdded();
+}
+
+void OutputPane::setMemoryLimit(qint64 bytes)
+{
+    const PaneText::Origin before = m_text.origin();
+    m_text.setMemoryLimit(bytes);
+    followDroppedText(before);
+    textAdded();
+}
+
+// When the oldest text has made room for new, the caret, the selection and the view stay on the
+// text they were on; what was on dropped text moves to the first line kept. A view that follows
+// the end goes on following it.
+void OutputPane::followDroppedText(const PaneText::Origin &before)
+{
+    if (!(m_text.origin() != before))
+        return;
+    QScrollBar *vertical = verticalScrollBar();
+    if (vertical->value() < vertical->maximum())
+        vertical->setValue(int(m_text.mapLine(before, vertical->value())));
+    setAnchorAndCaret(m_text.mapPosition(before, m_anchor), m_text.mapPosition(before, m_caret));
 }
 
 // A caret right after a final CR finds itself on the line before once the LF of that CR arrives.
@@ -88,7 +113,9 @@ void OutputPane::forgetCaretColumnIfJoined(const QString &added)
 
 void OutputPane::insertLineAtEnd(const QString &line)
 {
+    const PaneText::Origin before = m_text.origin();
     m_text.appendLine(line);
+    followDroppedText(before);
     // The repaint comes with the text's own batched update.
     m_anchor = m_caret = m_text.length();
     m_caretColumn = -1;

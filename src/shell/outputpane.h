@@ -25,6 +25,8 @@ public:
     // after it with nothing selected.
     void insertLineAtEnd(const QString &line);
     void clear();
+    // The most the pane's text may take before its oldest lines are dropped.
+    void setMemoryLimit(qint64 bytes);
 
     const PaneText &paneText() const { return m_text; }
     QString text() const { return m_text.text(); }
@@ -67,6 +69,7 @@ protected:
 
 private:
     void textAdded();
+    void followDroppedText(const PaneText::Origin &before);
     void forgetCaretColumnIfJoined(const QString &added);
     void applyPendingText();
     void updateScrollBars();

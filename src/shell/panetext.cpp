@@ -1,13 +1,58 @@
 #include "panetext.h"
 
-#include <sys/mman.h>
+#include "chunkmemory.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+
+// How many characters from the start are neither a line end nor a tab nor any other control
+// below CR: the characters that each take one column and end nothing. Sixteen at a time where
+// the processor allows, since nearly all of a pane's text is such characters.
+qsizetype plainRun(const char16_t *data, qsizetype count)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i zero = _mm_setzero_si128();
+    // Saturating subtraction leaves zero exactly where the character is at most CR.
+    const auto controls = [&](qsizetype at) {
+        const auto *vector = reinterpret_cast<const __m128i *>(data + at);
+        return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_loadu_si128(vector), cr), zero);
+    };
+    for (; i + 16 <= count; i += 16) {
+        const int found = _mm_movemask_epi8(_mm_packs_epi16(controls(i), controls(i + 8)));
+        if (found != 0)
+            return i + __builtin_ctz(unsigned(found));
+    }
+#endif
+    while (i < count && data[i] > u'\r')
+        ++i;
+    return i;
+}
+
+QString noticeText(qint64 droppedLines, qint64 memoryLimit)
+{
+    return QStringLiteral("[%1 earlier %2 dropped to keep the pane within %3 MiB]\r\n")
+        .arg(droppedLines)
+        .arg(droppedLines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+        .arg((memoryLimit + MiB / 2) / MiB);
+}
+
+} // namespace
 
 PaneText::PaneText() = default;
-PaneText::~PaneText() = default;
+
+PaneText::~PaneText()
+{
+    releaseChunks();
+}
 
 void PaneText::appendLine(QStringView line)
 {
@@ -21,80 +66,27 @@ void PaneText::append(QStringView text)
     qsizetype remaining = text.size();
     while (remaining > 0) {
         const qsizetype offset = m_length & (ChunkSize - 1);
-        if (offset == 0 && qsizetype(m_chunks.size()) == (m_length >> ChunkShift))
+        if (offset == 0 && (m_length >> ChunkShift) == m_firstChunk + qsizetype(m_chunks.size()))
             addChunk();
         const qsizetype run = qMin(remaining, ChunkSize - offset);
-        char16_t *target = m_chunks[m_length >> ChunkShift].get() + offset;
+        Chunk &chunk = m_chunks[size_t((m_length >> ChunkShift) - m_firstChunk)];
+        char16_t *target = chunk.data + offset;
         std::memcpy(target, source, size_t(run) * sizeof(char16_t));
-        indexLines(target, run, m_length);
+        indexLines(target, run, m_length, chunk);
         m_length += run;
         source += run;
         remaining -= run;
+        keepWithinLimit();
     }
 }
 
-// Chunks are left uninitialised, so memory is only taken as text is written into them. The
-// first chunk takes ordinary pages, which keeps a short journal small; every further chunk asks
-// for huge pages, at the cost of at most one partly used 2 MiB page. Page faults are what
-// filling fresh memory costs most (about 40 us per 4 KiB page on a virtual machine), so a large
-// pane takes one fault per 2 MiB instead of 512.
+// The very first chunk takes ordinary pages, which keeps a short journal small; every further
+// chunk asks for huge pages, at the cost of at most one partly used 2 MiB page.
 void PaneText::addChunk()
 {
-    constexpr size_t bytes = size_t(ChunkSize) * sizeof(char16_t);
-    void *chunk = nullptr;
-    if (m_chunks.empty()) {
-        chunk = std::malloc(bytes);
-    } else {
-        chunk = std::aligned_alloc(bytes, bytes);
-#ifdef MADV_HUGEPAGE
-        if (chunk)
-            madvise(chunk, bytes, MADV_HUGEPAGE);
-#endif
-    }
-    if (!chunk)
-        throw std::bad_alloc();
-    m_chunks.emplace_back(static_cast<char16_t *>(chunk));
-}
-
-void PaneText::FreeChunk::operator()(char16_t *chunk) const
-{
-    std::free(chunk);
-}
-
-void PaneText::indexLines(const char16_t *data, qsizetype count, qsizetype firstPosition)
-{
-    qsizetype columns = m_lastLineColumns;
-    bool afterCr = m_endsWithCr;
-    for (qsizetype i = 0; i < count; ++i) {
-        const char16_t c = data[i];
-        if (c > u'\r') {
-            ++columns;
-            afterCr = false;
-            continue;
-        }
-        if (c == u'\n') {
-            if (afterCr) {
-                // The CR before it already ended the line; the next line starts after the LF.
-                ++*(m_lineStarts[(m_lineCount - 2) >> IndexShift].get()
-                    + ((m_lineCount - 2) & (IndexBlockSize - 1)));
-            } else {
-                m_longestEndedColumns = qMax(m_longestEndedColumns, columns);
-                columns = 0;
-                addLineStart(firstPosition + i + 1);
-            }
-            afterCr = false;
-        } else if (c == u'\r') {
-            m_longestEndedColumns = qMax(m_longestEndedColumns, columns);
-            columns = 0;
-            addLineStart(firstPosition + i + 1);
-            afterCr = true;
-        } else {
-            columns = c == u'\t' ? (columns / TabWidth + 1) * TabWidth : columns + 1;
-            afterCr = false;
-        }
-    }
-    m_lastLineColumns = columns;
-    m_endsWithCr = afterCr;
+    Chunk chunk;
+    chunk.data = static_cast<char16_t *>(ChunkMemory::allocate(size_t(ChunkBytes), m_length > 0));
+    m_chunks.push_back(chunk);
 }
 
 void PaneText::addLineStart(qsizetype position)
@@ -102,40 +94,198 @@ void PaneText::addLineStart(qsizetype position)
     const qsizetype slot = m_lineCount - 1;
     if ((slot & (IndexBlockSize - 1)) == 0)
         m_lineStarts.emplace_back(new qsizetype[IndexBlockSize]);
-    m_lineStarts[slot >> IndexShift][slot & (IndexBlockSize - 1)] = position;
+    m_lineStarts.back()[slot & (IndexBlockSize - 1)] = position;
     ++m_lineCount;
+}
+
+void PaneText::indexLines(const char16_t *data, qsizetype count, qsizetype firstPosition,
+                          Chunk &chunk)
+{
+    qsizetype columns = m_lastLineColumns;
+    bool afterCr = m_endsWithCr;
+    // The line ends before at and the next one starts at next.
+    const auto endLine = [&](qsizetype at, qsizetype next) {
+        if (chunk.firstLineEnd < 0) {
+            chunk.firstLineEnd = firstPosition + at;
+            chunk.firstLineColumns = columns;
+        } else {
+            chunk.otherLinesColumns = qMax(chunk.otherLinesColumns, columns);
+        }
+        columns = 0;
+        addLineStart(firstPosition + next);
+    };
+    qsizetype i = 0;
+    while (i < count) {
+        const char16_t c = data[i];
+        if (c > u'\r') {
+            const qsizetype plain = plainRun(data + i, count - i);
+            columns += plain;
+            afterCr = false;
+            i += plain;
+        } else if (c == u'\r') {
+            // A CR LF within the text is one line end; one split by the end of the text is
+            // mended when its LF comes.
+            const bool crLf = i + 1 < count && data[i + 1] == u'\n';
+            endLine(i, crLf ? i + 2 : i + 1);
+            afterCr = !crLf;
+            i += crLf ? 2 : 1;
+        } else if (c == u'\n') {
+            if (afterCr) {
+                // The CR before it already ended the line; the next line starts after the LF.
+                ++m_lineStarts.back()[(m_lineCount - 2) & (IndexBlockSize - 1)];
+                if (m_firstLine == m_lineCount - 1)
+                    ++m_textStart;   // the LF belongs to a line that is gone
+            } else {
+                endLine(i, i + 1);
+            }
+            afterCr = false;
+            ++i;
+        } else {
+            columns = c == u'\t' ? (columns / TabWidth + 1) * TabWidth : columns + 1;
+            afterCr = false;
+            ++i;
+        }
+    }
+    m_lastLineColumns = columns;
+    m_endsWithCr = afterCr;
+}
+
+// The index keeps the start of every line after the first kept one; line n is in slot n - 1.
+qsizetype PaneText::absoluteLineStart(qsizetype line) const
+{
+    if (line <= m_firstLine)
+        return m_textStart;
+    const qsizetype slot = line - 1;
+    return m_lineStarts[size_t((slot >> IndexShift) - m_firstIndexBlock)]
+                       [slot & (IndexBlockSize - 1)];
+}
+
+char16_t PaneText::absoluteAt(qsizetype position) const
+{
+    return m_chunks[size_t((position >> ChunkShift) - m_firstChunk)]
+        .data[position & (ChunkSize - 1)];
+}
+
+qint64 PaneText::memoryBytes() const
+{
+    return qint64(m_chunks.size()) * ChunkBytes + qint64(m_lineStarts.size()) * IndexBlockBytes;
+}
+
+void PaneText::setMemoryLimit(qint64 bytes)
+{
+    m_memoryLimit = bytes;
+    keepWithinLimit();
+    updateNotice();
+}
+
+// The chunk being written stays, so a limit below one chunk and its index is not met.
+void PaneText::keepWithinLimit()
+{
+    if (memoryBytes() <= m_memoryLimit)
+        return;
+    while (memoryBytes() > m_memoryLimit && m_chunks.size() > 1)
+        dropOldestChunk();
+    updateNotice();
+}
+
+// Drops the oldest chunk and every line that starts in it. The text then starts with the first
+// line that starts after it, so the lines that stay are whole, and any chunk that lies wholly
+// before that line goes as well. Only a line longer than what comes after it in the chunks is
+// cut: then the text starts where the next chunk does.
+void PaneText::dropOldestChunk()
+{
+    const qsizetype boundary = (m_firstChunk + 1) << ChunkShift;
+    qsizetype low = m_firstLine + 1;
+    qsizetype high = m_lineCount;
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (absoluteLineStart(middle) >= boundary)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    if (low < m_lineCount) {
+        m_textStart = absoluteLineStart(low);
+        m_firstLine = low;
+        m_firstLineCut = false;
+    } else {
+        m_textStart = boundary;
+        m_firstLine = m_lineCount - 1;
+        m_firstLineCut = true;
+    }
+
+    const qsizetype keptChunk = m_textStart >> ChunkShift;
+    const auto droppedChunks =
+        size_t(qMin<qsizetype>(keptChunk - m_firstChunk, qsizetype(m_chunks.size())));
+    for (size_t i = 0; i < droppedChunks; ++i)
+        ChunkMemory::release(m_chunks[i].data, size_t(ChunkBytes));
+    m_chunks.erase(m_chunks.begin(), m_chunks.begin() + qptrdiff(droppedChunks));
+    m_firstChunk = keptChunk;
+
+    // The slot of the first kept line stays: a CR LF completed later may still move it.
+    const qsizetype keptBlock = qMax<qsizetype>(0, m_firstLine - 1) >> IndexShift;
+    const auto droppedBlocks = size_t(qMin<qsizetype>(keptBlock - m_firstIndexBlock,
+                                                      qsizetype(m_lineStarts.size())));
+    m_lineStarts.erase(m_lineStarts.begin(), m_lineStarts.begin() + qptrdiff(droppedBlocks));
+    m_firstIndexBlock += qsizetype(droppedBlocks);
+}
+
+qint64 PaneText::droppedLines() const
+{
+    return m_firstLine + (m_firstLineCut ? 1 : 0);
+}
+
+void PaneText::updateNotice()
+{
+    if (m_textStart > 0)
+        m_notice = noticeText(droppedLines(), m_memoryLimit);
+}
+
+void PaneText::releaseChunks()
+{
+    for (const Chunk &chunk : m_chunks)
+        ChunkMemory::release(chunk.data, size_t(ChunkBytes));
+    m_chunks.clear();
 }
 
 void PaneText::clear()
 {
-    m_chunks.clear();
+    releaseChunks();
     m_chunks.shrink_to_fit();
+    m_firstChunk = 0;
     m_lineStarts.clear();
     m_lineStarts.shrink_to_fit();
+    m_firstIndexBlock = 0;
     m_length = 0;
+    m_textStart = 0;
     m_lineCount = 1;
+    m_firstLine = 0;
+    m_firstLineCut = false;
+    m_notice.clear();
     m_lastLineColumns = 0;
-    m_longestEndedColumns = 0;
     m_endsWithCr = false;
 }
 
 QChar PaneText::at(qsizetype position) const
 {
-    if (position < 0 || position >= m_length)
+    if (position < 0 || position >= length())
         return QChar();
-    return QChar(m_chunks[position >> ChunkShift].get()[position & (ChunkSize - 1)]);
+    if (position < m_notice.size())
+        return m_notice.at(position);
+    return QChar(absoluteAt(position - m_notice.size() + m_textStart));
 }
 
 QString PaneText::text() const
 {
-    return substring(0, m_length);
+    return substring(0, length());
 }
 
 QString PaneText::substring(qsizetype start, qsizetype length) const
 {
     // Only the part of the range that lies inside the text.
-    const qsizetype end = qBound(qsizetype(0), start + qMax(qsizetype(0), length), m_length);
-    start = qBound(qsizetype(0), start, m_length);
+    const qsizetype total = this->length();
+    const qsizetype end = qBound(qsizetype(0), start + qMax(qsizetype(0), length), total);
+    start = qBound(qsizetype(0), start, total);
     length = qMax(qsizetype(0), end - start);
     QString result(length, Qt::Uninitialized);
     QChar *out = result.data();
@@ -151,21 +301,24 @@ qsizetype PaneText::lineStart(qsizetype line) const
 {
     if (line <= 0)
         return 0;
-    if (line >= m_lineCount)
-        return m_length;
-    const qsizetype slot = line - 1;
-    return m_lineStarts[slot >> IndexShift][slot & (IndexBlockSize - 1)];
+    if (line >= lineCount())
+        return length();
+    const qsizetype kept = line - noticeLines() + m_firstLine;
+    return absoluteLineStart(kept) - m_textStart + m_notice.size();
 }
 
 qsizetype PaneText::lineLength(qsizetype line) const
 {
-    if (line < 0 || line >= m_lineCount)
+    if (line < 0 || line >= lineCount())
         return 0;
-    const qsizetype start = lineStart(line);
-    if (line == m_lineCount - 1)
+    if (line < noticeLines())
+        return m_notice.size() - 2;
+    const qsizetype kept = line - noticeLines() + m_firstLine;
+    const qsizetype start = absoluteLineStart(kept);
+    if (kept == m_lineCount - 1)
         return m_length - start;
-    qsizetype end = lineStart(line + 1) - 1;                // the LF, or a lone CR
-    if (at(end) == u'\n' && end > start && at(end - 1) == u'\r')
+    qsizetype end = absoluteLineStart(kept + 1) - 1;         // the LF, or a lone CR
+    if (absoluteAt(end) == u'\n' && end > start && absoluteAt(end - 1) == u'\r')
         --end;
     return end - start;
 }
@@ -174,7 +327,7 @@ qsizetype PaneText::lineAt(qsizetype position) const
 {
     // The last line whose start is at or before the position.
     qsizetype low = 0;
-    qsizetype high = m_lineCount - 1;
+    qsizetype high = lineCount() - 1;
     while (low < high) {
         const qsizetype middle = low + (high - low + 1) / 2;
         if (lineStart(middle) <= position)
@@ -187,5 +340,32 @@ qsizetype PaneText::lineAt(qsizetype position) const
 
 qsizetype PaneText::longestLineColumns() const
 {
-    return qMax(m_longestEndedColumns, m_lastLineColumns);
+    qsizetype longest = qMax(m_lastLineColumns, m_notice.size() - 2);
+    for (const Chunk &chunk : m_chunks) {
+        if (chunk.firstLineEnd >= m_textStart)
+            longest = qMax(longest, chunk.firstLineColumns);
+        longest = qMax(longest, chunk.otherLinesColumns);
+    }
+    return longest;
+}
+
+PaneText::Origin PaneText::origin() const
+{
+    return {m_textStart - m_notice.size(), m_firstLine - noticeLines(), m_notice.size()};
+}
+
+qsizetype PaneText::mapPosition(const Origin &before, qsizetype position) const
+{
+    if (position < before.noticeLength)
+        return qMin(position, length());
+    const qsizetype moved = position - (origin().characters - before.characters);
+    return qBound(m_notice.size(), moved, length());
+}
+
+qsizetype PaneText::mapLine(const Origin &before, qsizetype line) const
+{
+    if (before.noticeLength > 0 && line == 0)
+        return 0;
+    const qsizetype moved = line - (origin().lines - before.lines);
+    return qBound(qsizetype(0), moved, lineCount() - 1);
 }

@@ -13,11 +13,20 @@
 // never moved once written, and the display lines are indexed by their start offsets only.
 // Appending costs time in proportion to the text appended, never to what is already there.
 //
+// The memory it takes is bounded: once its chunks and line index together pass the limit, the
+// oldest chunks are dropped whole, and with them the lines that start in them. The text then
+// begins with one notice line that says how many lines are gone; that line is part of the text
+// like any other, so what is saved, printed and copied is what the pane shows.
+//
 // Display lines end at CR LF, at LF alone and at CR alone, as a text box shows them; a CR LF
 // that arrives split across two appends still ends one line, not two.
 class PaneText
 {
 public:
+    // Enough for days of callers or a very long answer, while the program stays far below
+    // what a desktop can spare.
+    static constexpr qint64 DefaultMemoryLimit = qint64(256) * 1024 * 1024;
+
     PaneText();
     ~PaneText();
     PaneText(const PaneText &) = delete;
@@ -27,19 +36,46 @@ public:
     void append(QStringView text);       // as it is, no line end added
     void clear();
 
-    qsizetype length() const { return m_length; }
-    bool isEmpty() const { return m_length == 0; }
+    // Lowering the limit drops what no longer fits at once.
+    void setMemoryLimit(qint64 bytes);
+    qint64 memoryLimit() const { return m_memoryLimit; }
+    // What the text takes now: its chunks and its line index.
+    qint64 memoryBytes() const;
+    // Lines dropped from the front since the last clear, a line cut in the middle among them.
+    qint64 droppedLines() const;
+
+    qsizetype length() const { return m_notice.size() + m_length - m_textStart; }
+    bool isEmpty() const { return length() == 0; }
     QChar at(qsizetype position) const;
     QString text() const;
     QString substring(qsizetype start, qsizetype length) const;
 
     // Display lines: there is always at least one, and an empty one follows a final line end.
-    qsizetype lineCount() const { return m_lineCount; }
+    qsizetype lineCount() const { return noticeLines() + m_lineCount - m_firstLine; }
     qsizetype lineStart(qsizetype line) const;
     qsizetype lineLength(qsizetype line) const;       // without its line end
     qsizetype lineAt(qsizetype position) const;       // the line that holds this position
     // Widest display line in columns, a tab advancing to the next multiple of TabWidth.
     qsizetype longestLineColumns() const;
+
+    // Where positions and line numbers are counted from. Dropping text moves it; whoever keeps
+    // a position or a line number across an append takes the origin before it and maps them.
+    struct Origin
+    {
+        qint64 characters = 0;
+        qint64 lines = 0;
+        qsizetype noticeLength = 0;
+        bool operator!=(const Origin &other) const
+        {
+            return characters != other.characters || lines != other.lines
+                   || noticeLength != other.noticeLength;
+        }
+    };
+    Origin origin() const;
+    // Where a position or a line taken under an earlier origin stands now. A place in text
+    // that is gone moves to the start of what is left; a place in the notice stays there.
+    qsizetype mapPosition(const Origin &before, qsizetype position) const;
+    qsizetype mapLine(const Origin &before, qsizetype line) const;
 
     // Calls visit(const QChar *data, qsizetype count) for consecutive runs of the range until
     // it returns false; runs are as long as the storage allows, so scanning stays cheap.
@@ -51,23 +87,45 @@ public:
     static constexpr qsizetype ChunkSize = qsizetype(1) << ChunkShift;
 
 private:
-    struct FreeChunk
+    // Positions and line numbers inside are absolute: counted from the last clear, dropped
+    // text included, so that nothing needs rewriting when the front goes.
+    struct Chunk
     {
-        void operator()(char16_t *chunk) const;
+        char16_t *data = nullptr;
+        // The widest line that ends here. The first line to end here may have begun in a chunk
+        // that is gone by now, so it is kept apart, with the place of its end.
+        qsizetype firstLineEnd = -1;
+        qsizetype firstLineColumns = 0;
+        qsizetype otherLinesColumns = 0;
     };
-    void addChunk();
     static constexpr int IndexShift = 12;                // 4096 line starts, 32 KiB
     static constexpr qsizetype IndexBlockSize = qsizetype(1) << IndexShift;
+    static constexpr qint64 ChunkBytes = ChunkSize * qint64(sizeof(char16_t));
+    static constexpr qint64 IndexBlockBytes = IndexBlockSize * qint64(sizeof(qsizetype));
 
-    void indexLines(const char16_t *data, qsizetype count, qsizetype firstPosition);
+    void addChunk();
+    void indexLines(const char16_t *data, qsizetype count, qsizetype firstPosition, Chunk &chunk);
     void addLineStart(qsizetype position);
+    qsizetype absoluteLineStart(qsizetype line) const;
+    char16_t absoluteAt(qsizetype position) const;
+    void keepWithinLimit();
+    void dropOldestChunk();
+    void releaseChunks();
+    void updateNotice();
+    qsizetype noticeLines() const { return m_notice.isEmpty() ? 0 : 1; }
 
-    std::vector<std::unique_ptr<char16_t, FreeChunk>> m_chunks;
+    std::vector<Chunk> m_chunks;                             // oldest first
+    qsizetype m_firstChunk = 0;                              // number of m_chunks.front()
     std::vector<std::unique_ptr<qsizetype[]>> m_lineStarts;  // line 0 starts at 0, not stored
-    qsizetype m_length = 0;
+    qsizetype m_firstIndexBlock = 0;                         // number of m_lineStarts.front()
+    qsizetype m_length = 0;                                  // where the next character goes
+    qsizetype m_textStart = 0;                               // the first character kept
     qsizetype m_lineCount = 1;
+    qsizetype m_firstLine = 0;                               // the first line kept
+    bool m_firstLineCut = false;                             // kept from its middle only
+    QString m_notice;                                        // with its CR LF; empty if none
+    qint64 m_memoryLimit = DefaultMemoryLimit;
     qsizetype m_lastLineColumns = 0;
-    qsizetype m_longestEndedColumns = 0;
     bool m_endsWithCr = false;
 };
 
@@ -76,15 +134,25 @@ void PaneText::visitRange(qsizetype start, qsizetype count, Visit visit) const
 {
     if (start < 0)
         start = 0;
-    if (count > m_length - start)
-        count = m_length - start;
-    while (count > 0) {
-        const qsizetype offset = start & (ChunkSize - 1);
-        const qsizetype run = qMin(count, ChunkSize - offset);
-        const auto *data = reinterpret_cast<const QChar *>(m_chunks[start >> ChunkShift].get());
-        if (!visit(data + offset, run))
+    if (count > length() - start)
+        count = length() - start;
+    const qsizetype notice = m_notice.size();
+    if (start < notice && count > 0) {
+        const qsizetype run = qMin(count, notice - start);
+        if (!visit(m_notice.constData() + start, run))
             return;
         start += run;
+        count -= run;
+    }
+    qsizetype position = start - notice + m_textStart;
+    while (count > 0) {
+        const qsizetype offset = position & (ChunkSize - 1);
+        const qsizetype run = qMin(count, ChunkSize - offset);
+        const auto *data = reinterpret_cast<const QChar *>(
+            m_chunks[size_t((position >> ChunkShift) - m_firstChunk)].data);
+        if (!visit(data + offset, run))
+            return;
+        position += run;
         count -= run;
     }
 }

@@ -7,6 +7,7 @@
 #include "answeringserver.h"
 
 #include <QHostInfo>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -23,6 +24,7 @@ private slots:
     void lineEndRule();
     void decodesArrivals_data();
     void decodesArrivals();
+    void decodesAlikeWholeOrByteByByte();
     void blanksAroundHost();
 
     void statusSequence_data();
@@ -37,6 +39,8 @@ private slots:
     void everyAddressOfAHostIsTried();
     void silentServerTimesOut();
     void endlessAnswerIsCut();
+    void answerIsCutByWhatItShows_data();
+    void answerIsCutByWhatItShows();
 };
 
 void TestFingerQuery::queryLineBytes_data()
@@ -120,6 +124,35 @@ void TestFingerQuery::decodesArrivals()
         text += decoder.decode(arrival);
     text += decoder.flush();
     QCOMPARE(text, shown);
+}
+
+// Long runs are decoded many bytes at a time; the text must not depend on where they are cut,
+// nor on where a byte that is no plain ASCII falls within them.
+void TestFingerQuery::decodesAlikeWholeOrByteByByte()
+{
+    QRandomGenerator random(1288);
+    const QByteArray rare("\x1b\x7f\x80\x9b\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xff\x01\t\r\n");
+    QByteArray answer;
+    while (answer.size() < 20000) {
+        const int plain = random.bounded(0, 70);
+        for (int i = 0; i < plain; ++i)
+            answer += char(random.bounded(0x20, 0x7f));
+        answer += rare.mid(random.bounded(rare.size()), random.bounded(1, 4));
+    }
+    AnswerDecoder whole;
+    const QString expected = whole.decode(answer) + whole.flush();
+    AnswerDecoder byByte;
+    QString text;
+    for (const char byte : std::as_const(answer))
+        text += byByte.decode(QByteArray(1, byte));
+    text += byByte.flush();
+    QCOMPARE(text, expected);
+    AnswerDecoder inPieces;
+    QString pieces;
+    for (qsizetype at = 0; at < answer.size(); at += 37)
+        pieces += inPieces.decode(answer.mid(at, 37));
+    pieces += inPieces.flush();
+    QCOMPARE(pieces, expected);
 }
 
 void TestFingerQuery::blanksAroundHost()
@@ -349,6 +382,66 @@ void TestFingerQuery::endlessAnswerIsCut()
     QVERIFY(finished.wait(10000));
     QCOMPARE(shown, QString(5000, u'x') + QString(1000, u'y'));
     QCOMPARE(status, QStringLiteral("Answer from 127.0.0.1 cut after 6000 bytes"));
+}
+
+// The limit counts the characters an answer takes in the pane, not its bytes: a byte shown in
+// caret notation takes four. The answer stops at the last byte whose characters still fit, and
+// the status names how many bytes were taken.
+void TestFingerQuery::answerIsCutByWhatItShows_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("bytesTaken");
+
+    const QByteArray c1(5000, '\x80');
+    QTest::newRow("c1-bytes") << QByteArrayList{c1, c1} << 1000
+                              << QString(QStringLiteral("M-^@")).repeated(250) << 250;
+    QTest::newRow("c1-limit-inside-a-byte")
+        << QByteArrayList{c1} << 1002 << QString(QStringLiteral("M-^@")).repeated(250) << 250;
+    QTest::newRow("cut-in-second-arrival")
+        << QByteArrayList{"\x1b[0m", c1} << 9 << QStringLiteral("^[[0mM-^@") << 5;
+    QTest::newRow("two-byte-characters")
+        << QByteArrayList{QString(40, QChar(0xe9)).toUtf8()} << 7 << QString(7, QChar(0xe9))
+        << 14;
+    // The cut falls between characters, never inside a UTF-8 sequence.
+    QTest::newRow("sequence-left-out-whole")
+        << QByteArrayList{"ab\xe2\x82\xac\xe2\x82\xac"} << 3 << QStringLiteral("ab\u20ac") << 5;
+    // What would stay of a sequence left unfinished, should the answer end there, must fit too.
+    QTest::newRow("unfinished-sequence-counts") << QByteArrayList{"ab\xe2\x82", "\xac"} << 3
+                                                << QStringLiteral("ab") << 2;
+    // The line-end rule makes the last LF of what is shown a CR LF; that CR counts.
+    QTest::newRow("line-end-rule-counts") << QByteArrayList{"a\na\na\na\n"} << 4
+                                          << QStringLiteral("a\na") << 3;
+    QTest::newRow("line-end-rule-fits") << QByteArrayList{"a\na\n\x80"} << 5
+                                        << QStringLiteral("a\na\r\n") << 4;
+}
+
+void TestFingerQuery::answerIsCutByWhatItShows()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(int, limit);
+    QFETCH(QString, shown);
+    QFETCH(int, bytesTaken);
+
+    AnsweringServer server(pieces);
+    QVERIFY(server.listen());
+    ClientSocket socket;
+    FingerQuery query(&socket);
+    query.setAnswerLimit(limit);
+    QString text;
+    QString status;
+    connect(&query, &FingerQuery::textArrived, this, [&](const QString &piece) {
+        text += piece;
+        QVERIFY(query.answerCharacters() <= limit);
+    });
+    connect(&query, &FingerQuery::statusChanged, this, [&](const QString &line) { status = line; });
+    QSignalSpy finished(&query, &FingerQuery::finished);
+    query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QString(), server.port());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(text, shown);
+    QCOMPARE(query.answerCharacters(), text.size());
+    QCOMPARE(status, QStringLiteral("Answer from 127.0.0.1 cut after %1 bytes").arg(bytesTaken));
 }
 
 QTEST_GUILESS_MAIN(TestFingerQuery)

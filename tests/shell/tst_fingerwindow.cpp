@@ -3,6 +3,7 @@
 #include "shell/outputpane.h"
 #include "shell/panetext.h"
 
+#include "client/fingerquery.h"
 #include "platform/maker.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
@@ -61,6 +62,7 @@ private slots:
     void startupLines();
     void emptyHostIsRefused();
     void queryRunsOnceAtATime();
+    void answerIsBoundedByWhatThePaneHolds();
     void enterStartsShortFinger_data();
     void enterStartsShortFinger();
     void paneFillsWindowOnResize();
@@ -83,6 +85,7 @@ private slots:
     void saveAndPrintTakeThePane();
     void printShowsThePanesLines_data();
     void printShowsThePanesLines();
+    void boundedPaneIsWhatIsCopiedAndSaved();
     void webItemsOpenTheirPages_data();
     void webItemsOpenTheirPages();
     void aboutBoxOpensModally();
@@ -159,6 +162,29 @@ void TestFingerWindow::queryRunsOnceAtATime()
     QCOMPARE(server.received, QByteArray("bob\r\n"));
     QCOMPARE(window.outputPane()->text(), QStringLiteral("Login: bob\r\nPlan:\nnone\r\n"));
     QCOMPARE(window.statusText(), QStringLiteral("Finger Wumble Finger Client 1.0"));
+}
+
+// Bytes that each show as four characters are cut by what the pane holds for them.
+void TestFingerWindow::answerIsBoundedByWhatThePaneHolds()
+{
+    const QByteArray c1(30000, '\x85');
+    AnsweringServer server({c1, c1, c1});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    auto *query = window.findChild<FingerQuery *>();
+    QVERIFY(query);
+    query->setAnswerLimit(40002);
+    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+
+    window.shortFinger();
+    QTRY_VERIFY(!window.isBusy());
+    QCOMPARE(window.statusText(), QStringLiteral("Answer from 127.0.0.1 cut after 10000 bytes"));
+    const PaneText &held = window.outputPane()->paneText();
+    QCOMPARE(held.length(), 40000);
+    QCOMPARE(held.length(), query->answerCharacters());
+    QCOMPARE(held.substring(39992, 8), QStringLiteral("M-^EM-^E"));
 }
 
 void TestFingerWindow::enterStartsShortFinger_data()
@@ -554,6 +580,37 @@ void TestFingerWindow::printShowsThePanesLines()
     const QList<QStringList> pages = pdfPages(fixture.dir.filePath(QStringLiteral("printed.pdf")));
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages[0].mid(1), expected);
+}
+
+// A pane that has dropped its oldest lines copies and saves exactly what it shows, the notice
+// of the dropped lines first.
+void TestFingerWindow::boundedPaneIsWhatIsCopiedAndSaved()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    OutputPane *pane = window.outputPane();
+    pane->setMemoryLimit(qint64(12) * 1024 * 1024);
+    QString block;
+    for (int i = 0; i < 1000; ++i)
+        block += QStringLiteral("Being fingered by 192.0.2.%1\r\n").arg(i % 250);
+    while (pane->paneText().droppedLines() == 0)
+        pane->appendReceivedText(block);
+    pane->insertLineAtEnd(QStringLiteral("Being fingered by 198.51.100.1"));
+    const QString text = pane->text();
+    QVERIFY(text.startsWith(QStringLiteral("[%1 earlier lines dropped")
+                                .arg(pane->paneText().droppedLines())));
+
+    item(window, "mnuSelect")->trigger();
+    item(window, "mnuCopy")->trigger();
+    QCOMPARE(fixture.clipboard.text(), text);
+
+    fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("log.txt"));
+    item(window, "mnuSave")->trigger();
+    QTRY_VERIFY(!window.isBusy());
+    QFile log(fixture.saveDialog.path);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray saved = log.readAll();
+    QCOMPARE(saved.mid(saved.indexOf(";\r\n\r\n[") + 5, text.size()), text.toUtf8());
 }
 
 void TestFingerWindow::webItemsOpenTheirPages_data()

@@ -47,6 +47,7 @@ private slots:
     void mouseSelects();
     void followsTheEndUnlessScrolledUp();
     void clearResetsSelectionAndScroll();
+    void droppedLinesLeaveSelectionAndViewOnTheirText();
     void paintsGreenOnBlack();
 };
 
@@ -286,6 +287,58 @@ void TestOutputPane::clearResetsSelectionAndScroll()
     QCOMPARE(pane.verticalScrollBar()->value(), 0);
     QCOMPARE(pane.verticalScrollBar()->maximum(), 0);
     QCOMPARE(changed.count(), 1);
+}
+
+// When the oldest lines make room, the selection and the view stay on the text they were on,
+// a selection on dropped text collapses to the first line kept, and a view at the end follows.
+void TestOutputPane::droppedLinesLeaveSelectionAndViewOnTheirText()
+{
+    OutputPane pane;
+    pane.resize(300, 200);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.setMemoryLimit(qint64(12) * 1024 * 1024);
+    QScrollBar *bar = pane.verticalScrollBar();
+    const auto lineText = [&pane](qsizetype line) {
+        const PaneText &text = pane.paneText();
+        return text.substring(text.lineStart(line), text.lineLength(line));
+    };
+    const auto appendUntilDropped = [&pane] {
+        const qint64 dropped = pane.paneText().droppedLines();
+        QString block;
+        for (int i = 0; i < 1000; ++i)
+            block += QStringLiteral("Being fingered by 192.0.2.%1\r\n").arg(i % 250);
+        while (pane.paneText().droppedLines() == dropped)
+            pane.appendReceivedText(block);
+    };
+    for (int i = 0; pane.paneText().length() < 2 * PaneText::ChunkSize; ++i)
+        pane.appendLine(QStringLiteral("line %1").arg(i));
+    QTRY_VERIFY(bar->maximum() > 100000);
+
+    const qsizetype kept = pane.paneText().lineCount() - 50;
+    pane.setSelection(pane.paneText().lineStart(kept) + 2, 20);
+    const QString selected = pane.selectedText();
+    QVERIFY(!pane.isScrolledToEnd());
+    const QString top = lineText(bar->value());
+    QSignalSpy changed(&pane, &OutputPane::selectionChanged);
+
+    appendUntilDropped();
+    QCOMPARE(pane.selectedText(), selected);
+    QCOMPARE(lineText(bar->value()), top);
+    QVERIFY(lineText(0).startsWith(QStringLiteral("[")));
+    QVERIFY(!pane.isScrolledToEnd());
+
+    pane.setSelection(pane.paneText().lineStart(3), 5);
+    changed.clear();
+    appendUntilDropped();
+    QCOMPARE(pane.selectionLength(), 0);
+    QCOMPARE(pane.caretPosition(), pane.paneText().lineStart(1));
+    QCOMPARE(changed.count(), 1);
+
+    bar->setValue(bar->maximum());
+    appendUntilDropped();
+    QTRY_COMPARE(bar->maximum(), int(pane.paneText().lineCount() - bar->pageStep()));
+    QVERIFY(pane.isScrolledToEnd());
 }
 
 void TestOutputPane::paintsGreenOnBlack()

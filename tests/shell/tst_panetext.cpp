@@ -42,7 +42,43 @@ private slots:
     void substringsAcrossChunks();
     void lineAtFindsTheLineOfEachPosition();
     void clearEmptiesEverything();
+
+    void boundDropsOldestLinesBehindOneNotice();
+    void boundKeepsWholeLinesAtRandomCuts();
+    void boundHoldsForLineEndsAlone();
+    void lineLongerThanTheBoundIsCut();
+    void droppedLongestLineNoLongerCounts();
+    void positionsFollowDroppedText();
 };
+
+namespace {
+
+// Room for this many chunks of text and a little index; the bound then drops whole chunks.
+qint64 limitOfChunks(int chunks)
+{
+    return chunks * PaneText::ChunkSize * qint64(sizeof(QChar)) + 64 * 1024;
+}
+
+QString noticeFor(qint64 lines, int mebibytes)
+{
+    return QStringLiteral("[%1 earlier lines dropped to keep the pane within %2 MiB]")
+        .arg(lines)
+        .arg(mebibytes);
+}
+
+// Whether the text held is the tail of everything appended, from a line start on.
+bool heldFromALineStart(const QString &whole, const QString &held)
+{
+    if (!whole.endsWith(held))
+        return false;
+    const qsizetype start = whole.size() - held.size();
+    if (start == 0)
+        return true;
+    const QChar before = whole.at(start - 1);
+    return before == u'\n' || (before == u'\r' && (held.isEmpty() || held.at(0) != u'\n'));
+}
+
+} // namespace
 
 void TestPaneText::appends_data()
 {
@@ -179,6 +215,173 @@ void TestPaneText::clearEmptiesEverything()
     // A CR before the clearing must not join an LF after it.
     pane.append(u"\nx");
     QCOMPARE(displayLines(pane), (QStringList{"", "x"}));
+}
+
+// A journal that outgrows the bound loses its oldest lines whole, and one notice line at the top
+// counts them, however many times lines are dropped.
+void TestPaneText::boundDropsOldestLinesBehindOneNotice()
+{
+    PaneText pane;
+    pane.setMemoryLimit(limitOfChunks(4));
+    QCOMPARE(pane.memoryLimit(), limitOfChunks(4));
+    int next = 0;
+    qsizetype drops = 0;
+    qint64 dropped = 0;
+    while (next < 1000000) {
+        pane.appendLine(QStringLiteral("Being fingered by 2001:db8::%1").arg(next++, 0, 16));
+        QVERIFY2(pane.memoryBytes() <= pane.memoryLimit(), qPrintable(QString::number(next)));
+        if (pane.droppedLines() != dropped) {
+            QVERIFY(pane.droppedLines() > dropped);
+            dropped = pane.droppedLines();
+            ++drops;
+        }
+    }
+    QVERIFY(drops >= 10);
+
+    const QStringList lines = displayLines(pane);
+    QCOMPARE(lines.first(), noticeFor(dropped, 8));
+    QCOMPARE(pane.text().count(QStringLiteral("earlier lines dropped")), 1);
+    // The lines kept are the newest ones, each whole and in order.
+    QCOMPARE(lines.size(), 1 + (next - dropped) + 1);
+    for (qsizetype i = 1; i < lines.size() - 1; ++i)
+        QCOMPARE(lines.at(i),
+                 QStringLiteral("Being fingered by 2001:db8::%1").arg(dropped + i - 1, 0, 16));
+    QCOMPARE(lines.last(), QString());
+    QCOMPARE(pane.text().size(), pane.length());
+
+    pane.clear();
+    QCOMPARE(pane.droppedLines(), 0);
+    QCOMPARE(pane.text(), QString());
+    QCOMPARE(pane.memoryBytes(), 0);
+}
+
+// Arrivals cut anywhere, CR LF split across arrivals and chunks included: whatever was dropped,
+// the text kept is the end of what was appended, starting at a line start, and its lines are
+// those a text box would show.
+void TestPaneText::boundKeepsWholeLinesAtRandomCuts()
+{
+    QRandomGenerator random(79);
+    const QString alphabet = QStringLiteral("abcdefghij\r\n\r\n\t\u00e9");
+    PaneText pane;
+    pane.setMemoryLimit(limitOfChunks(3));
+    QString whole;
+    while (whole.size() < 6 * PaneText::ChunkSize) {
+        QString piece;
+        const int length = random.bounded(1, 40000);
+        for (int i = 0; i < length; ++i)
+            piece += alphabet.at(random.bounded(alphabet.size()));
+        whole += piece;
+        pane.append(piece);
+        QVERIFY(pane.memoryBytes() <= pane.memoryLimit());
+    }
+    QVERIFY(pane.droppedLines() > 0);
+    const QString text = pane.text();
+    const QString notice = noticeFor(pane.droppedLines(), 6) + QStringLiteral("\r\n");
+    QVERIFY(text.startsWith(notice));
+    const QString held = text.mid(notice.size());
+    QVERIFY(heldFromALineStart(whole, held));
+    const QString gone = whole.left(whole.size() - held.size());
+    QCOMPARE(pane.droppedLines(), expectedLines(gone).size() - 1);
+    QCOMPARE(displayLines(pane), QStringList{notice.chopped(2)} + expectedLines(held));
+    for (qsizetype line = 0; line < pane.lineCount(); line += 997)
+        QCOMPARE(pane.lineAt(pane.lineStart(line)), line);
+}
+
+// Text of line ends alone costs most in its index; the bound counts that too.
+void TestPaneText::boundHoldsForLineEndsAlone()
+{
+    PaneText pane;
+    pane.setMemoryLimit(qint64(24) * 1024 * 1024);
+    const QString lineEnds(64 * 1024, u'\n');
+    for (int i = 0; i < 64; ++i) {
+        pane.append(lineEnds);
+        QVERIFY(pane.memoryBytes() <= pane.memoryLimit());
+    }
+    QVERIFY(pane.droppedLines() > 0);
+    const qsizetype held = pane.length() - pane.lineLength(0) - 2;
+    QCOMPARE(pane.lineCount(), 1 + held + 1);
+    QCOMPARE(pane.droppedLines() + held, 64 * lineEnds.size());
+
+    // A lower bound drops at once what no longer fits.
+    pane.setMemoryLimit(qint64(12) * 1024 * 1024);
+    QVERIFY(pane.memoryBytes() <= pane.memoryLimit());
+    QVERIFY(pane.text().startsWith(noticeFor(pane.droppedLines(), 12)));
+}
+
+void TestPaneText::lineLongerThanTheBoundIsCut()
+{
+    PaneText pane;
+    pane.setMemoryLimit(limitOfChunks(3));
+    pane.append(u"first\r\n");
+    const QString endless(PaneText::ChunkSize / 2, u'x');
+    for (int i = 0; i < 10; ++i)
+        pane.append(endless);
+    QVERIFY(pane.memoryBytes() <= pane.memoryLimit());
+    QCOMPARE(pane.droppedLines(), 2);   // "first" and the start of the endless line
+    QCOMPARE(pane.lineCount(), 2);
+    QCOMPARE(pane.lineAt(pane.length()), 1);
+    QCOMPARE(pane.lineLength(1), pane.length() - pane.lineStart(1));
+    QVERIFY(pane.text().endsWith(endless));
+    QCOMPARE(pane.at(pane.lineStart(1)), QChar(u'x'));
+
+    // Once the endless line ends, the next drop starts the text at a whole line again.
+    pane.append(u"\r\n");
+    for (int i = 0; i < 8; ++i)
+        pane.appendLine(endless);
+    QCOMPARE(displayLines(pane).mid(1, 2), (QStringList{endless, endless}));
+}
+
+// The horizontal extent follows the lines kept: a wide line that is gone widens nothing.
+void TestPaneText::droppedLongestLineNoLongerCounts()
+{
+    PaneText pane;
+    pane.setMemoryLimit(limitOfChunks(3));
+    pane.appendLine(QString(5000, u'w'));
+    pane.append(u"ab\tc\r");   // the CR LF of this line is split across appends
+    pane.append(u"\n");
+    QCOMPARE(pane.longestLineColumns(), 5000);
+    const QString line(40, u'-');
+    while (pane.droppedLines() == 0)
+        pane.appendLine(line);
+    QCOMPARE(pane.longestLineColumns(), pane.lineLength(0));   // the notice is the widest now
+    QVERIFY(pane.lineLength(0) > 40);
+    pane.appendLine(QString(300, u'v'));
+    QCOMPARE(pane.longestLineColumns(), 300);
+}
+
+// Whoever keeps a place in the text across an append finds it on the same text afterwards.
+void TestPaneText::positionsFollowDroppedText()
+{
+    PaneText pane;
+    pane.setMemoryLimit(qint64(12) * 1024 * 1024);
+    for (int i = 0; pane.length() < 2 * PaneText::ChunkSize; ++i)
+        pane.appendLine(QStringLiteral("line %1").arg(i));
+    QCOMPARE(pane.droppedLines(), 0);
+    const qsizetype early = pane.lineStart(5) + 2;
+    const qsizetype lateLine = pane.lineCount() - 10;
+    const qsizetype late = pane.lineStart(lateLine) + 3;
+    const QString lateText = pane.substring(late, 12);
+    const QString lateLineText = displayLines(pane).at(lateLine);
+
+    const PaneText::Origin before = pane.origin();
+    for (int i = 0; pane.droppedLines() == 0; ++i)
+        pane.appendLine(QStringLiteral("more %1").arg(i));
+    QVERIFY(pane.origin() != before);
+
+    QCOMPARE(pane.substring(pane.mapPosition(before, late), 12), lateText);
+    const qsizetype mappedLine = pane.mapLine(before, lateLine);
+    QCOMPARE(displayLines(pane).at(mappedLine), lateLineText);
+    // What stood on dropped text stands at the start of what is left, after the notice.
+    QCOMPARE(pane.mapPosition(before, early), pane.lineStart(1));
+    QCOMPARE(pane.mapLine(before, 5), 0);
+
+    // A place in the notice stays there while the count grows.
+    const PaneText::Origin withNotice = pane.origin();
+    const qint64 dropped = pane.droppedLines();
+    for (int i = 0; pane.droppedLines() == dropped; ++i)
+        pane.appendLine(QStringLiteral("again %1").arg(i));
+    QCOMPARE(pane.mapPosition(withNotice, 3), 3);
+    QCOMPARE(pane.mapLine(withNotice, 0), 0);
 }
 
 QTEST_APPLESS_MAIN(TestPaneText)

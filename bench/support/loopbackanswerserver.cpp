@@ -1,0 +1,81 @@
+#include "loopbackanswerserver.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+LoopbackAnswerServer::LoopbackAnswerServer(QByteArray answer, Mode mode)
+    : reply(std::move(answer)), mode(mode)
+{
+}
+
+LoopbackAnswerServer::~LoopbackAnswerServer()
+{
+    stopping = true;
+    if (listener >= 0)
+        shutdown(listener, SHUT_RDWR);   // wakes the accept
+    if (thread.joinable())
+        thread.join();
+    if (listener >= 0)
+        close(listener);
+}
+
+bool LoopbackAnswerServer::start(quint16 port)
+{
+    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0)
+        return false;
+    const int on = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    socklen_t length = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || listen(listener, 16) != 0
+        || getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return false;
+    listeningPort = ntohs(address.sin_port);
+    thread = std::thread([this] { serve(); });
+    return true;
+}
+
+void LoopbackAnswerServer::serve()
+{
+    while (!stopping) {
+        const int caller = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (caller < 0)
+            continue;
+        answer(caller);
+        close(caller);
+    }
+}
+
+void LoopbackAnswerServer::answer(int caller)
+{
+    char buffer[4096];
+    QByteArray query;
+    while (!query.contains('\n')) {
+        const ssize_t got = recv(caller, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            return;
+        query.append(buffer, got);
+    }
+    do {
+        const char *data = reply.constData();
+        qsizetype left = reply.size();
+        while (left > 0) {
+            const ssize_t written = send(caller, data, size_t(left), MSG_NOSIGNAL);
+            if (written <= 0)
+                return;   // the caller has gone, or has cut the answer off
+            sent += written;
+            data += written;
+            left -= written;
+        }
+    } while (mode == Mode::Endless && !stopping);
+    shutdown(caller, SHUT_WR);
+    while (recv(caller, buffer, sizeof buffer, 0) > 0) {
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+#include <thread>
+
+// A finger server on the loopback interface, in a thread of its own as a remote host would be,
+// and as plain as a server can be, so that what is measured is the client. It serves callers one
+// after another: reads the query line, sends the answer (or the same block over and over until
+// the caller goes), shuts its sending side and reads until the caller closes, which Debian's
+// finger client needs, as it writes its query in pieces.
+class LoopbackAnswerServer
+{
+public:
+    enum class Mode { Once, Endless };
+
+    explicit LoopbackAnswerServer(QByteArray answer, Mode mode = Mode::Once);
+    ~LoopbackAnswerServer();
+    LoopbackAnswerServer(const LoopbackAnswerServer &) = delete;
+    LoopbackAnswerServer &operator=(const LoopbackAnswerServer &) = delete;
+
+    // Listens on 127.0.0.1 at this port, or at a free one for 0; false if it cannot.
+    bool start(quint16 port = 0);
+    quint16 port() const { return listeningPort; }
+    // Bytes sent to the callers so far.
+    long long bytesSent() const { return sent; }
+
+private:
+    void serve();
+    void answer(int caller);
+
+    const QByteArray reply;
+    const Mode mode;
+    int listener = -1;
+    quint16 listeningPort = 0;
+    std::atomic<bool> stopping{false};
+    std::atomic<long long> sent{0};
+    std::thread thread;
+};
