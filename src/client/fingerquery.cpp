@@ -89,6 +89,7 @@ void FingerQuery::cutAnswer(const QByteArray &arrival)
     }
     received += wholeBytes;
     show(fitting.left(whole));
+    decoder = AnswerDecoder(); // the bytes past the cut are not taken, a started sequence too
     finish(QStringLiteral("Answer from %1 cut after %2 bytes").arg(fingerHost).arg(received));
 }
 
