@@ -16,18 +16,20 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
 
-int runFingerWumble(int argc, char *argv[])
+namespace {
+
+void nameTheApplication()
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Finger Wumble"));
-    QApplication::setOrganizationName(QStringLiteral("Finger Wumble"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
-    QApplication::setWindowIcon(fingerWumbleIcon());
-    QApplication::setDesktopFileName(QStringLiteral("finger-wumble"));
+    QCoreApplication::setApplicationName(QStringLiteral("Finger Wumble"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Finger Wumble"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+}
 
-    // QApplication has taken its own options (-platform, -style, ...); the rest is ours.
-    const CommandLine command = readCommandLine(QApplication::arguments());
+// Prints the help, the version or why the line is refused; nothing when the program is to run.
+std::optional<int> answerOnTheTerminal(const CommandLine &command)
+{
     switch (command.action) {
     case CommandLine::Action::ShowHelp:
     case CommandLine::Action::ShowVersion:
@@ -39,6 +41,44 @@ int runFingerWumble(int argc, char *argv[])
     case CommandLine::Action::Run:
         break;
     }
+    return std::nullopt;
+}
+
+// The help, the version and a refused query need no display, so they are answered before the
+// window system is touched: `finger-wumble --help` then works over ssh and in scripts too. A
+// line with an option of Qt's own (-platform, -style, ...) is left to the parse that follows
+// QApplication, which takes those options first.
+std::optional<int> answerWithoutDisplay(int argc, char *argv[])
+{
+    const QCoreApplication core(argc, argv);
+    nameTheApplication();
+    const QStringList arguments = QCoreApplication::arguments();
+    const QStringList ours = {QStringLiteral("-h"), QStringLiteral("--help"),
+                              QStringLiteral("-v"),
+                              QStringLiteral("--version"), QStringLiteral("--")};
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument.startsWith(QLatin1Char('-')) && !ours.contains(argument))
+            return std::nullopt;
+    }
+    return answerOnTheTerminal(readCommandLine(arguments));
+}
+
+} // namespace
+
+int runFingerWumble(int argc, char *argv[])
+{
+    if (const std::optional<int> status = answerWithoutDisplay(argc, argv))
+        return *status;
+
+    QApplication app(argc, argv);
+    nameTheApplication();
+    QApplication::setWindowIcon(fingerWumbleIcon());
+    QApplication::setDesktopFileName(QStringLiteral("finger-wumble"));
+
+    // QApplication has taken its own options (-platform, -style, ...); the rest is ours.
+    const CommandLine command = readCommandLine(QApplication::arguments());
+    if (const std::optional<int> status = answerOnTheTerminal(command))
+        return *status;
 
     SingleInstance instance(SingleInstance::defaultFolder());
     switch (instance.start(command.query)) {

@@ -56,6 +56,20 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout, b"Finger Wumble 1.0\n")
 
+    def test_terminal_answers_need_no_display(self):
+        # Over ssh or in a script there is no display: help, version and a refusal still come.
+        for variable in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            self.sandbox.env.pop(variable, None)
+        result = self.sandbox.run("--help")
+        self.assertEqual((result.returncode, b"[QUERY]" in result.stdout), (0, True),
+                         result.stderr)
+        result = self.sandbox.run("--version")
+        self.assertEqual((result.returncode, result.stdout), (0, b"Finger Wumble 1.0\n"),
+                         result.stderr)
+        result = self.sandbox.run("bob@")
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn(b"names no host", result.stderr)
+
 
 class OneRunningProgram(unittest.TestCase):
     def setUp(self):
