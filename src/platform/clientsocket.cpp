@@ -15,8 +15,8 @@
 
 namespace {
 
-// What one arrival reads when the buffer size sets no bound.
-constexpr qint64 UnboundedChunk = 65536;
+// The most one read takes from the kernel.
+constexpr qsizetype ReadAhead = 65536;
 
 // The name to look up: the address inside the brackets of "[addr]" when it is an IPv6 address,
 // as URLs write one; anything else as it stands, so that it fails or succeeds as typed.
@@ -121,6 +121,8 @@ void ClientSocket::close()
     output.clear();
     outputSent = 0;
     received.clear();
+    inbox.clear();
+    inboxTaken = 0;
     state = State::Idle;
 }
 
@@ -144,8 +146,12 @@ QByteArray ClientSocket::receive(qint64 length)
         taken = received.left(qMax<qint64>(0, length));
         received.remove(0, taken.size());
     }
-    if (state == State::Connected && !readNotifier->isEnabled())
+    if (state == State::Connected && !readNotifier->isEnabled()) {
         readNotifier->setEnabled(true);
+        // The descriptor does not announce again what was read ahead of the owner.
+        if (inboxTaken < inbox.size())
+            QMetaObject::invokeMethod(this, &ClientSocket::readReady, Qt::QueuedConnection);
+    }
     return taken;
 }
 
@@ -244,20 +250,20 @@ void ClientSocket::readReady()
 {
     if (state != State::Connected)
         return;
-    const qint64 room = bufferSize > 0 ? bufferSize - received.size() : UnboundedChunk;
-    if (room <= 0) {
-        // The owner has not read the last arrival: wait until it does.
-        readNotifier->setEnabled(false);
+    if (inboxTaken < inbox.size()) {
+        handOnArrivals();
         return;
     }
-    const qsizetype before = received.size();
-    received.resize(before + room);
-    const ssize_t count = ::recv(fd, received.data() + before, size_t(room), 0);
+    // One call takes all the kernel holds, up to ReadAhead bytes: a system call and an event
+    // loop turn for each small arrival would cost more than the arrival's own work.
+    inbox.resize(ReadAhead);
+    inboxTaken = 0;
+    const ssize_t count = ::recv(fd, inbox.data(), size_t(inbox.size()), 0);
     const int errorNumber = errno;
-    received.resize(before + qMax<ssize_t>(0, count));
+    inbox.resize(qMax<ssize_t>(0, count));
     if (count > 0) {
         timer.start(idleTimeout);
-        emit dataArrival(received.size());
+        handOnArrivals();
     } else if (count == 0) {
         // An orderly end. A reset comes as ECONNRESET instead, after the data that came first.
         timer.stop();
@@ -267,6 +273,25 @@ void ClientSocket::readReady()
         emit disconnected();
     } else if (errorNumber != EAGAIN && errorNumber != EINTR) {
         failWithErrno(errorNumber);
+    }
+}
+
+// What was read goes on in arrivals of at most the buffer size, each taken by the owner before
+// the next is announced. An owner that leaves an arrival unread holds the rest back until it
+// reads.
+void ClientSocket::handOnArrivals()
+{
+    while (state == State::Connected && inboxTaken < inbox.size()) {
+        const qint64 room = bufferSize > 0 ? bufferSize - received.size()
+                                           : inbox.size() - inboxTaken;
+        if (room <= 0) {
+            readNotifier->setEnabled(false);
+            return;
+        }
+        const qsizetype count = qMin<qsizetype>(room, inbox.size() - inboxTaken);
+        received.append(inbox.constData() + inboxTaken, count);
+        inboxTaken += count;
+        emit dataArrival(received.size());
     }
 }
 

@@ -78,6 +78,7 @@ private:
     bool openDescriptor(const QHostAddress &address);
     void closeDescriptor();
     void readReady();
+    void handOnArrivals();
     void writeReady();
     bool flush();
     void fail(int code, const QString &description);
@@ -93,7 +94,9 @@ private:
     int lastErrno = 0;
     QByteArray output;
     qsizetype outputSent = 0;
-    QByteArray received;
+    QByteArray received;       // announced to the owner, not yet taken
+    QByteArray inbox;          // read from the kernel, not yet announced
+    qsizetype inboxTaken = 0;
     QTimer timer;
 
     QString remoteHost;

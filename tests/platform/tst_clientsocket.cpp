@@ -1,0 +1,75 @@
+#include "platform/clientsocket.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+// The finger client's socket, below the query's rules: arrivals as the owner sees them.
+class TestClientSocket : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void arrivalsKeepOrderAndBound_data();
+    void arrivalsKeepOrderAndBound();
+};
+
+void TestClientSocket::arrivalsKeepOrderAndBound_data()
+{
+    QTest::addColumn<qint64>("bufferSize");
+    QTest::addColumn<qint64>("readPerArrival");
+    QTest::addColumn<bool>("readLater");
+    QTest::newRow("owner-reads-all") << qint64(4096) << qint64(4096) << false;
+    // An owner that leaves part of an arrival unread gets the rest before anything newer.
+    QTest::newRow("owner-reads-part") << qint64(4096) << qint64(1000) << false;
+    // One that reads after its handler has returned holds the socket back until it reads.
+    QTest::newRow("owner-reads-later") << qint64(4096) << qint64(4096) << true;
+    QTest::newRow("unbounded") << qint64(0) << qint64(1 << 20) << false;
+}
+
+void TestClientSocket::arrivalsKeepOrderAndBound()
+{
+    QFETCH(qint64, bufferSize);
+    QFETCH(qint64, readPerArrival);
+    QFETCH(bool, readLater);
+
+    QByteArray answer;
+    for (int i = 0; answer.size() < 300 * 1024; ++i)
+        answer += QByteArray::number(i) + ' ';
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *caller = server.nextPendingConnection();
+        caller->write(answer); // far more than one read takes, in one go
+        caller->disconnectFromHost();
+    });
+
+    ClientSocket socket;
+    socket.setBufferSize(bufferSize);
+    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
+    socket.setRemotePort(server.serverPort());
+    QByteArray received;
+    qint64 largestArrival = 0;
+    bool ended = false;
+    connect(&socket, &ClientSocket::dataArrival, this, [&](qint64 count) {
+        largestArrival = qMax(largestArrival, count);
+        if (readLater)
+            QTimer::singleShot(1, this, [&] { received += socket.receive(readPerArrival); });
+        else
+            received += socket.receive(readPerArrival);
+    });
+    connect(&socket, &ClientSocket::disconnected, this, [&] {
+        received += socket.receive(answer.size()); // what is left stays readable at the end
+        ended = true;
+    });
+    socket.connectToRemote();
+
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+    QCOMPARE(received.size(), answer.size());
+    QVERIFY(received == answer);
+    if (bufferSize > 0)
+        QCOMPARE_LE(largestArrival, bufferSize);
+}
+
+QTEST_MAIN(TestClientSocket)
+#include "tst_clientsocket.moc"
