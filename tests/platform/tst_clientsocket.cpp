@@ -22,7 +22,9 @@ void TestClientSocket::arrivalsKeepOrderAndBound_data()
     QTest::newRow("owner-reads-all") << qint64(4096) << qint64(4096) << false;
     // An owner that leaves part of an arrival unread gets the rest before anything newer.
     QTest::newRow("owner-reads-part") << qint64(4096) << qint64(1000) << false;
-    // One that reads after its handler has returned holds the socket back until it reads.
+    // One that reads after its handler has returned holds the socket back until it reads; the
+    // server then stays quiet until all has come, so only the socket itself can bring on what
+    // it read ahead.
     QTest::newRow("owner-reads-later") << qint64(4096) << qint64(4096) << true;
     QTest::newRow("unbounded") << qint64(0) << qint64(1 << 20) << false;
 }
@@ -38,10 +40,12 @@ void TestClientSocket::arrivalsKeepOrderAndBound()
         answer += QByteArray::number(i) + ' ';
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket *caller = nullptr;
     connect(&server, &QTcpServer::newConnection, this, [&] {
-        QTcpSocket *caller = server.nextPendingConnection();
+        caller = server.nextPendingConnection();
         caller->write(answer); // far more than one read takes, in one go
-        caller->disconnectFromHost();
+        if (!readLater)
+            caller->disconnectFromHost();
     });
 
     ClientSocket socket;
@@ -51,12 +55,17 @@ void TestClientSocket::arrivalsKeepOrderAndBound()
     QByteArray received;
     qint64 largestArrival = 0;
     bool ended = false;
+    const auto take = [&] {
+        received += socket.receive(readPerArrival);
+        if (readLater && received.size() == answer.size())
+            caller->disconnectFromHost();
+    };
     connect(&socket, &ClientSocket::dataArrival, this, [&](qint64 count) {
         largestArrival = qMax(largestArrival, count);
         if (readLater)
-            QTimer::singleShot(1, this, [&] { received += socket.receive(readPerArrival); });
+            QTimer::singleShot(1, this, take);
         else
-            received += socket.receive(readPerArrival);
+            take();
     });
     connect(&socket, &ClientSocket::disconnected, this, [&] {
         received += socket.receive(answer.size()); // what is left stays readable at the end
