@@ -195,8 +195,8 @@ void TestOutputPane::windowShortcutsReachTheWindow()
 
     QSignalSpy copied(&copy, &QAction::triggered);
     QSignalSpy selected(&selectAll, &QAction::triggered);
-    QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
-    QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(copied.count(), 1);
     QCOMPARE(selected.count(), 1);
     QCOMPARE(pane->selectionLength(), 0);

@@ -246,7 +246,7 @@ void TestWebLinks::okHasTheFocusAndCloses()
     QCOMPARE(ok->text(), QStringLiteral("&OK"));
     QCOMPARE(QApplication::focusWidget(), ok);
 
-    QTest::keyClick(&box, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!box.isVisible());
     QCOMPARE(box.result(), int(QDialog::Accepted));
     QVERIFY(opener.opened.isEmpty());
