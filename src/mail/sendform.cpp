@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 #include "platform/maker.h"
 #include "platform/messageboxes.h"
+#include "platform/selectonfocus.h"
 #include "platform/twips.h"
 #include "sendchecks.h"
 #include "sendmail.h"
@@ -157,6 +158,10 @@ void SendForm::buildControls()
     txtSubject->setReadOnly(true);
     addLabel("Label5", QStringLiteral("From:"), twipsRect(360, 735, 615, 225));
     txtfrom = addLine("txtfrom", QString(), twipsRect(1080, 735, 2775, 285));
+    // The one-line boxes select their text when the user comes to them; the message does not,
+    // so a key never replaces a whole message.
+    for (QLineEdit *line : {Text1, txtSubject, txtfrom})
+        selectAllOnFocus(line);
 
     auto *rule = new QFrame(client);
     rule->setObjectName(QStringLiteral("Frame1"));

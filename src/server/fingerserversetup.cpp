@@ -2,17 +2,16 @@
 
 #include "fingervalues.h"
 #include "platform/messageboxes.h"
+#include "platform/selectonfocus.h"
 #include "platform/twips.h"
 #include "profileentries.h"
 
-#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
 #include <limits>
 
@@ -84,8 +83,9 @@ FingerServerSetup::FingerServerSetup(FingerValues &values, MessageBoxes &message
     setTabOrder(Text3, Text4);
     setTabOrder(Text4, cmdOk);
     setTabOrder(cmdOk, cmdCancel);
+    // Typing into a box the user comes to replaces its old value.
     for (QWidget *box : std::initializer_list<QWidget *> {Text1, Text2, Text3, Text4})
-        box->installEventFilter(this);
+        selectAllOnFocus(box);
 
     connect(cmdOk, &QPushButton::clicked, this, &FingerServerSetup::okClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -115,19 +115,6 @@ void FingerServerSetup::showEvent(QShowEvent *event)
         move(area.left() + (area.width() - outer.width()) / 2,
              area.top() + (area.height() - outer.height()) / 2);
     }
-}
-
-// Select the whole text when a box gets the focus, so typing replaces the old value. Deferred,
-// so that a mouse click that brought the focus does not undo the selection.
-bool FingerServerSetup::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (auto *line = qobject_cast<QLineEdit *>(watched))
-            QTimer::singleShot(0, line, &QLineEdit::selectAll);
-        else if (auto *text = qobject_cast<QPlainTextEdit *>(watched))
-            QTimer::singleShot(0, text, &QPlainTextEdit::selectAll);
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // The box keeps line ends as LF; the profile keeps CR LF. A description the user did not touch

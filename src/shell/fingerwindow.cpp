@@ -11,6 +11,7 @@
 #include "platform/clientsocket.h"
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
+#include "platform/selectonfocus.h"
 #include "platform/trimblanks.h"
 #include "platform/twips.h"
 #include "server/fingerserver.h"
@@ -80,8 +81,12 @@ void FingerWindow::buildControls()
     hostCombo->setObjectName(QStringLiteral("text2"));
     hostCombo->setEditable(true);
     hostCombo->setInsertPolicy(QComboBox::NoInsert); // the history decides what enters the list
+    // A query goes to exactly the host typed: nothing is completed from the history inline.
+    hostCombo->setCompleter(nullptr);
     hostCombo->setGeometry(twipsRect(120, 240, 1930, 315));
-    hostCombo->lineEdit()->installEventFilter(this);
+    // Keys reach the combo box, which hands them to its line edit past any filter there.
+    hostCombo->installEventFilter(this);
+    selectAllOnFocus(hostCombo);
 
     auto *userLabel = new QLabel(QStringLiteral("Username (optional):"), central);
     userLabel->move(twips(2160), twips(45));
@@ -91,6 +96,7 @@ void FingerWindow::buildControls()
     userEdit->setObjectName(QStringLiteral("Text3"));
     userEdit->setGeometry(twipsRect(2160, 240, 1935, 315));
     userEdit->installEventFilter(this);
+    selectAllOnFocus(userEdit);
 
     shortButton = new QPushButton(QStringLiteral("Short &Finger"), central);
     shortButton->setObjectName(QStringLiteral("Command1"));
@@ -204,6 +210,10 @@ void FingerWindow::start()
     initFinger(*services.settings, values);
     startFingerServer();
     restoreHostHistory();
+
+    // The host box has had the focus since the first lines; typing replaces the host shown.
+    if (focusWidget() == hostCombo)
+        selectAllOf(hostCombo);
 
     shortButton->setEnabled(true);
     longButton->setEnabled(true);
@@ -330,19 +340,12 @@ bool FingerWindow::eventFilter(QObject *watched, QEvent *event)
             layOutPane();
         return false;
     }
-    const bool hostEdit = watched == hostCombo->lineEdit();
-    if (!hostEdit && watched != userEdit)
-        return QMainWindow::eventFilter(watched, event);
-
-    if (event->type() == QEvent::KeyPress) {
+    if ((watched == hostCombo || watched == userEdit) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             shortFinger();
             return true; // the box never sees it, so the combo box adds nothing to its list
         }
-    } else if (event->type() == QEvent::FocusIn) {
-        auto *edit = static_cast<QLineEdit *>(watched);
-        edit->selectAll();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -37,6 +37,22 @@ static void openMenu(FingerWindow &window, const char *name)
     emit menu->aboutToShow();
 }
 
+// A real key goes to the focus widget of the active window: make the box that widget.
+static bool giveFocus(QWidget *box)
+{
+    QWidget *window = box->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    box->setFocus();
+    return QTest::qWaitFor([box] { return box->hasFocus(); });
+}
+
+static void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+}
+
 // One finger caller: sends the query, reads the reply until the server closes.
 static QByteArray fingerOnce(quint16 port, const QByteArray &query = "bob\r\n")
 {
@@ -59,6 +75,9 @@ private slots:
     void queryRunsOnceAtATime();
     void enterStartsShortFinger_data();
     void enterStartsShortFinger();
+    void hostBoxQueriesWhatIsTyped_data();
+    void hostBoxQueriesWhatIsTyped();
+    void hostShownAtStartIsSelected();
     void paneFillsWindowOnResize();
 
     void serverAnswersAndLogsCallers();
@@ -151,27 +170,81 @@ void TestFingerWindow::queryRunsOnceAtATime()
 void TestFingerWindow::enterStartsShortFinger_data()
 {
     QTest::addColumn<QString>("box");
-    QTest::newRow("host-box") << "text2";
-    QTest::newRow("user-box") << "Text3";
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("host-box") << "text2" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("host-box-shift")
+        << "text2" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("host-box-keypad")
+        << "text2" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("user-box") << "Text3" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
 }
 
 void TestFingerWindow::enterStartsShortFinger()
 {
     QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     WindowFixture fixture;
     fixture.services.fingerPort = closedLoopbackPort();
     FingerWindow &window = fixture.window();
     window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
-    QWidget *target = box == QLatin1String("text2") ? window.hostBox()->lineEdit()
-                                                    : static_cast<QWidget *>(window.userBox());
+    QVERIFY(giveFocus(box == QLatin1String("text2") ? static_cast<QWidget *>(window.hostBox())
+                                                    : window.userBox()));
 
-    QTest::keyClick(target, Qt::Key_Return);
+    pressKey(key, modifiers);
     QVERIFY(window.isBusy());
-    QTest::keyClick(target, Qt::Key_Return); // consumed while busy, starts nothing
+    pressKey(key, modifiers); // consumed while busy, starts nothing
     QTRY_COMPARE(window.statusText(), QStringLiteral("Error trying to connect to 127.0.0.1"));
     QVERIFY(!window.isBusy());
     // The history took the host once; the combo box itself added nothing on Enter.
     QCOMPARE(window.hostBox()->count(), 1);
+}
+
+// The query goes to the host as typed, even where it is the start of a history entry or the
+// same entry in other letters; the box completes nothing and keeps the text when left.
+void TestFingerWindow::hostBoxQueriesWhatIsTyped_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("start-of-entry") << "127.0.0.15" << "127.0.0.1";
+    QTest::newRow("other-letters") << "LocalHost" << "localhost";
+}
+
+void TestFingerWindow::hostBoxQueriesWhatIsTyped()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    WindowFixture fixture;
+    fixture.services.fingerPort = closedLoopbackPort();
+    QVERIFY(fixture.settings.write(QStringLiteral("Setup"), QStringLiteral("Host List0"), stored));
+    FingerWindow &window = fixture.window();
+    QVERIFY(giveFocus(window.hostBox()));
+
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    QCOMPARE(window.hostBox()->currentText(), typed);
+    QVERIFY(giveFocus(window.userBox())); // leaving the box keeps the text as typed
+    QCOMPARE(window.hostBox()->currentText(), typed);
+    QVERIFY(giveFocus(window.hostBox()));
+    pressKey(Qt::Key_Return);
+    QCOMPARE(window.statusText(), QStringLiteral("Connecting to ") + typed);
+    QTRY_VERIFY(!window.isBusy());
+    QCOMPARE(window.hostBox()->itemText(0), typed);
+    QCOMPARE(window.hostBox()->itemText(1), stored);
+}
+
+// The host box has the focus from the start, with the last host shown: typing replaces it.
+void TestFingerWindow::hostShownAtStartIsSelected()
+{
+    WindowFixture fixture;
+    QVERIFY(fixture.settings.write(QStringLiteral("Setup"), QStringLiteral("Host List0"),
+                                   QStringLiteral("127.0.0.15")));
+    FingerWindow &window = fixture.window();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.hostBox());
+    QCOMPARE(window.hostBox()->lineEdit()->selectedText(), QStringLiteral("127.0.0.15"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(window.hostBox()->currentText(), QStringLiteral("127.0.0.1"));
 }
 
 void TestFingerWindow::paneFillsWindowOnResize()
