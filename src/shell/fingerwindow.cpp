@@ -98,7 +98,8 @@ void FingerWindow::buildControls()
     userEdit->installEventFilter(this);
     selectAllOnFocus(userEdit);
 
-    shortButton = new QPushButton(QStringLiteral("Short &Finger"), central);
+    // Alt+F belongs to the File menu, so the button takes the O.
+    shortButton = new QPushButton(QStringLiteral("Sh&ort Finger"), central);
     shortButton->setObjectName(QStringLiteral("Command1"));
     shortButton->setGeometry(twipsRect(4200, 240, 1095, 300));
     connect(shortButton, &QPushButton::clicked, this, &FingerWindow::shortFinger);

@@ -2,6 +2,7 @@
 #include "shell/fingerwindow.h"
 #include "shell/outputpane.h"
 
+#include "mail/sendform.h"
 #include "platform/maker.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
@@ -13,8 +14,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -53,6 +57,32 @@ static void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
 }
 
+// The letters marked with "&" in the captions a window shows itself: its menu bar's titles,
+// its buttons, labels and frames. Items inside a menu have keys of their own once it is open.
+static QStringList accessKeys(const QWidget *window)
+{
+    QStringList captions;
+    for (const QMenuBar *bar : window->findChildren<QMenuBar *>()) {
+        for (const QAction *action : bar->actions())
+            captions << action->text();
+    }
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            captions << button->text();
+        else if (const auto *label = qobject_cast<const QLabel *>(widget))
+            captions << label->text();
+        else if (const auto *frame = qobject_cast<const QGroupBox *>(widget))
+            captions << frame->title();
+    }
+    QStringList keys;
+    for (const QString &caption : std::as_const(captions)) {
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        if (!key.isEmpty())
+            keys << key.toString();
+    }
+    return keys;
+}
+
 // One finger caller: sends the query, reads the reply until the server closes.
 static QByteArray fingerOnce(quint16 port, const QByteArray &query = "bob\r\n")
 {
@@ -88,6 +118,9 @@ private slots:
     void menuRules_data();
     void menuRules();
     void copyAndSelectAllUseExactPaneText();
+    void accessKeysAreUnique_data();
+    void accessKeysAreUnique();
+    void accessKeysOpenMenuAndStartQuery();
     void saveAndPrintTakeThePane();
     void webItemsOpenTheirPages_data();
     void webItemsOpenTheirPages();
@@ -406,6 +439,56 @@ void TestFingerWindow::copyAndSelectAllUseExactPaneText()
     pane->setSelection(0, 0); // copy of an empty selection leaves the clipboard empty
     item(window, "mnuCopy")->trigger();
     QCOMPARE(fixture.clipboard.text(), QString());
+}
+
+// Each access key does one thing in each window.
+void TestFingerWindow::accessKeysAreUnique_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("main-window") << "main";
+    QTest::newRow("server-setup") << "setup";
+    QTest::newRow("mail-form") << "mail";
+    QTest::newRow("about-box") << "about";
+}
+
+void TestFingerWindow::accessKeysAreUnique()
+{
+    QFETCH(QString, window);
+    WindowFixture fixture;
+    std::unique_ptr<QWidget> shown;
+    if (window == QLatin1String("setup"))
+        shown = std::make_unique<FingerServerSetup>(fixture.window().fingerValues(), fixture.boxes);
+    else if (window == QLatin1String("mail"))
+        shown = std::make_unique<SendForm>(MailServer(), fixture.boxes, fixture.clipboard);
+    else if (window == QLatin1String("about"))
+        shown = std::make_unique<AboutBox>(fixture.urls, nullptr);
+    const QStringList keys = accessKeys(shown ? shown.get() : &fixture.window());
+    QVERIFY(!keys.isEmpty());
+    for (const QString &key : keys)
+        QVERIFY2(keys.count(key) == 1, qPrintable(key + QStringLiteral(" in ") + keys.join(u' ')));
+}
+
+// Alt+F opens the File menu and leaves the focus where it was; the button has its own key.
+void TestFingerWindow::accessKeysOpenMenuAndStartQuery()
+{
+    WindowFixture fixture;
+    fixture.services.fingerPort = closedLoopbackPort();
+    FingerWindow &window = fixture.window();
+    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+    QVERIFY(giveFocus(window.hostBox()));
+
+    auto *shortButton = window.findChild<QPushButton *>(QStringLiteral("Command1"));
+    pressKey(Qt::Key_F, Qt::AltModifier);
+    auto *fileMenu = window.findChild<QMenu *>(QStringLiteral("mnuFile"));
+    QTRY_VERIFY(fileMenu->isVisible());
+    QVERIFY(window.focusWidget() != shortButton);
+    fileMenu->close();
+    QVERIFY(!window.isBusy());
+    QVERIFY(giveFocus(window.hostBox()));
+
+    QCOMPARE(shortButton->text(), QStringLiteral("Sh&ort Finger"));
+    pressKey(Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(window.statusText(), QStringLiteral("Error trying to connect to 127.0.0.1"));
 }
 
 void TestFingerWindow::saveAndPrintTakeThePane()
