@@ -85,6 +85,7 @@ void replaceSelection(QWidget *box, QString replacement)
 
 // Ctrl+C, Ctrl+X and Ctrl+V belong to the Edit menu, so they work through its items (and do
 // nothing while an item is disabled) rather than through the text boxes' own handling.
+// The items are enabled for the box that has the focus when the key is pressed.
 bool isEditMenuKey(const QKeyEvent *key)
 {
     const QKeyCombination combination = key->keyCombination();
@@ -257,6 +258,8 @@ bool SendForm::eventFilter(QObject *watched, QEvent *event)
         if (isEditMenuKey(static_cast<QKeyEvent *>(event))) {
             // Left unclaimed, the override lets the menu's shortcut fire; the key press itself,
             // which comes only when the item is disabled, is dropped.
+            if (event->type() == QEvent::ShortcutOverride)
+                enableEditItemsFor(focusWidget());
             event->ignore();
             return true;
         }
@@ -329,16 +332,15 @@ void SendForm::endBusyLook()
 void SendForm::onEditMenuOpening()
 {
     msgtext->setFocus();
-    CutOption->setEnabled(false);
-    CopyOption->setEnabled(false);
-    const QWidget *active = focusWidget();
-    if (isTextBox(active) && !selectedText(active).isEmpty()) {
-        CutOption->setEnabled(true);
-        CopyOption->setEnabled(true);
-    }
-    PasteOption->setEnabled(false);
-    if (isTextBox(active) && clipboard.hasText())
-        PasteOption->setEnabled(true);
+    enableEditItemsFor(focusWidget());
+}
+
+void SendForm::enableEditItemsFor(const QWidget *active)
+{
+    const bool selection = isTextBox(active) && !selectedText(active).isEmpty();
+    CutOption->setEnabled(selection);
+    CopyOption->setEnabled(selection);
+    PasteOption->setEnabled(isTextBox(active) && clipboard.hasText());
 }
 
 void SendForm::copySelection()

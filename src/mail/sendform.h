@@ -44,6 +44,7 @@ private:
     void onTransactionEnded();
     void onSendFinished(bool delivered);
     void onEditMenuOpening();
+    void enableEditItemsFor(const QWidget *active);
     void copySelection();
     void cutSelection();
     void pasteClipboard();

@@ -351,6 +351,18 @@ bool FingerWindow::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+// Ctrl+C and Ctrl+A act on the pane as it is when the key is pressed, not as it was when the
+// Edit menu was last opened: the menu's rule runs first, and a disabled item lets the key pass.
+bool FingerWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        if (pressed == copyAction->shortcut() || pressed == selectAllAction->shortcut())
+            updateEditMenu();
+    }
+    return QMainWindow::event(event);
+}
+
 void FingerWindow::updateFileMenu()
 {
     const bool enabled = !isBusy() && !pane->isEmpty();
@@ -375,9 +387,12 @@ void FingerWindow::updateHelpMenu()
     aboutAction->setEnabled(!isBusy());
 }
 
+// With nothing selected the clipboard keeps what the user put there.
 void FingerWindow::copyPane()
 {
     pane->setFocus();
+    if (pane->selectionLength() == 0)
+        return;
     services.clipboard->clear();
     services.clipboard->setText(pane->selectedText());
 }

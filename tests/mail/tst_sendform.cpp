@@ -424,10 +424,9 @@ void TestSendForm::copyCutPasteThroughTheirKeys()
     QVERIFY(t.ready());
     QVERIFY(t.type(t.message, QStringLiteral("keep this")));
 
-    // Copy with nothing selected, before the menu was ever opened: an empty text.
+    // Copy with nothing selected leaves the clipboard as the user had it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(clipboard.log, (QStringList{"clear", "set:"}));
-    QVERIFY(clipboard.hasText());
+    QVERIFY(clipboard.log.isEmpty());
 
     // Cut the last word, paste it at the start.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left,
@@ -458,15 +457,23 @@ void TestSendForm::copyCutPasteThroughTheirKeys()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(clipboard.log, logBefore);
 
-    // Disabled by the last opening of the menu (no selection, no text on the clipboard):
-    // the keys do nothing, not even the text box's own copy or paste.
+    // The keys act on the box as it is when they are pressed, whatever the menu showed when it
+    // was last opened (nothing selected, nothing on the clipboard).
     clipboard.clear();
     t.openEditMenu();
+    QVERIFY(!t.action("CutOption")->isEnabled());
     QVERIFY(!t.action("PasteOption")->isEnabled());
     t.message->selectAll();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(t.message->toPlainText(), QString());
+    QCOMPARE(clipboard.content, QStringLiteral("thiskeep a\nb"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(t.message->toPlainText(), QStringLiteral("thiskeep a\nb"));
-    QVERIFY(!clipboard.hasText());
+
+    // Nothing on the clipboard: Ctrl+V is not even the box's own paste.
+    clipboard.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(t.message->toPlainText(), QStringLiteral("thiskeep a\nb"));
 }
 
 void TestSendForm::fingerCallerAnsweredWhileSending()

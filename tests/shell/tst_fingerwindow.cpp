@@ -118,6 +118,7 @@ private slots:
     void menuRules_data();
     void menuRules();
     void copyAndSelectAllUseExactPaneText();
+    void shortcutsActOnThePaneAsItIs();
     void accessKeysAreUnique_data();
     void accessKeysAreUnique();
     void accessKeysOpenMenuAndStartQuery();
@@ -436,9 +437,45 @@ void TestFingerWindow::copyAndSelectAllUseExactPaneText()
     item(window, "mnuCopy")->trigger();
     QCOMPARE(fixture.clipboard.text(), QStringLiteral("one\r\ntwo\r\nthree"));
 
-    pane->setSelection(0, 0); // copy of an empty selection leaves the clipboard empty
+    pane->setSelection(0, 0); // a copy of nothing leaves the clipboard as the user had it
+    fixture.clipboard.setText(QStringLiteral("kept"));
     item(window, "mnuCopy")->trigger();
-    QCOMPARE(fixture.clipboard.text(), QString());
+    QCOMPARE(fixture.clipboard.text(), QStringLiteral("kept"));
+}
+
+// Ctrl+A and Ctrl+C take the pane as it is at the key, whatever the Edit menu showed last.
+void TestFingerWindow::shortcutsActOnThePaneAsItIs()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    OutputPane *pane = window.outputPane();
+    pane->clear();
+    pane->appendReceivedText(QStringLiteral("one\r\ntwo\r\n"));
+    openMenu(window, "mnuEdit"); // nothing selected: Copy disabled
+    QVERIFY(!item(window, "mnuCopy")->isEnabled());
+    QVERIFY(giveFocus(pane));
+
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(pane->selectionLength(), pane->text().size());
+    pressKey(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(fixture.clipboard.text(), QStringLiteral("one\r\ntwo\r\n"));
+
+    // Nothing selected, though Copy was enabled when the menu was last opened.
+    openMenu(window, "mnuEdit");
+    QVERIFY(item(window, "mnuCopy")->isEnabled());
+    pane->setSelection(0, 0);
+    fixture.clipboard.setText(QStringLiteral("kept"));
+    pressKey(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(fixture.clipboard.text(), QStringLiteral("kept"));
+
+    // While a query runs the menu's rule holds for the keys as well.
+    window.setBusy(true);
+    pane->setSelection(0, 3);
+    pressKey(Qt::Key_C, Qt::ControlModifier);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(fixture.clipboard.text(), QStringLiteral("kept"));
+    QCOMPARE(pane->selectionLength(), 3);
+    window.setBusy(false);
 }
 
 // Each access key does one thing in each window.
