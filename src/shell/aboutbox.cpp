@@ -63,6 +63,8 @@ private:
 
 void makeLink(QLabel *label)
 {
+    label->setTextFormat(Qt::PlainText); // an address, shown as it is
+
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
     label->setPalette(palette);
@@ -149,6 +151,7 @@ void AboutBox::buildControls()
         QStringLiteral("Version ") + QCoreApplication::applicationVersion(),
         [this] { mailLineClicked(1); }, this);
     version->setObjectName(QStringLiteral("Label5_1"));
+    version->setTextFormat(Qt::PlainText);
     version->setFont(sansFont(BodyPointSize, false));
     placeSizedToText(version, twipsRect(720, 465, 1965, 195));
 

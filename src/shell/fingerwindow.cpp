@@ -120,6 +120,7 @@ void FingerWindow::buildControls()
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("StatusBar1"));
+    statusLabel->setTextFormat(Qt::PlainText); // it shows hosts as typed and texts from the net
     statusBar()->addWidget(statusLabel, 1);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(twips(270) + 2);

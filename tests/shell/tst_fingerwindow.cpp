@@ -108,6 +108,7 @@ private slots:
     void hostBoxQueriesWhatIsTyped_data();
     void hostBoxQueriesWhatIsTyped();
     void hostShownAtStartIsSelected();
+    void statusLineShowsPlainText();
     void paneFillsWindowOnResize();
 
     void serverAnswersAndLogsCallers();
@@ -279,6 +280,21 @@ void TestFingerWindow::hostShownAtStartIsSelected()
     QCOMPARE(window.hostBox()->lineEdit()->selectedText(), QStringLiteral("127.0.0.15"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("127.0.0.1"));
     QCOMPARE(window.hostBox()->currentText(), QStringLiteral("127.0.0.1"));
+}
+
+// A host typed as markup shows as typed.
+void TestFingerWindow::statusLineShowsPlainText()
+{
+    WindowFixture fixture;
+    fixture.services.fingerPort = closedLoopbackPort();
+    FingerWindow &window = fixture.window();
+    window.hostBox()->setEditText(QStringLiteral("<u>x</u>"));
+    window.shortFinger();
+    QCOMPARE(window.statusText(), QStringLiteral("Connecting to <u>x</u>"));
+    const auto *status = window.findChild<QLabel *>(QStringLiteral("StatusBar1"));
+    QVERIFY(status);
+    QCOMPARE(status->textFormat(), Qt::PlainText);
+    QTRY_VERIFY(!window.isBusy());
 }
 
 void TestFingerWindow::paneFillsWindowOnResize()

@@ -87,6 +87,7 @@ private slots:
     void aboutBoxLinks();
     void linkLabelsLookLive_data();
     void linkLabelsLookLive();
+    void valueLabelsShowPlainText();
     void okHasTheFocusAndCloses();
     void aboutBoxHasNoCloseBoxAndIsCentred();
     void aboutBoxTextsFitTheirPlaces();
@@ -232,6 +233,18 @@ void TestWebLinks::linkLabelsLookLive()
     QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(!link->autoFillBackground());
+}
+
+// The addresses and the version are shown as they are, never read as markup.
+void TestWebLinks::valueLabelsShowPlainText()
+{
+    RecordingUrlOpener opener;
+    AboutBox box(opener, {});
+    for (const char *name : {"Label4", "Label5_0", "Label5_1"}) {
+        const auto *label = box.findChild<QLabel *>(QLatin1String(name));
+        QVERIFY2(label, name);
+        QVERIFY2(label->textFormat() == Qt::PlainText, name);
+    }
 }
 
 void TestWebLinks::okHasTheFocusAndCloses()
