@@ -1,6 +1,9 @@
 #include "outputpane.h"
 
+#include "paneselectiondata.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -57,7 +60,11 @@ OutputPane::OutputPane(QWidget *parent)
     updateScrollBars();
 }
 
-OutputPane::~OutputPane() = default;
+OutputPane::~OutputPane()
+{
+    if (m_primarySelection)
+        m_primarySelection->forgetPane();
+}
 
 void OutputPane::appendLine(const QString &line)
 {
@@ -96,6 +103,10 @@ void OutputPane::insertLineAtEnd(const QString &line)
 
 void OutputPane::clear()
 {
+    // A selection the desktop still offers keeps its text when the pane's goes.
+    if (m_primarySelection)
+        m_primarySelection->keepOwnCopy();
+    m_primarySelection = nullptr;
     m_pendingTimer.stop();
     m_text.clear();
     setAnchorAndCaret(0, 0);
@@ -134,6 +145,17 @@ void OutputPane::setSelection(qsizetype start, qsizetype length)
 void OutputPane::selectAll()
 {
     setSelection(0, m_text.length());
+    offerPrimarySelection();
+}
+
+void OutputPane::offerPrimarySelection()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (selectionLength() == 0 || !clipboard->supportsSelection())
+        return;
+    auto *selection = new PaneSelectionData(m_text, selectionStart(), selectionLength());
+    clipboard->setMimeData(selection, QClipboard::Selection); // the clipboard owns it now
+    m_primarySelection = selection;
 }
 
 bool OutputPane::isScrolledToEnd() const
@@ -465,6 +487,8 @@ void OutputPane::keyPressEvent(QKeyEvent *event)
     const qsizetype preferred = m_preferredColumn;
     moveCaret(target, extend);
     m_preferredColumn = vertical ? preferred : -1;
+    if (extend)
+        offerPrimarySelection();
     event->accept();
 }
 
@@ -490,6 +514,8 @@ void OutputPane::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseReleaseEvent(event);
     m_dragging = false;
+    // A drag, a shift-click or a double click has made the selection: offer it.
+    offerPrimarySelection();
 }
 
 void OutputPane::mouseDoubleClickEvent(QMouseEvent *event)

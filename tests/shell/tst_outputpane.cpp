@@ -1,4 +1,5 @@
 #include "shell/outputpane.h"
+#include "shell/paneselectiondata.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,6 +48,7 @@ private slots:
     void mouseSelects();
     void followsTheEndUnlessScrolledUp();
     void clearResetsSelectionAndScroll();
+    void primarySelectionReadsThePaneUntilItChanges();
     void paintsGreenOnBlack();
 };
 
@@ -200,6 +202,27 @@ void TestOutputPane::windowShortcutsReachTheWindow()
     QCOMPARE(copied.count(), 1);
     QCOMPARE(selected.count(), 1);
     QCOMPARE(pane->selectionLength(), 0);
+}
+
+// What a middle click pastes is read from the pane when asked for; once the pane is about to
+// change, the selection holds its own copy, and a pane that went away offers nothing.
+void TestOutputPane::primarySelectionReadsThePaneUntilItChanges()
+{
+    PaneText text;
+    text.appendLine(QStringLiteral("Login: bob"));
+    PaneSelectionData selection(text, 7, 3);
+    QVERIFY(selection.hasText());
+    QCOMPARE(selection.text(), QStringLiteral("bob"));
+    QCOMPARE(selection.data(QStringLiteral("text/plain")), QByteArray("bob"));
+
+    selection.keepOwnCopy();
+    text.clear();
+    text.appendLine(QStringLiteral("something else"));
+    QCOMPARE(selection.text(), QStringLiteral("bob"));
+
+    PaneSelectionData forgotten(text, 0, 4);
+    forgotten.forgetPane();
+    QCOMPARE(forgotten.text(), QString());
 }
 
 void TestOutputPane::mouseSelects()
