@@ -5,6 +5,7 @@
 #include "platform/messageboxes.h"
 #include "platform/selectonfocus.h"
 #include "platform/twips.h"
+#include "platform/windowplacement.h"
 #include "sendchecks.h"
 #include "sendmail.h"
 #include "userinputblock.h"
@@ -20,7 +21,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -108,6 +108,7 @@ SendForm::SendForm(const MailServer &server, MessageBoxes &boxes, Clipboard &cli
     buildMenus();
     setWindowTitle(QStringLiteral("Let's send an email to Vorpel"));
     txtfrom->setFocus();
+    centreOnScreen(this);
 
     mailer = new SendMail(server, boxes, this, this);
     connect(mailer, &SendMail::transactionEnded, this, &SendForm::onTransactionEnded);
@@ -237,19 +238,6 @@ void SendForm::buildMenus()
     addHidden(EditMenu->addSeparator(), "mnudiv2");
     addHidden(EditMenu->addAction(QStringLiteral("Select &All")), "mnuSelect");
     connect(EditMenu, &QMenu::aboutToShow, this, &SendForm::onEditMenuOpening);
-}
-
-void SendForm::showEvent(QShowEvent *event)
-{
-    if (!centred) {
-        centred = true;
-        if (const QScreen *screen = this->screen()) {
-            const QRect area = screen->geometry();
-            move(area.x() + (area.width() - width()) / 2,
-                 area.y() + (area.height() - height()) / 2);
-        }
-    }
-    QDialog::showEvent(event);
 }
 
 bool SendForm::eventFilter(QObject *watched, QEvent *event)

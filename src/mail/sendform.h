@@ -34,7 +34,6 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -55,7 +54,6 @@ private:
     SendMail *mailer = nullptr;
     std::unique_ptr<UserInputBlock> inputBlock;
     bool waitCursorShown = false;
-    bool centred = false;
     bool messageEdited = false;
 
     QLineEdit *Text1 = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/messageboxes.h"
 #include "platform/selectonfocus.h"
 #include "platform/twips.h"
+#include "platform/windowplacement.h"
 #include "profileentries.h"
 
 #include <QGroupBox>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <limits>
 
@@ -92,6 +92,7 @@ FingerServerSetup::FingerServerSetup(FingerValues &values, MessageBoxes &message
 
     load();
     Text1->setFocus();
+    centreOnScreen(this);
 }
 
 void FingerServerSetup::load()
@@ -101,20 +102,6 @@ void FingerServerSetup::load()
     Text3->setText(values.UserHomepage);
     Text4->setPlainText(values.UserDescription);
     loadedDescription = Text4->toPlainText();
-}
-
-void FingerServerSetup::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (centred)
-        return;
-    centred = true;
-    if (const QScreen *shown = screen()) {
-        const QRect area = shown->geometry();
-        const QSize outer = frameGeometry().size();
-        move(area.left() + (area.width() - outer.width()) / 2,
-             area.top() + (area.height() - outer.height()) / 2);
-    }
 }
 
 // The box keeps line ends as LF; the profile keeps CR LF. A description the user did not touch

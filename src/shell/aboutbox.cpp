@@ -2,16 +2,15 @@
 
 #include "platform/maker.h"
 #include "platform/twips.h"
+#include "platform/windowplacement.h"
 #include "shell/weblinks.h"
 
 #include <QApplication>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 #include <utility>
@@ -127,7 +126,7 @@ AboutBox::AboutBox(UrlOpener &urlOpener, MailFormOpener openMailForm, QWidget *p
     // on top of it, so nothing of the notice at the bottom is cut off.
     setFixedSize(twips(4980), twips(2280));
     buildControls();
-    placeInMiddleOfScreen();
+    centreOnScreen(this);
 }
 
 void AboutBox::buildControls()
@@ -196,15 +195,6 @@ void AboutBox::buildControls()
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     ok->setFocus();
-}
-
-void AboutBox::placeInMiddleOfScreen()
-{
-    QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
 }
 
 void AboutBox::mailLineClicked(int index)

@@ -14,6 +14,7 @@
 #include "platform/selectonfocus.h"
 #include "platform/trimblanks.h"
 #include "platform/twips.h"
+#include "platform/windowplacement.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
 #include "server/profilestore.h"
@@ -64,6 +65,7 @@ FingerWindow::FingerWindow(const ShellServices &services, QWidget *parent)
     buildControls();
     buildMenus();
     resize(twips(DesignWidth), twips(DesignHeight));
+    centreOnScreen(this, QSize(twips(DesignWidth), twips(DesignHeight)));
 }
 
 FingerWindow::~FingerWindow() = default;
@@ -196,10 +198,6 @@ void FingerWindow::buildMenus()
 
 void FingerWindow::start()
 {
-    const QRect screen = this->screen()->availableGeometry();
-    const QSize outer = frameGeometry().size();
-    move(screen.left() + (screen.width() - outer.width()) / 2,
-         screen.top() + (screen.height() - outer.height()) / 2);
     show();
 
     shortButton->setEnabled(false);

@@ -4,6 +4,7 @@
 
 #include "mail/sendform.h"
 #include "platform/maker.h"
+#include "platform/twips.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
 
@@ -110,6 +111,7 @@ private slots:
     void hostShownAtStartIsSelected();
     void statusLineShowsPlainText();
     void paneFillsWindowOnResize();
+    void windowIsCentredByItsOuterSize();
 
     void serverAnswersAndLogsCallers();
     void serverThatCannotListenIsReported();
@@ -306,6 +308,20 @@ void TestFingerWindow::paneFillsWindowOnResize()
     const QRect pane = window.outputPane()->geometry();
     QCOMPARE(pane.bottom(), window.centralWidget()->height() - 1);
     QCOMPARE(pane.top(), 42);
+}
+
+// The designed size is the outer one, frame included, and the frame sits in the middle.
+void TestFingerWindow::windowIsCentredByItsOuterSize()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize designed(twips(7065), twips(3945));
+    QTRY_COMPARE(window.frameGeometry().size(), designed);
+    const QRect screen = window.screen()->availableGeometry();
+    QTRY_COMPARE(window.frameGeometry().topLeft(),
+                 QPoint(screen.left() + (screen.width() - designed.width()) / 2,
+                        screen.top() + (screen.height() - designed.height()) / 2));
 }
 
 void TestFingerWindow::serverAnswersAndLogsCallers()

@@ -280,9 +280,12 @@ void TestWebLinks::aboutBoxHasNoCloseBoxAndIsCentred()
 
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    const QRect screen = box.screen()->geometry();
-    QCOMPARE(box.x(), screen.left() + (screen.width() - box.width()) / 2);
-    QCOMPARE(box.y(), screen.top() + (screen.height() - box.height()) / 2);
+    // Centred by its outer size, frame included.
+    const QRect screen = box.screen()->availableGeometry();
+    QTRY_COMPARE(box.frameGeometry().left(),
+                 screen.left() + (screen.width() - box.frameGeometry().width()) / 2);
+    QCOMPARE(box.frameGeometry().top(),
+             screen.top() + (screen.height() - box.frameGeometry().height()) / 2);
 }
 
 void TestWebLinks::aboutBoxTextsFitTheirPlaces()
