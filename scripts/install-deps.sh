@@ -9,6 +9,9 @@ packages=(
     fonts-liberation fonts-dejavu-core
     xvfb xauth
     python3-aiosmtpd openssl poppler-utils desktop-file-utils libqt6svg6
+    # the desktop suite: a window manager, real X input, the X selections, the screen read
+    # over the accessibility bus, and a private network for port 79
+    openbox xdotool xclip x11-utils dbus-daemon at-spi2-core python3-pyatspi iproute2
 )
 
 missing=()
