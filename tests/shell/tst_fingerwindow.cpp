@@ -526,7 +526,8 @@ void TestFingerWindow::accessKeysAreUnique()
     WindowFixture fixture;
     std::unique_ptr<QWidget> shown;
     if (window == QLatin1String("setup"))
-        shown = std::make_unique<FingerServerSetup>(fixture.window().fingerValues(), fixture.boxes);
+        shown = std::make_unique<FingerServerSetup>(fixture.window().fingerValues(),
+                                                    fixture.boxes);
     else if (window == QLatin1String("mail"))
         shown = std::make_unique<SendForm>(MailServer(), fixture.boxes, fixture.clipboard);
     else if (window == QLatin1String("about"))
