@@ -7,6 +7,14 @@
 
 namespace {
 
+// While the window manager is still building the frame, its size can read as nonsense (a frame
+// of one pixel gives negative margins): such a reading is not the frame yet.
+bool isFrame(const QMargins &margins)
+{
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0
+        && margins.right() >= 0 && margins.bottom() >= 0;
+}
+
 class FramePlacement : public QObject
 {
 public:
@@ -32,9 +40,10 @@ protected:
         case QEvent::Expose:
         case QEvent::Move:
         case QEvent::Resize:
+        case QEvent::WindowActivate:
             if (m_shown && !m_framed) {
                 const QMargins margins = frameMargins();
-                if (!margins.isNull()) {
+                if (isFrame(margins)) {
                     m_framed = true;
                     place(margins);
                 }

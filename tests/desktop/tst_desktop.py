@@ -414,6 +414,23 @@ class WindowTests(DesktopCase):
                                f'not {designed[0]}x{designed[1]} in the middle of '
                                f'{DESK.WIDTH}x{DESK.HEIGHT}')
 
+    def test_dialogs_are_centred_by_their_frames(self):
+        self.start_program()
+        for menu, item, title in (('Setup', 'Server', 'Finger Server Setup'),
+                                  ('Help', 'About Finger Wumble', 'About....')):
+            self.choose(menu, item)
+            dialog = self.wait_for_window(title)
+
+            def centred():
+                x, y, width, height = desktop.frame_geometry(dialog)
+                return (abs(x - (DESK.WIDTH - width) // 2) <= 1
+                        and abs(y - (DESK.HEIGHT - height) // 2) <= 1)
+            wait_until(centred, lambda: f'the dialog "{title}" with its frame stands at '
+                                        f'{desktop.frame_geometry(dialog)}, not in the middle '
+                                        f'of {DESK.WIDTH}x{DESK.HEIGHT}')
+            keys('Escape')
+            wait_until(lambda: not desktop.xwindow(title), f'Esc did not close "{title}"')
+
 
 def main():
     global PROGRAM
