@@ -373,6 +373,12 @@ class Program:
         environment = dict(self.desktop.environment, HOME=self.home,
                            XDG_CONFIG_HOME=os.path.join(self.home, '.config'),
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
+        if 'ASAN_OPTIONS' in environment:
+            # The X keyboard library reads its key names with strndup() past the end of a
+            # string it knows the length of, which the strict string checks take for an error.
+            options = environment['ASAN_OPTIONS'].split(':')
+            environment['ASAN_OPTIONS'] = ':'.join(
+                o for o in options if not o.startswith('strict_string_checks'))
         self.output = open(os.path.join(self.home, 'output.log'), 'w+')
         self.process = subprocess.Popen([self.binary], env=environment, cwd=self.home,
                                         start_new_session=True, stdin=subprocess.DEVNULL,
@@ -394,10 +400,18 @@ class Program:
         return self.process.returncode
 
     def stop(self):
-        """Ends the program through its normal exit (SIGTERM), killing it if it hangs."""
-        if self.process:
-            _ended(self.process, timeout=10.0)
-            self.output.close()
+        """Ends the program through its normal exit (SIGTERM), killing it if it hangs.
+
+        Raises DesktopError when the program reported a sanitizer error while it ran."""
+        if not self.process or self.output.closed:
+            return
+        _ended(self.process, timeout=10.0)
+        self.output.seek(0)
+        output = self.output.read()
+        self.output.close()
+        for sign in ('ERROR: AddressSanitizer', 'ERROR: LeakSanitizer', 'runtime error:'):
+            if sign in output:
+                raise DesktopError('the program reported a sanitizer error:\n' + output)
 
 
 def xdotool(*arguments):
