@@ -210,37 +210,11 @@ class FingerPeer:
         self._thread = None
 
     def start(self):
-        libc = ctypes.CDLL(None, use_errno=True)
-        clone_newnet = 0x40000000
-
-        def enter(descriptor):
-            if libc.setns(descriptor, clone_newnet) != 0:
-                raise OSError(ctypes.get_errno(), 'setns')
-
-        ours = os.open('/proc/thread-self/ns/net', os.O_RDONLY)
-        if libc.unshare(clone_newnet) != 0:
-            raise OSError(ctypes.get_errno(), 'unshare')
-        theirs = os.open('/proc/thread-self/ns/net', os.O_RDONLY)
         try:
-            _ip('link', 'set', 'lo', 'up')
-            self._listener = socket.create_server(('0.0.0.0', FINGER_PORT), backlog=16)
-        finally:
-            enter(ours)
-        try:
-            _ip('link', 'add', 'fwpeer0', 'type', 'veth', 'peer', 'name', 'fwpeer1',
-                'netns', f'/proc/{os.getpid()}/fd/{theirs}')
-            _ip('address', 'add', OUR_ADDRESS + '/24', 'dev', 'fwpeer0')
-            _ip('link', 'set', 'fwpeer0', 'up')
-            enter(theirs)
-            try:
-                for address in (PEER_HOST, PEER_OTHER_HOST):
-                    _ip('address', 'add', address + '/24', 'dev', 'fwpeer1')
-                _ip('link', 'set', 'fwpeer1', 'up')
-            finally:
-                enter(ours)
-        finally:
-            os.close(ours)
-            os.close(theirs)
+            self._listener = _listen_in_linked_namespace()
+        except OSError as problem:
+            raise DesktopError('the finger peer\'s network could not be set up: '
+                               + str(problem)) from problem
         self._thread = threading.Thread(target=self._serve, daemon=True)
         self._thread.start()
         return self
@@ -254,7 +228,7 @@ class FingerPeer:
             self._listener.close()
         if self._thread:
             self._thread.join(5)
-        with contextlib.suppress(DesktopError):
+        with contextlib.suppress(OSError):
             _ip('link', 'delete', 'fwpeer0')
 
     def reset(self, answer=None):
@@ -312,11 +286,54 @@ class FingerPeer:
                     pass
 
 
+def _listen_in_linked_namespace():
+    """A socket listening on port 79 in a new network namespace, which a veth pair links to
+    ours: fwpeer0 (OUR_ADDRESS) here, fwpeer1 (PEER_HOST, PEER_OTHER_HOST) there."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    clone_newnet = 0x40000000
+
+    def enter(descriptor):
+        if libc.setns(descriptor, clone_newnet) != 0:
+            raise OSError(ctypes.get_errno(), 'setns: ' + os.strerror(ctypes.get_errno()))
+
+    ours = os.open('/proc/thread-self/ns/net', os.O_RDONLY)
+    theirs = listener = None
+    try:
+        if libc.unshare(clone_newnet) != 0:
+            raise OSError(ctypes.get_errno(), 'unshare: ' + os.strerror(ctypes.get_errno()))
+        try:
+            theirs = os.open('/proc/thread-self/ns/net', os.O_RDONLY)
+            _ip('link', 'set', 'lo', 'up')
+            listener = socket.create_server(('0.0.0.0', FINGER_PORT), backlog=16)
+        finally:
+            enter(ours)
+        _ip('link', 'add', 'fwpeer0', 'type', 'veth', 'peer', 'name', 'fwpeer1',
+            'netns', f'/proc/{os.getpid()}/fd/{theirs}')
+        _ip('address', 'add', OUR_ADDRESS + '/24', 'dev', 'fwpeer0')
+        _ip('link', 'set', 'fwpeer0', 'up')
+        enter(theirs)
+        try:
+            for address in (PEER_HOST, PEER_OTHER_HOST):
+                _ip('address', 'add', address + '/24', 'dev', 'fwpeer1')
+            _ip('link', 'set', 'fwpeer1', 'up')
+        finally:
+            enter(ours)
+        return listener
+    except BaseException:
+        if listener:
+            listener.close()
+        raise
+    finally:
+        os.close(ours)
+        if theirs is not None:
+            os.close(theirs)
+
+
 def _ip(*arguments):
     result = subprocess.run(['ip', *arguments], capture_output=True, text=True)
     if result.returncode != 0:
-        raise DesktopError('the finger peer\'s network could not be set up: ip '
-                           + ' '.join(arguments) + ': ' + result.stderr.strip())
+        raise OSError(result.returncode, 'ip ' + ' '.join(arguments) + ': '
+                      + result.stderr.strip())
 
 
 def finger(query, host='127.0.0.1', timeout=10.0):

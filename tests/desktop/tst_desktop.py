@@ -22,6 +22,7 @@ from desktop import (PEER_HOST, PEER_OTHER_HOST, OUR_ADDRESS, READY_STATUS,  # n
 PROGRAM = None
 DESK = None
 PEER = None
+PEER_PROBLEM = None
 CLIENT_ENDED = 'Finger Wumble Finger Client 1.0'
 ANSWER = 'Login: bob\r\nPlan:\r\nnone\r\n'
 
@@ -38,9 +39,13 @@ def setUpModule():
     # pyatspi still calls the older names of the AT-SPI library.
     warnings.filterwarnings('ignore', category=DeprecationWarning)
     warnings.filterwarnings('ignore', category=ImportWarning)
+    global PEER_PROBLEM
     DESK = desktop.Desktop().start()
     try:
         PEER = desktop.FingerPeer().start()
+    except desktop.DesktopError as problem:
+        # The cases that finger a remote host are skipped; the others still run.
+        PEER_PROBLEM = str(problem)
     except BaseException:
         DESK.stop()
         raise
@@ -56,12 +61,21 @@ def tearDownModule():
 class DesktopCase(unittest.TestCase):
     """One program per case, started on the shared desktop and ended with the case."""
 
+    needs_peer = False
+
     def setUp(self):
-        PEER.reset()
+        if self.needs_peer:
+            self.need_peer()
+        if PEER:
+            PEER.reset()
         self.clipboard = desktop.Selection('clipboard')
         self.primary = desktop.Selection('primary')
         self.addCleanup(self.clipboard.release)
         self.addCleanup(self.primary.release)
+
+    def need_peer(self):
+        if not PEER:
+            self.skipTest(PEER_PROBLEM)
 
     def start_program(self, hosts=()):
         program = desktop.Program(DESK, PROGRAM)
@@ -130,6 +144,7 @@ class DesktopCase(unittest.TestCase):
 
 
 class QueryTests(DesktopCase):
+    needs_peer = True
 
     def test_enter_in_host_box_runs_one_short_finger(self):
         self.start_program()
@@ -272,6 +287,7 @@ class FocusTests(DesktopCase):
 class MenuTests(DesktopCase):
 
     def test_alt_f_opens_the_file_menu(self):
+        self.need_peer()
         self.start_program()
         keys('alt+f')
         wait_until(lambda: self.screen.menu_open('File'),
@@ -353,6 +369,7 @@ class ClipboardTests(DesktopCase):
 class ShownTextTests(DesktopCase):
 
     def test_markup_shows_as_typed(self):
+        self.need_peer()
         self.start_program()
         type_text('<u>x</u>')
         self.click_button('Short Finger')
@@ -381,6 +398,7 @@ class ShownTextTests(DesktopCase):
         return self.screen.labels(box) if box else []
 
     def test_save_as_writes_the_pane_through_the_file_dialog(self):
+        self.need_peer()
         program, _ = self.start_program()
         self.finger_peer('enter')
         self.screen.wait_for_status(CLIENT_ENDED)
