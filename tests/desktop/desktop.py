@@ -19,6 +19,7 @@ then listens on the real port 79 and fingers the real port 79 of the peer.
 
 import contextlib
 import ctypes
+import importlib.util
 import os
 import shutil
 import signal
@@ -42,7 +43,8 @@ NAMESPACE_MARK = 'FW_DESKTOP_PRIVATE_NETWORK'
 TOOLS = {
     'Xvfb': 'xvfb', 'xdotool': 'xdotool', 'xclip': 'xclip', 'xprop': 'x11-utils',
     'xwininfo': 'x11-utils', 'xmessage': 'x11-utils', 'openbox': 'openbox',
-    'dbus-daemon': 'dbus', 'ip': 'iproute2', 'unshare': 'util-linux',
+    'dbus-daemon': 'dbus-daemon', 'ip': 'iproute2', 'unshare': 'util-linux',
+    '/usr/libexec/at-spi-bus-launcher': 'at-spi2-core',
 }
 
 
@@ -72,7 +74,10 @@ def run_in_private_network(argv):
     if os.environ.get(NAMESPACE_MARK):
         subprocess.run(['ip', 'link', 'set', 'lo', 'up'], check=True)
         return
-    missing = sorted({package for tool, package in TOOLS.items() if not shutil.which(tool)})
+    missing = {package for tool, package in TOOLS.items() if not shutil.which(tool)}
+    if importlib.util.find_spec('pyatspi') is None:   # reads the screen as a screen reader
+        missing.add('python3-pyatspi')
+    missing = sorted(missing)
     if missing:
         print('The desktop suite needs these Debian packages: ' + ' '.join(missing)
               + ' (scripts/install-deps.sh installs them).', file=sys.stderr)
@@ -88,14 +93,13 @@ def run_in_private_network(argv):
 
 
 def _ended(process, timeout=5.0):
-    """Ends a process this suite started, and everything in its process group."""
+    """Ends a process this suite started (in a session of its own), and whatever it started:
+    everything in its process group, also when the process itself has already ended."""
     if process is None:
         return
     for pipe in (process.stdin, process.stdout):
         if pipe:
             pipe.close()
-    if process.poll() is not None:
-        return
     with contextlib.suppress(ProcessLookupError):
         os.killpg(process.pid, signal.SIGTERM)
     try:
@@ -191,13 +195,12 @@ class Query:
     def __init__(self, address):
         self.address = address     # the peer address the caller connected to
         self.received = b''
-        self.answered = threading.Event()
 
 
 class FingerPeer:
     """A finger server on port 79 of PEER_HOST and PEER_OTHER_HOST, in its own network
-    namespace linked to ours. Each query gets `answer`; while `hold` is set the answer waits
-    until release() is called."""
+    namespace linked to ours. Each query gets `answer`; after hold(), answers wait until
+    release()."""
 
     def __init__(self):
         self.answer = b'Login: bob\r\nPlan:\r\nnone\r\n'
@@ -281,7 +284,6 @@ class FingerPeer:
                 self._released.wait()
                 connection.sendall(self.answer)
                 connection.shutdown(socket.SHUT_WR)
-                query.answered.set()
                 while connection.recv(1024):
                     pass
 
@@ -356,6 +358,7 @@ class Program:
         self.binary = binary
         self.home = tempfile.mkdtemp(prefix='fw-home-', dir=desktop.folder)
         self.process = None
+        self.output = None
         self.window = None
 
     @property
@@ -421,7 +424,7 @@ class Program:
 
         Raises DesktopError when the program reported a sanitizer error while it ran."""
         if not self.process or self.output.closed:
-            return
+            return   # never started, or ended already
         _ended(self.process, timeout=10.0)
         self.output.seek(0)
         output = self.output.read()

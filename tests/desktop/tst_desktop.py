@@ -81,8 +81,8 @@ class DesktopCase(unittest.TestCase):
         program = desktop.Program(DESK, PROGRAM)
         if hosts:
             program.store_hosts(*hosts)
+        self.addCleanup(program.stop)   # also when it fails to start
         program.start()
-        self.addCleanup(program.stop)
         screen = desktop.Screen(program)
         screen.wait_for_status(READY_STATUS)
         wait_until(lambda: desktop.active_window() == program.window,
