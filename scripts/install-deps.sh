@@ -9,10 +9,12 @@ packages=(
     fonts-liberation fonts-dejavu-core
     xvfb xauth
     python3-aiosmtpd openssl poppler-utils desktop-file-utils libqt6svg6
-    qt6-base-private-dev
-    xdg-utils iproute2 dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
-    libcups2-dev cups-daemon cups-client cups-filters
-    finger
+    qt6-base-private-dev libcups2-dev cups-daemon cups-client cups-filters finger
+    # the process and desktop suites: a window manager, real X input, the X selections, the
+    # screen read over the accessibility bus, links opened as a desktop opens them, and a
+    # private network for port 79
+    openbox xdotool xclip x11-utils xdg-utils iproute2
+    dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
 )
 
 missing=()

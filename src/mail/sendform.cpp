@@ -3,7 +3,9 @@
 #include "platform/clipboard.h"
 #include "platform/maker.h"
 #include "platform/messageboxes.h"
+#include "platform/selectonfocus.h"
 #include "platform/twips.h"
+#include "platform/windowplacement.h"
 #include "sendchecks.h"
 #include "sendmail.h"
 #include "userinputblock.h"
@@ -19,7 +21,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -84,6 +85,7 @@ void replaceSelection(QWidget *box, QString replacement)
 
 // Ctrl+C, Ctrl+X and Ctrl+V belong to the Edit menu, so they work through its items (and do
 // nothing while an item is disabled) rather than through the text boxes' own handling.
+// The items are enabled for the box that has the focus when the key is pressed.
 bool isEditMenuKey(const QKeyEvent *key)
 {
     const QKeyCombination combination = key->keyCombination();
@@ -106,6 +108,7 @@ SendForm::SendForm(const MailServer &server, MessageBoxes &boxes, Clipboard &cli
     buildMenus();
     setWindowTitle(QStringLiteral("Let's send an email to Vorpel"));
     txtfrom->setFocus();
+    centreOnScreen(this);
 
     mailer = new SendMail(server, boxes, this, this);
     connect(mailer, &SendMail::transactionEnded, this, &SendForm::onTransactionEnded);
@@ -164,6 +167,10 @@ void SendForm::buildControls()
         addLabel("Label5", QStringLiteral("From:"), twipsRect(360, 735, 615, 225));
     txtfrom = addLine("txtfrom", QString(), twipsRect(1080, 735, 2775, 285));
     fromLabel->setBuddy(txtfrom);
+    // The one-line boxes select their text when the user comes to them; the message does not,
+    // so a key never replaces a whole message.
+    for (QLineEdit *line : {Text1, txtSubject, txtfrom})
+        selectAllOnFocus(line);
 
     auto *rule = new QFrame(client);
     rule->setObjectName(QStringLiteral("Frame1"));
@@ -241,25 +248,14 @@ void SendForm::buildMenus()
     connect(EditMenu, &QMenu::aboutToShow, this, &SendForm::onEditMenuOpening);
 }
 
-void SendForm::showEvent(QShowEvent *event)
-{
-    if (!centred) {
-        centred = true;
-        if (const QScreen *screen = this->screen()) {
-            const QRect area = screen->geometry();
-            move(area.x() + (area.width() - width()) / 2,
-                 area.y() + (area.height() - height()) / 2);
-        }
-    }
-    QDialog::showEvent(event);
-}
-
 bool SendForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         if (isEditMenuKey(static_cast<QKeyEvent *>(event))) {
             // Left unclaimed, the override lets the menu's shortcut fire; the key press itself,
             // which comes only when the item is disabled, is dropped.
+            if (event->type() == QEvent::ShortcutOverride)
+                enableEditItemsFor(focusWidget());
             event->ignore();
             return true;
         }
@@ -332,16 +328,15 @@ void SendForm::endBusyLook()
 void SendForm::onEditMenuOpening()
 {
     msgtext->setFocus();
-    CutOption->setEnabled(false);
-    CopyOption->setEnabled(false);
-    const QWidget *active = focusWidget();
-    if (isTextBox(active) && !selectedText(active).isEmpty()) {
-        CutOption->setEnabled(true);
-        CopyOption->setEnabled(true);
-    }
-    PasteOption->setEnabled(false);
-    if (isTextBox(active) && clipboard.hasText())
-        PasteOption->setEnabled(true);
+    enableEditItemsFor(focusWidget());
+}
+
+void SendForm::enableEditItemsFor(const QWidget *active)
+{
+    const bool selection = isTextBox(active) && !selectedText(active).isEmpty();
+    CutOption->setEnabled(selection);
+    CopyOption->setEnabled(selection);
+    PasteOption->setEnabled(isTextBox(active) && clipboard.hasText());
 }
 
 void SendForm::copySelection()

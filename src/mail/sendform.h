@@ -34,7 +34,6 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -44,6 +43,7 @@ private:
     void onTransactionEnded();
     void onSendFinished(bool delivered);
     void onEditMenuOpening();
+    void enableEditItemsFor(const QWidget *active);
     void copySelection();
     void cutSelection();
     void pasteClipboard();
@@ -54,7 +54,6 @@ private:
     SendMail *mailer = nullptr;
     std::unique_ptr<UserInputBlock> inputBlock;
     bool waitCursorShown = false;
-    bool centred = false;
     bool messageEdited = false;
 
     QLineEdit *Text1 = nullptr;

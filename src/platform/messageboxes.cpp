@@ -12,6 +12,8 @@ BoxAnswer QtMessageBoxes::show(QWidget *parent, const QString &text, BoxStyle st
 {
     QMessageBox box(parent);
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+    // The texts name hosts, paths and server replies: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (style) {
     case BoxStyle::Critical:

@@ -2,17 +2,16 @@
 
 #include "fingervalues.h"
 #include "platform/messageboxes.h"
+#include "platform/selectonfocus.h"
 #include "platform/twips.h"
+#include "platform/windowplacement.h"
 #include "profileentries.h"
 
-#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 
 #include <limits>
 
@@ -91,14 +90,16 @@ FingerServerSetup::FingerServerSetup(FingerValues &values, MessageBoxes &message
     setTabOrder(Text3, Text4);
     setTabOrder(Text4, cmdOk);
     setTabOrder(cmdOk, cmdCancel);
+    // Typing into a box the user comes to replaces its old value.
     for (QWidget *box : std::initializer_list<QWidget *> {Text1, Text2, Text3, Text4})
-        box->installEventFilter(this);
+        selectAllOnFocus(box);
 
     connect(cmdOk, &QPushButton::clicked, this, &FingerServerSetup::okClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     load();
     Text1->setFocus();
+    centreOnScreen(this);
 }
 
 void FingerServerSetup::load()
@@ -108,33 +109,6 @@ void FingerServerSetup::load()
     Text3->setText(values.UserHomepage);
     Text4->setPlainText(values.UserDescription);
     loadedDescription = Text4->toPlainText();
-}
-
-void FingerServerSetup::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (centred)
-        return;
-    centred = true;
-    if (const QScreen *shown = screen()) {
-        const QRect area = shown->geometry();
-        const QSize outer = frameGeometry().size();
-        move(area.left() + (area.width() - outer.width()) / 2,
-             area.top() + (area.height() - outer.height()) / 2);
-    }
-}
-
-// Select the whole text when a box gets the focus, so typing replaces the old value. Deferred,
-// so that a mouse click that brought the focus does not undo the selection.
-bool FingerServerSetup::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (auto *line = qobject_cast<QLineEdit *>(watched))
-            QTimer::singleShot(0, line, &QLineEdit::selectAll);
-        else if (auto *text = qobject_cast<QPlainTextEdit *>(watched))
-            QTimer::singleShot(0, text, &QPlainTextEdit::selectAll);
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // The box keeps line ends as LF; the profile keeps CR LF. A description the user did not touch

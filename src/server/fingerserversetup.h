@@ -27,10 +27,6 @@ public:
     QPushButton *okButton() const { return cmdOk; }
     QPushButton *cancelButton() const { return cmdCancel; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void load();
     void okClicked();
@@ -45,5 +41,4 @@ private:
     QPushButton *cmdOk = nullptr;
     QPushButton *cmdCancel = nullptr;
     QString loadedDescription; // as the box showed it, to tell whether the user changed it
-    bool centred = false;
 };

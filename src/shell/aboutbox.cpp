@@ -2,16 +2,15 @@
 
 #include "platform/maker.h"
 #include "platform/twips.h"
+#include "platform/windowplacement.h"
 #include "shell/weblinks.h"
 
 #include <QApplication>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 #include <utility>
@@ -63,6 +62,8 @@ private:
 
 void makeLink(QLabel *label)
 {
+    label->setTextFormat(Qt::PlainText); // an address, shown as it is
+
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
     label->setPalette(palette);
@@ -125,7 +126,7 @@ AboutBox::AboutBox(UrlOpener &urlOpener, MailFormOpener openMailForm, QWidget *p
     // on top of it, so nothing of the notice at the bottom is cut off.
     setFixedSize(twips(4980), twips(2280));
     buildControls();
-    placeInMiddleOfScreen();
+    centreOnScreen(this);
 }
 
 void AboutBox::buildControls()
@@ -150,6 +151,7 @@ void AboutBox::buildControls()
         QStringLiteral("Version ") + QCoreApplication::applicationVersion(),
         [this] { mailLineClicked(1); }, this);
     version->setObjectName(QStringLiteral("Label5_1"));
+    version->setTextFormat(Qt::PlainText);
     version->setFont(sansFont(BodyPointSize, false));
     placeSizedToText(version, twipsRect(720, 465, 1965, 195));
 
@@ -194,15 +196,6 @@ void AboutBox::buildControls()
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     ok->setFocus();
-}
-
-void AboutBox::placeInMiddleOfScreen()
-{
-    QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
 }
 
 void AboutBox::mailLineClicked(int index)

@@ -25,7 +25,6 @@ public:
 
 private:
     void buildControls();
-    void placeInMiddleOfScreen();
     // The e-mail label (0) and the version line (1) share one click handler; only the e-mail
     // label does something.
     void mailLineClicked(int index);

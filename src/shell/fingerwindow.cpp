@@ -12,8 +12,10 @@
 #include "platform/clientsocket.h"
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
+#include "platform/selectonfocus.h"
 #include "platform/trimblanks.h"
 #include "platform/twips.h"
+#include "platform/windowplacement.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
 #include "server/profilestore.h"
@@ -74,6 +76,7 @@ FingerWindow::FingerWindow(const ShellServices &services, QWidget *parent)
     buildControls();
     buildMenus();
     resize(twips(DesignWidth), twips(DesignHeight));
+    centreOnScreen(this, QSize(twips(DesignWidth), twips(DesignHeight)));
 }
 
 FingerWindow::~FingerWindow() = default;
@@ -91,8 +94,12 @@ void FingerWindow::buildControls()
     hostCombo->setObjectName(QStringLiteral("text2"));
     hostCombo->setEditable(true);
     hostCombo->setInsertPolicy(QComboBox::NoInsert); // the history decides what enters the list
+    // A query goes to exactly the host typed: nothing is completed from the history inline.
+    hostCombo->setCompleter(nullptr);
     hostCombo->setGeometry(twipsRect(120, 240, 1930, 315));
-    hostCombo->lineEdit()->installEventFilter(this);
+    // Keys reach the combo box, which hands them to its line edit past any filter there.
+    hostCombo->installEventFilter(this);
+    selectAllOnFocus(hostCombo);
 
     auto *userLabel = new QLabel(QStringLiteral("Username (optional):"), central);
     userLabel->move(twips(2160), twips(45));
@@ -105,8 +112,10 @@ void FingerWindow::buildControls()
     // Screen readers name each box after its caption.
     hostLabel->setBuddy(hostCombo);
     userLabel->setBuddy(userEdit);
+    selectAllOnFocus(userEdit);
 
-    shortButton = new QPushButton(QStringLiteral("Short &Finger"), central);
+    // Alt+F belongs to the File menu, so the button takes the O.
+    shortButton = new QPushButton(QStringLiteral("Sh&ort Finger"), central);
     shortButton->setObjectName(QStringLiteral("Command1"));
     shortButton->setGeometry(twipsRect(4200, 240, 1095, 300));
     connect(shortButton, &QPushButton::clicked, this, &FingerWindow::shortFinger);
@@ -128,7 +137,7 @@ void FingerWindow::buildControls()
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("StatusBar1"));
-    statusLabel->setTextFormat(Qt::PlainText); // a host such as "<b>x</b>" is not markup
+    statusLabel->setTextFormat(Qt::PlainText); // it shows hosts as typed and texts from the net
     statusBar()->addWidget(statusLabel, 1);
     // The label itself keeps its text as its name, so that readers hear each new status.
     statusBar()->setAccessibleName(QStringLiteral("Status"));
@@ -206,10 +215,6 @@ void FingerWindow::buildMenus()
 
 void FingerWindow::start()
 {
-    const QRect screen = this->screen()->availableGeometry();
-    const QSize outer = frameGeometry().size();
-    move(screen.left() + (screen.width() - outer.width()) / 2,
-         screen.top() + (screen.height() - outer.height()) / 2);
     show();
 
     shortButton->setEnabled(false);
@@ -222,6 +227,10 @@ void FingerWindow::start()
     initFinger(*services.settings, values);
     startFingerServer();
     restoreHostHistory();
+
+    // The host box has had the focus since the first lines; typing replaces the host shown.
+    if (focusWidget() == hostCombo)
+        selectAllOf(hostCombo);
 
     shortButton->setEnabled(true);
     longButton->setEnabled(true);
@@ -351,21 +360,26 @@ bool FingerWindow::eventFilter(QObject *watched, QEvent *event)
             layOutPane();
         return false;
     }
-    const bool hostEdit = watched == hostCombo->lineEdit();
-    if (!hostEdit && watched != userEdit)
-        return QMainWindow::eventFilter(watched, event);
-
-    if (event->type() == QEvent::KeyPress) {
+    if ((watched == hostCombo || watched == userEdit) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             shortFinger();
             return true; // the box never sees it, so the combo box adds nothing to its list
         }
-    } else if (event->type() == QEvent::FocusIn) {
-        auto *edit = static_cast<QLineEdit *>(watched);
-        edit->selectAll();
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Ctrl+C and Ctrl+A act on the pane as it is when the key is pressed, not as it was when the
+// Edit menu was last opened: the menu's rule runs first, and a disabled item lets the key pass.
+bool FingerWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        if (pressed == copyAction->shortcut() || pressed == selectAllAction->shortcut())
+            updateEditMenu();
+    }
+    return QMainWindow::event(event);
 }
 
 void FingerWindow::updateFileMenu()
@@ -392,9 +406,12 @@ void FingerWindow::updateHelpMenu()
     aboutAction->setEnabled(!isBusy());
 }
 
+// With nothing selected the clipboard keeps what the user put there.
 void FingerWindow::copyPane()
 {
     pane->setFocus();
+    if (pane->selectionLength() == 0)
+        return;
     services.clipboard->clear();
     services.clipboard->setText(pane->selectedText());
 }

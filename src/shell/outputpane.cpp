@@ -1,8 +1,10 @@
 #include "outputpane.h"
 
 #include "outputpaneaccessible.h"
+#include "paneselectiondata.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -60,10 +62,15 @@ OutputPane::OutputPane(QWidget *parent)
     OutputPaneAccessible::install();
 }
 
-OutputPane::~OutputPane() = default;
+OutputPane::~OutputPane()
+{
+    if (m_primarySelection)
+        m_primarySelection->forgetPane();
+}
 
 void OutputPane::appendLine(const QString &line)
 {
+    keepOfferedSelectionBeforeDrop(m_text.mayDropOnAppending(line.size() + 2));
     forgetCaretColumnIfJoined(line);
     const PaneText::Origin before = m_text.origin();
     m_text.appendLine(line);
@@ -75,6 +82,7 @@ void OutputPane::appendReceivedText(const QString &text)
 {
     if (text.isEmpty())
         return;
+    keepOfferedSelectionBeforeDrop(m_text.mayDropOnAppending(text.size()));
     forgetCaretColumnIfJoined(text);
     const PaneText::Origin before = m_text.origin();
     m_text.append(text);
@@ -84,6 +92,7 @@ void OutputPane::appendReceivedText(const QString &text)
 
 void OutputPane::setMemoryLimit(qint64 bytes)
 {
+    keepOfferedSelectionBeforeDrop(bytes < m_text.memoryBytes());
     const PaneText::Origin before = m_text.origin();
     m_text.setMemoryLimit(bytes);
     followDroppedText(before);
@@ -97,10 +106,24 @@ void OutputPane::followDroppedText(const PaneText::Origin &before)
 {
     if (!(m_text.origin() != before))
         return;
+    // For a reader the text before the new origin is gone from the start, notice and all.
+    const qint64 shift = m_text.origin().characters - before.characters;
+    if (shift > 0)
+        textRemovedFromStart(qsizetype(shift));
     QScrollBar *vertical = verticalScrollBar();
     if (vertical->value() < vertical->maximum())
         vertical->setValue(int(m_text.mapLine(before, vertical->value())));
     setAnchorAndCaret(m_text.mapPosition(before, m_anchor), m_text.mapPosition(before, m_caret));
+}
+
+// The primary selection reads the pane by position; text about to be dropped may be what it
+// offers, so it takes a copy of its own first.
+void OutputPane::keepOfferedSelectionBeforeDrop(bool mayDrop)
+{
+    if (mayDrop && m_primarySelection) {
+        m_primarySelection->keepOwnCopy();
+        m_primarySelection = nullptr;
+    }
 }
 
 // A caret right after a final CR finds itself on the line before once the LF of that CR arrives.
@@ -113,6 +136,7 @@ void OutputPane::forgetCaretColumnIfJoined(const QString &added)
 
 void OutputPane::insertLineAtEnd(const QString &line)
 {
+    keepOfferedSelectionBeforeDrop(m_text.mayDropOnAppending(line.size() + 2));
     const PaneText::Origin before = m_text.origin();
     m_text.appendLine(line);
     followDroppedText(before);
@@ -126,6 +150,10 @@ void OutputPane::insertLineAtEnd(const QString &line)
 
 void OutputPane::clear()
 {
+    // A selection the desktop still offers keeps its text when the pane's goes.
+    if (m_primarySelection)
+        m_primarySelection->keepOwnCopy();
+    m_primarySelection = nullptr;
     m_pendingTimer.stop();
     m_accessibleEvents.removedFromStart(m_text.length());
     m_text.clear();
@@ -165,6 +193,17 @@ void OutputPane::setSelection(qsizetype start, qsizetype length)
 void OutputPane::selectAll()
 {
     setSelection(0, m_text.length());
+    offerPrimarySelection();
+}
+
+void OutputPane::offerPrimarySelection()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (selectionLength() == 0 || !clipboard->supportsSelection())
+        return;
+    auto *selection = new PaneSelectionData(m_text, selectionStart(), selectionLength());
+    clipboard->setMimeData(selection, QClipboard::Selection); // the clipboard owns it now
+    m_primarySelection = selection;
 }
 
 bool OutputPane::isScrolledToEnd() const
@@ -533,6 +572,8 @@ void OutputPane::keyPressEvent(QKeyEvent *event)
     const qsizetype preferred = m_preferredColumn;
     moveCaret(target, extend);
     m_preferredColumn = vertical ? preferred : -1;
+    if (extend)
+        offerPrimarySelection();
     event->accept();
 }
 
@@ -558,6 +599,8 @@ void OutputPane::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseReleaseEvent(event);
     m_dragging = false;
+    // A drag, a shift-click or a double click has made the selection: offer it.
+    offerPrimarySelection();
 }
 
 void OutputPane::mouseDoubleClickEvent(QMouseEvent *event)

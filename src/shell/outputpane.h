@@ -5,13 +5,17 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QPointer>
+
+class PaneSelectionData;
 
 // The main window's output pane: a read-only, unwrapped, green-on-black view of a PaneText.
 // Only the lines in sight are laid out and painted, so a pane of any size scrolls and repaints
 // at the same cost. It follows new text while scrolled to the end and stays where it is when
 // the user has scrolled up; text arriving in a burst is shown once per short interval.
 //
-// Ctrl+C and Ctrl+A are left alone: the window's Edit menu owns them.
+// Ctrl+C and Ctrl+A are left alone: the window's Edit menu owns them. What the user selects,
+// by mouse or by keys, becomes the desktop's primary selection, as in every text view on X11.
 class OutputPane : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -37,6 +41,7 @@ public:
     qsizetype selectionLength() const;
     qsizetype caretPosition() const { return m_caret; }
     void setSelection(qsizetype start, qsizetype length);
+    // The user's Select All: selects the whole text and offers it as the primary selection.
     void selectAll();
 
     // True while the view shows the last line, which is when it follows new text.
@@ -70,6 +75,7 @@ protected:
 private:
     void textAdded();
     void followDroppedText(const PaneText::Origin &before);
+    void keepOfferedSelectionBeforeDrop(bool mayDrop);
     void forgetCaretColumnIfJoined(const QString &added);
     void applyPendingText();
     void updateScrollBars();
@@ -80,6 +86,7 @@ private:
     void reportToAssistiveTechnology();
     void restartBlink();
     void updateMetrics();
+    void offerPrimarySelection();
 
     qsizetype positionAt(const QPoint &point) const;
     qsizetype columnOf(qsizetype position) const;
@@ -103,4 +110,5 @@ private:
     QBasicTimer m_pendingTimer;
     QBasicTimer m_blinkTimer;
     AccessibleTextEvents m_accessibleEvents{this};
+    QPointer<PaneSelectionData> m_primarySelection; // while the desktop holds it
 };

@@ -171,6 +171,14 @@ qint64 PaneText::memoryBytes() const
     return qint64(m_chunks.size()) * ChunkBytes + qint64(m_lineStarts.size()) * IndexBlockBytes;
 }
 
+// At worst every character added needs room in a new chunk and starts a line.
+bool PaneText::mayDropOnAppending(qsizetype characters) const
+{
+    const qint64 chunks = ((m_length & (ChunkSize - 1)) + characters) / ChunkSize + 1;
+    const qint64 indexBlocks = characters / IndexBlockSize + 1;
+    return memoryBytes() + chunks * ChunkBytes + indexBlocks * IndexBlockBytes > m_memoryLimit;
+}
+
 void PaneText::setMemoryLimit(qint64 bytes)
 {
     m_memoryLimit = bytes;

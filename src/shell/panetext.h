@@ -43,6 +43,8 @@ public:
     qint64 memoryBytes() const;
     // Lines dropped from the front since the last clear, a line cut in the middle among them.
     qint64 droppedLines() const;
+    // Whether appending that many characters could drop text from the front.
+    bool mayDropOnAppending(qsizetype characters) const;
 
     qsizetype length() const { return m_notice.size() + m_length - m_textStart; }
     bool isEmpty() const { return length() == 0; }

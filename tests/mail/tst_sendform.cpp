@@ -71,6 +71,21 @@ struct FormUnderTest
             && QTest::qWaitForWindowActive(const_cast<SendForm *>(&form));
     }
 
+    // Gives a box the focus, as a click or Tab would; the keys then go to the focus widget.
+    bool focus(QWidget *box)
+    {
+        box->setFocus();
+        return QTest::qWaitFor([box] { return box->hasFocus(); });
+    }
+
+    bool type(QWidget *box, const QString &text)
+    {
+        if (!focus(box))
+            return false;
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        return true;
+    }
+
     QAction *action(const char *name) const
     {
         return form.findChild<QAction *>(QLatin1String(name));
@@ -243,10 +258,10 @@ void TestSendForm::sentMessageClosesTheFormWithoutAsking()
     FakeClipboard clipboard;
     FormUnderTest t(capture->port(), boxes, clipboard);
     QVERIFY(t.ready());
-    QTest::keyClicks(t.from, QStringLiteral("reader@example.org"));
-    QTest::keyClicks(t.message, QStringLiteral("line one"));
-    QTest::keyClick(t.message, Qt::Key_Return);
-    QTest::keyClicks(t.message, QStringLiteral("line two"));
+    QVERIFY(t.type(t.from, QStringLiteral("reader@example.org")));
+    QVERIFY(t.type(t.message, QStringLiteral("line one")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(t.type(t.message, QStringLiteral("line two")));
     const qsizetype before = capture->messages().size();
     QTest::mouseClick(t.send, Qt::LeftButton);
 
@@ -287,8 +302,8 @@ void TestSendForm::failedSendKeepsEverythingTyped()
     FakeClipboard clipboard;
     FormUnderTest t(port, boxes, clipboard);
     QVERIFY(t.ready());
-    QTest::keyClicks(t.from, QStringLiteral("reader@example.org"));
-    QTest::keyClicks(t.message, QStringLiteral("Please keep this."));
+    QVERIFY(t.type(t.from, QStringLiteral("reader@example.org")));
+    QVERIFY(t.type(t.message, QStringLiteral("Please keep this.")));
     QTest::mouseClick(t.send, Qt::LeftButton);
 
     QTRY_COMPARE_WITH_TIMEOUT(boxes.shown.size(), 1, 20000);
@@ -334,9 +349,9 @@ void TestSendForm::closeQuestion()
     FakeClipboard clipboard;
     FormUnderTest t(capture->port(), boxes, clipboard);
     QVERIFY(t.ready());
-    QTest::keyClicks(t.from, QStringLiteral("reader@example.org"));
+    QVERIFY(t.type(t.from, QStringLiteral("reader@example.org")));
     if (edit)
-        QTest::keyClicks(t.message, QStringLiteral("half a thought"));
+        QVERIFY(t.type(t.message, QStringLiteral("half a thought")));
 
     if (how == QLatin1String("cancel"))
         QTest::mouseClick(t.cancel, Qt::LeftButton);
@@ -407,51 +422,58 @@ void TestSendForm::copyCutPasteThroughTheirKeys()
     FakeClipboard clipboard;
     FormUnderTest t(capture->port(), boxes, clipboard);
     QVERIFY(t.ready());
-    t.message->setFocus();
-    QTest::keyClicks(t.message, QStringLiteral("keep this"));
+    QVERIFY(t.type(t.message, QStringLiteral("keep this")));
 
-    // Copy with nothing selected, before the menu was ever opened: an empty text.
-    QTest::keyClick(t.message, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(clipboard.log, (QStringList{"clear", "set:"}));
-    QVERIFY(clipboard.hasText());
+    // Copy with nothing selected leaves the clipboard as the user had it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(clipboard.log.isEmpty());
 
     // Cut the last word, paste it at the start.
-    QTest::keyClick(t.message, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
-    QTest::keyClick(t.message, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left,
+                    Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(clipboard.content, QStringLiteral("this"));
     QCOMPARE(t.message->toPlainText(), QStringLiteral("keep "));
-    QTest::keyClick(t.message, Qt::Key_Home);
-    QTest::keyClick(t.message, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(t.message->toPlainText(), QStringLiteral("thiskeep "));
 
     // Pasted line breaks become the box's own.
     clipboard.setText(QStringLiteral("a\r\nb"));
-    QTest::keyClick(t.message, Qt::Key_End);
-    QTest::keyClick(t.message, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(t.message->toPlainText(), QStringLiteral("thiskeep a\nb"));
 
     // The locked To box gives its text but keeps it.
-    t.to->setFocus();
+    QVERIFY(t.focus(t.to));
     t.to->selectAll();
-    QTest::keyClick(t.to, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(clipboard.content, makerMailbox());
     QCOMPARE(t.to->text(), makerMailbox());
 
     // A button has no selection: the keys leave the clipboard alone.
-    t.send->setFocus();
+    QVERIFY(t.focus(t.send));
     const QStringList logBefore = clipboard.log;
-    QTest::keyClick(t.send, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(clipboard.log, logBefore);
 
-    // Disabled by the last opening of the menu (no selection, no text on the clipboard):
-    // the keys do nothing, not even the text box's own copy or paste.
+    // The keys act on the box as it is when they are pressed, whatever the menu showed when it
+    // was last opened (nothing selected, nothing on the clipboard).
     clipboard.clear();
     t.openEditMenu();
+    QVERIFY(!t.action("CutOption")->isEnabled());
     QVERIFY(!t.action("PasteOption")->isEnabled());
     t.message->selectAll();
-    QTest::keyClick(t.message, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(t.message->toPlainText(), QString());
+    QCOMPARE(clipboard.content, QStringLiteral("thiskeep a\nb"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(t.message->toPlainText(), QStringLiteral("thiskeep a\nb"));
-    QVERIFY(!clipboard.hasText());
+
+    // Nothing on the clipboard: Ctrl+V is not even the box's own paste.
+    clipboard.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(t.message->toPlainText(), QStringLiteral("thiskeep a\nb"));
 }
 
 void TestSendForm::fingerCallerAnsweredWhileSending()
@@ -476,8 +498,8 @@ void TestSendForm::fingerCallerAnsweredWhileSending()
     FakeClipboard clipboard;
     FormUnderTest t(slow.port(), boxes, clipboard);
     QVERIFY(t.ready());
-    QTest::keyClicks(t.from, QStringLiteral("reader@example.org"));
-    QTest::keyClicks(t.message, QStringLiteral("held at the server"));
+    QVERIFY(t.type(t.from, QStringLiteral("reader@example.org")));
+    QVERIFY(t.type(t.message, QStringLiteral("held at the server")));
     QTest::mouseClick(t.send, Qt::LeftButton);
 
     QVERIFY(!t.send->isEnabled());
@@ -495,7 +517,9 @@ void TestSendForm::fingerCallerAnsweredWhileSending()
     QVERIFY(t.form.isVisible());
     QVERIFY(!t.send->isEnabled());
     QCOMPARE(slow.messages().size(), 0);
-    QTest::keyClicks(t.message, QStringLiteral("more"));
+    // Keys typed at the message box meanwhile do not reach it.
+    QVERIFY(t.focus(t.message));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("more"));
     QTest::mouseClick(t.cancel, Qt::LeftButton);
     QCOMPARE(t.message->toPlainText(), QStringLiteral("held at the server"));
     QCOMPARE(boxes.shown.size(), 0);

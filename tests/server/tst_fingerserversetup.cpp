@@ -44,6 +44,7 @@ private slots:
     void emptyNameRefused();
     void cancelChangesNothing();
     void tabOrder();
+    void typingSurvivesReactivation();
     void callersAnsweredWhileOpen();
 };
 
@@ -182,6 +183,32 @@ void TestFingerServerSetup::tabOrder()
         if (auto *text = qobject_cast<QPlainTextEdit *>(next))
             QTRY_COMPARE(text->textCursor().selectedText().size(), text->toPlainText().size());
     }
+}
+
+// The name shown on opening is selected; switching to another window and back selects nothing,
+// so the next key goes on from where the user was.
+void TestFingerServerSetup::typingSurvivesReactivation()
+{
+    FingerValues values = storedProfile();
+    ScriptedMessageBoxes boxes;
+    FingerServerSetup dialog(values, boxes);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.nameBox());
+    QCOMPARE(dialog.nameBox()->selectedText(), u"Ann"_s);
+
+    dialog.descriptionBox()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.descriptionBox());
+    QTest::keyClicks(QApplication::focusWidget(), u"I finger"_s);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_COMPARE(QApplication::focusWidget(), dialog.descriptionBox());
+    QTest::keyClicks(QApplication::focusWidget(), u" and am fingered"_s);
+    QCOMPARE(dialog.descriptionBox()->toPlainText(), u"I finger and am fingered"_s);
 }
 
 // The dialog stands open while the server answers; after OK the next caller gets the new reply.

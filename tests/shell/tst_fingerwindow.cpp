@@ -4,7 +4,9 @@
 #include "shell/panetext.h"
 
 #include "client/fingerquery.h"
+#include "mail/sendform.h"
 #include "platform/maker.h"
+#include "platform/twips.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
 
@@ -17,9 +19,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -40,6 +44,48 @@ static void openMenu(FingerWindow &window, const char *name)
     QMenu *menu = window.findChild<QMenu *>(QString::fromLatin1(name));
     QVERIFY(menu);
     emit menu->aboutToShow();
+}
+
+// A real key goes to the focus widget of the active window: make the box that widget.
+static bool giveFocus(QWidget *box)
+{
+    QWidget *window = box->window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    box->setFocus();
+    return QTest::qWaitFor([box] { return box->hasFocus(); });
+}
+
+static void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+}
+
+// The letters marked with "&" in the captions a window shows itself: its menu bar's titles,
+// its buttons, labels and frames. Items inside a menu have keys of their own once it is open.
+static QStringList accessKeys(const QWidget *window)
+{
+    QStringList captions;
+    for (const QMenuBar *bar : window->findChildren<QMenuBar *>()) {
+        for (const QAction *action : bar->actions())
+            captions << action->text();
+    }
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            captions << button->text();
+        else if (const auto *label = qobject_cast<const QLabel *>(widget))
+            captions << label->text();
+        else if (const auto *frame = qobject_cast<const QGroupBox *>(widget))
+            captions << frame->title();
+    }
+    QStringList keys;
+    for (const QString &caption : std::as_const(captions)) {
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        if (!key.isEmpty())
+            keys << key.toString();
+    }
+    return keys;
 }
 
 // One finger caller: sends the query, reads the reply until the server closes.
@@ -65,11 +111,16 @@ private slots:
     void answerIsBoundedByWhatThePaneHolds();
     void enterStartsShortFinger_data();
     void enterStartsShortFinger();
+    void hostBoxQueriesWhatIsTyped_data();
+    void hostBoxQueriesWhatIsTyped();
+    void hostShownAtStartIsSelected();
+    void statusLineShowsPlainText();
     void paneFillsWindowOnResize();
     void escapeCancelsRunningQuery_data();
     void escapeCancelsRunningQuery();
     void hostShownWithControlsVisible_data();
     void hostShownWithControlsVisible();
+    void windowIsCentredByItsOuterSize();
 
     void serverAnswersAndLogsCallers();
     void callerLineWaitsForItsName();
@@ -82,6 +133,10 @@ private slots:
     void menuRules_data();
     void menuRules();
     void copyAndSelectAllUseExactPaneText();
+    void shortcutsActOnThePaneAsItIs();
+    void accessKeysAreUnique_data();
+    void accessKeysAreUnique();
+    void accessKeysOpenMenuAndStartQuery();
     void saveAndPrintTakeThePane();
     void printShowsThePanesLines_data();
     void printShowsThePanesLines();
@@ -190,27 +245,96 @@ void TestFingerWindow::answerIsBoundedByWhatThePaneHolds()
 void TestFingerWindow::enterStartsShortFinger_data()
 {
     QTest::addColumn<QString>("box");
-    QTest::newRow("host-box") << "text2";
-    QTest::newRow("user-box") << "Text3";
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("host-box") << "text2" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("host-box-shift")
+        << "text2" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("host-box-keypad")
+        << "text2" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("user-box") << "Text3" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
 }
 
 void TestFingerWindow::enterStartsShortFinger()
 {
     QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     WindowFixture fixture;
     fixture.services.fingerPort = closedLoopbackPort();
     FingerWindow &window = fixture.window();
     window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
-    QWidget *target = box == QLatin1String("text2") ? window.hostBox()->lineEdit()
-                                                    : static_cast<QWidget *>(window.userBox());
+    QVERIFY(giveFocus(box == QLatin1String("text2") ? static_cast<QWidget *>(window.hostBox())
+                                                    : window.userBox()));
 
-    QTest::keyClick(target, Qt::Key_Return);
+    pressKey(key, modifiers);
     QVERIFY(window.isBusy());
-    QTest::keyClick(target, Qt::Key_Return); // consumed while busy, starts nothing
+    pressKey(key, modifiers); // consumed while busy, starts nothing
     QTRY_COMPARE(window.statusText(), QStringLiteral("Error trying to connect to 127.0.0.1"));
     QVERIFY(!window.isBusy());
     // The history took the host once; the combo box itself added nothing on Enter.
     QCOMPARE(window.hostBox()->count(), 1);
+}
+
+// The query goes to the host as typed, even where it is the start of a history entry or the
+// same entry in other letters; the box completes nothing and keeps the text when left.
+void TestFingerWindow::hostBoxQueriesWhatIsTyped_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("start-of-entry") << "127.0.0.15" << "127.0.0.1";
+    QTest::newRow("other-letters") << "LocalHost" << "localhost";
+}
+
+void TestFingerWindow::hostBoxQueriesWhatIsTyped()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    WindowFixture fixture;
+    fixture.services.fingerPort = closedLoopbackPort();
+    fixture.settings.write(QStringLiteral("Setup"), QStringLiteral("Host List0"), stored);
+    FingerWindow &window = fixture.window();
+    QVERIFY(giveFocus(window.hostBox()));
+
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    QCOMPARE(window.hostBox()->currentText(), typed);
+    QVERIFY(giveFocus(window.userBox())); // leaving the box keeps the text as typed
+    QCOMPARE(window.hostBox()->currentText(), typed);
+    QVERIFY(giveFocus(window.hostBox()));
+    pressKey(Qt::Key_Return);
+    QCOMPARE(window.statusText(), QStringLiteral("Connecting to ") + typed);
+    QTRY_VERIFY(!window.isBusy());
+    QCOMPARE(window.hostBox()->itemText(0), typed);
+    QCOMPARE(window.hostBox()->itemText(1), stored);
+}
+
+// The host box has the focus from the start, with the last host shown: typing replaces it.
+void TestFingerWindow::hostShownAtStartIsSelected()
+{
+    WindowFixture fixture;
+    fixture.settings.write(QStringLiteral("Setup"), QStringLiteral("Host List0"),
+                           QStringLiteral("127.0.0.15"));
+    FingerWindow &window = fixture.window();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.hostBox());
+    QCOMPARE(window.hostBox()->lineEdit()->selectedText(), QStringLiteral("127.0.0.15"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(window.hostBox()->currentText(), QStringLiteral("127.0.0.1"));
+}
+
+// A host typed as markup shows as typed.
+void TestFingerWindow::statusLineShowsPlainText()
+{
+    WindowFixture fixture;
+    fixture.services.fingerPort = closedLoopbackPort();
+    FingerWindow &window = fixture.window();
+    window.hostBox()->setEditText(QStringLiteral("<u>x</u>"));
+    window.shortFinger();
+    QCOMPARE(window.statusText(), QStringLiteral("Connecting to <u>x</u>"));
+    const auto *status = window.findChild<QLabel *>(QStringLiteral("StatusBar1"));
+    QVERIFY(status);
+    QCOMPARE(status->textFormat(), Qt::PlainText);
+    QTRY_VERIFY(!window.isBusy());
 }
 
 void TestFingerWindow::paneFillsWindowOnResize()
@@ -297,6 +421,20 @@ void TestFingerWindow::hostShownWithControlsVisible()
     QCOMPARE(window.hostBox()->itemText(0), host);
     auto *status = window.findChild<QLabel *>(QStringLiteral("StatusBar1"));
     QVERIFY(status->textFormat() == Qt::PlainText || !Qt::mightBeRichText(status->text()));
+}
+
+// The designed size is the outer one, frame included, and the frame sits in the middle.
+void TestFingerWindow::windowIsCentredByItsOuterSize()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize designed(twips(7065), twips(3945));
+    QTRY_COMPARE(window.frameGeometry().size(), designed);
+    const QRect screen = window.screen()->availableGeometry();
+    QTRY_COMPARE(window.frameGeometry().topLeft(),
+                 QPoint(screen.left() + (screen.width() - designed.width()) / 2,
+                        screen.top() + (screen.height() - designed.height()) / 2));
 }
 
 void TestFingerWindow::serverAnswersAndLogsCallers()
@@ -519,9 +657,96 @@ void TestFingerWindow::copyAndSelectAllUseExactPaneText()
     item(window, "mnuCopy")->trigger();
     QCOMPARE(fixture.clipboard.text(), QStringLiteral("one\r\ntwo\r\nthree"));
 
-    pane->setSelection(0, 0); // copy of an empty selection leaves the clipboard empty
+    pane->setSelection(0, 0); // a copy of nothing leaves the clipboard as the user had it
+    fixture.clipboard.setText(QStringLiteral("kept"));
     item(window, "mnuCopy")->trigger();
-    QCOMPARE(fixture.clipboard.text(), QString());
+    QCOMPARE(fixture.clipboard.text(), QStringLiteral("kept"));
+}
+
+// Ctrl+A and Ctrl+C take the pane as it is at the key, whatever the Edit menu showed last.
+void TestFingerWindow::shortcutsActOnThePaneAsItIs()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    OutputPane *pane = window.outputPane();
+    pane->clear();
+    pane->appendReceivedText(QStringLiteral("one\r\ntwo\r\n"));
+    openMenu(window, "mnuEdit"); // nothing selected: Copy disabled
+    QVERIFY(!item(window, "mnuCopy")->isEnabled());
+    QVERIFY(giveFocus(pane));
+
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(pane->selectionLength(), pane->text().size());
+    pressKey(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(fixture.clipboard.text(), QStringLiteral("one\r\ntwo\r\n"));
+
+    // Nothing selected, though Copy was enabled when the menu was last opened.
+    openMenu(window, "mnuEdit");
+    QVERIFY(item(window, "mnuCopy")->isEnabled());
+    pane->setSelection(0, 0);
+    fixture.clipboard.setText(QStringLiteral("kept"));
+    pressKey(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(fixture.clipboard.text(), QStringLiteral("kept"));
+
+    // While a query runs the menu's rule holds for the keys as well.
+    window.setBusy(true);
+    pane->setSelection(0, 3);
+    pressKey(Qt::Key_C, Qt::ControlModifier);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(fixture.clipboard.text(), QStringLiteral("kept"));
+    QCOMPARE(pane->selectionLength(), 3);
+    window.setBusy(false);
+}
+
+// Each access key does one thing in each window.
+void TestFingerWindow::accessKeysAreUnique_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("main-window") << "main";
+    QTest::newRow("server-setup") << "setup";
+    QTest::newRow("mail-form") << "mail";
+    QTest::newRow("about-box") << "about";
+}
+
+void TestFingerWindow::accessKeysAreUnique()
+{
+    QFETCH(QString, window);
+    WindowFixture fixture;
+    std::unique_ptr<QWidget> shown;
+    if (window == QLatin1String("setup"))
+        shown = std::make_unique<FingerServerSetup>(fixture.window().fingerValues(),
+                                                    fixture.boxes);
+    else if (window == QLatin1String("mail"))
+        shown = std::make_unique<SendForm>(MailServer(), fixture.boxes, fixture.clipboard);
+    else if (window == QLatin1String("about"))
+        shown = std::make_unique<AboutBox>(fixture.urls, nullptr);
+    const QStringList keys = accessKeys(shown ? shown.get() : &fixture.window());
+    QVERIFY(!keys.isEmpty());
+    for (const QString &key : keys)
+        QVERIFY2(keys.count(key) == 1, qPrintable(key + QStringLiteral(" in ") + keys.join(u' ')));
+}
+
+// Alt+F opens the File menu and leaves the focus where it was; the button has its own key.
+void TestFingerWindow::accessKeysOpenMenuAndStartQuery()
+{
+    WindowFixture fixture;
+    fixture.services.fingerPort = closedLoopbackPort();
+    FingerWindow &window = fixture.window();
+    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+    QVERIFY(giveFocus(window.hostBox()));
+
+    auto *shortButton = window.findChild<QPushButton *>(QStringLiteral("Command1"));
+    pressKey(Qt::Key_F, Qt::AltModifier);
+    auto *fileMenu = window.findChild<QMenu *>(QStringLiteral("mnuFile"));
+    QTRY_VERIFY(fileMenu->isVisible());
+    QVERIFY(window.focusWidget() != shortButton);
+    fileMenu->close();
+    QVERIFY(!window.isBusy());
+    QVERIFY(giveFocus(window.hostBox()));
+
+    QCOMPARE(shortButton->text(), QStringLiteral("Sh&ort Finger"));
+    pressKey(Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(window.statusText(), QStringLiteral("Error trying to connect to 127.0.0.1"));
 }
 
 void TestFingerWindow::saveAndPrintTakeThePane()

@@ -1,4 +1,5 @@
 #include "shell/outputpane.h"
+#include "shell/paneselectiondata.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,6 +49,7 @@ private slots:
     void followsTheEndUnlessScrolledUp();
     void clearResetsSelectionAndScroll();
     void droppedLinesLeaveSelectionAndViewOnTheirText();
+    void primarySelectionReadsThePaneUntilItChanges();
     void paintsGreenOnBlack();
 };
 
@@ -196,11 +198,32 @@ void TestOutputPane::windowShortcutsReachTheWindow()
 
     QSignalSpy copied(&copy, &QAction::triggered);
     QSignalSpy selected(&selectAll, &QAction::triggered);
-    QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
-    QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(copied.count(), 1);
     QCOMPARE(selected.count(), 1);
     QCOMPARE(pane->selectionLength(), 0);
+}
+
+// What a middle click pastes is read from the pane when asked for; once the pane is about to
+// change, the selection holds its own copy, and a pane that went away offers nothing.
+void TestOutputPane::primarySelectionReadsThePaneUntilItChanges()
+{
+    PaneText text;
+    text.appendLine(QStringLiteral("Login: bob"));
+    PaneSelectionData selection(text, 7, 3);
+    QVERIFY(selection.hasText());
+    QCOMPARE(selection.text(), QStringLiteral("bob"));
+    QCOMPARE(selection.data(QStringLiteral("text/plain")), QByteArray("bob"));
+
+    selection.keepOwnCopy();
+    text.clear();
+    text.appendLine(QStringLiteral("something else"));
+    QCOMPARE(selection.text(), QStringLiteral("bob"));
+
+    PaneSelectionData forgotten(text, 0, 4);
+    forgotten.forgetPane();
+    QCOMPARE(forgotten.text(), QString());
 }
 
 void TestOutputPane::mouseSelects()

@@ -126,6 +126,7 @@ private slots:
     void caretAndSelectionWorkBothWays();
     void longAnswerMakesFewInsertEvents();
     void removalsAreReportedWithoutCopyingThePane();
+    void droppedOldLinesAreReportedAsRemoved();
     void nothingIsSentWhileNoReaderListens();
 };
 
@@ -367,6 +368,32 @@ void TestOutputPaneAccessible::longAnswerMakesFewInsertEvents()
     QVERIFY2(inserts.size() < Pieces / 16, qPrintable(QString::number(inserts.size())));
     QVERIFY(eventsOf(QAccessible::TextRemoved).isEmpty());
     qInfo("%lld insert events for %d pieces", qlonglong(inserts.size()), Pieces);
+}
+
+// When the pane's bound drops its oldest lines, readers hear of text gone from the start.
+void TestOutputPaneAccessible::droppedOldLinesAreReportedAsRemoved()
+{
+    OutputPane pane;
+    pane.setMemoryLimit(qint64(12) * 1024 * 1024);
+    const QString block = QStringLiteral("Being fingered by 192.0.2.9\r\n").repeated(1000);
+    const auto appendUntilDrop = [&] {
+        const PaneText::Origin before = pane.paneText().origin();
+        while (!(pane.paneText().origin() != before))
+            pane.appendReceivedText(block);
+    };
+    appendUntilDrop(); // the first drop also brings the notice line
+    QTRY_VERIFY(!eventsOf(QAccessible::TextInserted).isEmpty());
+    seenEvents.clear();
+
+    const PaneText::Origin before = pane.paneText().origin();
+    appendUntilDrop();
+    const qint64 gone = pane.paneText().origin().characters - before.characters;
+    QTRY_VERIFY(!eventsOf(QAccessible::TextInserted).isEmpty());
+    QCOMPARE(eventsOf(QAccessible::TextRemoved).size(), 1);
+    QCOMPARE(eventsOf(QAccessible::TextRemoved).at(0).position, 0);
+    QCOMPARE(eventsOf(QAccessible::TextRemoved).at(0).length,
+             qMin<qint64>(gone, AccessibleTextEvents::ChangeLimit));
+    QCOMPARE(seenEvents.at(0).type, QAccessible::TextRemoved);
 }
 
 void TestOutputPaneAccessible::removalsAreReportedWithoutCopyingThePane()

@@ -49,6 +49,7 @@ private slots:
     void lineLongerThanTheBoundIsCut();
     void droppedLongestLineNoLongerCounts();
     void positionsFollowDroppedText();
+    void dropIsForeseenBeforeAppending();
 };
 
 namespace {
@@ -382,6 +383,29 @@ void TestPaneText::positionsFollowDroppedText()
         pane.appendLine(QStringLiteral("again %1").arg(i));
     QCOMPARE(pane.mapPosition(withNotice, 3), 3);
     QCOMPARE(pane.mapLine(withNotice, 0), 0);
+}
+
+// Whoever reads the pane by position is warned before an append that could drop: an append
+// that was not foreseen never drops.
+void TestPaneText::dropIsForeseenBeforeAppending()
+{
+    PaneText text;
+    text.setMemoryLimit(limitOfChunks(3));
+    QRandomGenerator random(7);
+    int foreseen = 0;
+    for (int i = 0; i < 4000; ++i) {
+        // Pieces from a few characters to more than a chunk, some all line ends.
+        const qsizetype size = random.bounded(1, i % 50 == 0 ? 3 * int(PaneText::ChunkSize) : 4000);
+        const QString piece(size, i % 7 == 0 ? u'\n' : u'x');
+        const bool mayDrop = text.mayDropOnAppending(piece.size());
+        const PaneText::Origin before = text.origin();
+        text.append(piece);
+        if (text.origin() != before)
+            QVERIFY2(mayDrop, qPrintable(QStringLiteral("append %1 of %2").arg(i).arg(size)));
+        foreseen += mayDrop;
+    }
+    QVERIFY(text.droppedLines() > 0);
+    QVERIFY(foreseen < 4000); // it does not cry wolf on every append
 }
 
 QTEST_APPLESS_MAIN(TestPaneText)

@@ -87,6 +87,7 @@ private slots:
     void aboutBoxLinks();
     void linkLabelsLookLive_data();
     void linkLabelsLookLive();
+    void valueLabelsShowPlainText();
     void okHasTheFocusAndCloses();
     void aboutBoxHasNoCloseBoxAndIsCentred();
     void aboutBoxTextsFitTheirPlaces();
@@ -234,6 +235,18 @@ void TestWebLinks::linkLabelsLookLive()
     QVERIFY(!link->autoFillBackground());
 }
 
+// The addresses and the version are shown as they are, never read as markup.
+void TestWebLinks::valueLabelsShowPlainText()
+{
+    RecordingUrlOpener opener;
+    AboutBox box(opener, {});
+    for (const char *name : {"Label4", "Label5_0", "Label5_1"}) {
+        const auto *label = box.findChild<QLabel *>(QLatin1String(name));
+        QVERIFY2(label, name);
+        QVERIFY2(label->textFormat() == Qt::PlainText, name);
+    }
+}
+
 void TestWebLinks::okHasTheFocusAndCloses()
 {
     RecordingUrlOpener opener;
@@ -246,7 +259,7 @@ void TestWebLinks::okHasTheFocusAndCloses()
     QCOMPARE(ok->text(), QStringLiteral("&OK"));
     QCOMPARE(QApplication::focusWidget(), ok);
 
-    QTest::keyClick(&box, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!box.isVisible());
     QCOMPARE(box.result(), int(QDialog::Accepted));
     QVERIFY(opener.opened.isEmpty());
@@ -267,9 +280,12 @@ void TestWebLinks::aboutBoxHasNoCloseBoxAndIsCentred()
 
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    const QRect screen = box.screen()->geometry();
-    QCOMPARE(box.x(), screen.left() + (screen.width() - box.width()) / 2);
-    QCOMPARE(box.y(), screen.top() + (screen.height() - box.height()) / 2);
+    // Centred by its outer size, frame included.
+    const QRect screen = box.screen()->availableGeometry();
+    QTRY_COMPARE(box.frameGeometry().left(),
+                 screen.left() + (screen.width() - box.frameGeometry().width()) / 2);
+    QCOMPARE(box.frameGeometry().top(),
+             screen.top() + (screen.height() - box.frameGeometry().height()) / 2);
 }
 
 void TestWebLinks::aboutBoxTextsFitTheirPlaces()

@@ -1,0 +1,92 @@
+#include "windowplacement.h"
+
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// While the window manager is still building the frame, its size can read as nonsense (a frame
+// of one pixel gives negative margins): such a reading is not the frame yet.
+bool isFrame(const QMargins &margins)
+{
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0
+        && margins.right() >= 0 && margins.bottom() >= 0;
+}
+
+class FramePlacement : public QObject
+{
+public:
+    FramePlacement(QWidget *window, QSize outerSize)
+        : QObject(window), m_window(window), m_outerSize(outerSize)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched == m_window && !m_shown) {
+                m_shown = true;
+                place(frameMargins());
+                // The window manager tells the frame before the window first appears.
+                if (QWindow *handle = m_window->windowHandle())
+                    handle->installEventFilter(this);
+            }
+            break;
+        case QEvent::Expose:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            if (m_shown && !m_framed) {
+                const QMargins margins = frameMargins();
+                if (isFrame(margins)) {
+                    m_framed = true;
+                    place(margins);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QMargins frameMargins() const
+    {
+        const QWindow *handle = m_window->windowHandle();
+        return handle ? handle->frameMargins() : QMargins();
+    }
+
+    // Places the inside of the window, so that its frame stands where it should.
+    void place(const QMargins &frame)
+    {
+        QSize inside = m_window->size();
+        if (m_outerSize.isValid())
+            inside = m_outerSize.shrunkBy(frame).expandedTo(m_window->minimumSize());
+        const QScreen *screen = m_window->screen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        const QSize outer = inside.grownBy(frame);
+        const QPoint corner(area.left() + (area.width() - outer.width()) / 2,
+                            area.top() + (area.height() - outer.height()) / 2);
+        m_window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), inside));
+    }
+
+    QWidget *m_window;
+    QSize m_outerSize;
+    bool m_shown = false;
+    bool m_framed = false;
+};
+
+} // namespace
+
+void centreOnScreen(QWidget *window, QSize outerSize)
+{
+    new FramePlacement(window, outerSize);
+}

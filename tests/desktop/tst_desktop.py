@@ -1,0 +1,464 @@
+#!/usr/bin/python3
+"""The real program on a real (virtual) desktop, driven by key presses and clicks.
+
+    tst_desktop.py --program build-tests/src/finger-wumble [unittest options, case names]
+
+Runs with Debian's /usr/bin/python3 (for python3-pyatspi) as root: the suite makes a private
+network namespace so that the program uses the real port 79; without root it is skipped.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import unittest
+import warnings
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop  # noqa: E402  (beside this file)
+from desktop import (PEER_HOST, PEER_OTHER_HOST, OUR_ADDRESS, READY_STATUS,  # noqa: E402
+                     wait_until, keys, type_text, click, drag)
+
+PROGRAM = None
+DESK = None
+PEER = None
+PEER_PROBLEM = None
+CLIENT_ENDED = 'Finger Wumble Finger Client 1.0'
+ANSWER = 'Login: bob\r\nPlan:\r\nnone\r\n'
+
+
+def read_file(path):
+    if not os.path.exists(path):
+        return None
+    with open(path, 'rb') as written:
+        return written.read()
+
+
+def setUpModule():
+    global DESK, PEER
+    # pyatspi still calls the older names of the AT-SPI library.
+    warnings.filterwarnings('ignore', category=DeprecationWarning)
+    warnings.filterwarnings('ignore', category=ImportWarning)
+    global PEER_PROBLEM
+    DESK = desktop.Desktop().start()
+    try:
+        PEER = desktop.FingerPeer().start()
+    except desktop.DesktopError as problem:
+        # The cases that finger a remote host are skipped; the others still run.
+        PEER_PROBLEM = str(problem)
+    except BaseException:
+        DESK.stop()
+        raise
+
+
+def tearDownModule():
+    if PEER:
+        PEER.stop()
+    if DESK:
+        DESK.stop()
+
+
+class DesktopCase(unittest.TestCase):
+    """One program per case, started on the shared desktop and ended with the case."""
+
+    needs_peer = False
+
+    def setUp(self):
+        if self.needs_peer:
+            self.need_peer()
+        if PEER:
+            PEER.reset()
+        self.clipboard = desktop.Selection('clipboard')
+        self.primary = desktop.Selection('primary')
+        self.addCleanup(self.clipboard.release)
+        self.addCleanup(self.primary.release)
+
+    def need_peer(self):
+        if not PEER:
+            self.skipTest(PEER_PROBLEM)
+
+    def start_program(self, hosts=()):
+        program = desktop.Program(DESK, PROGRAM)
+        if hosts:
+            program.store_hosts(*hosts)
+        self.addCleanup(program.stop)   # also when it fails to start
+        program.start()
+        screen = desktop.Screen(program)
+        screen.wait_for_status(READY_STATUS)
+        wait_until(lambda: desktop.active_window() == program.window,
+                   'the main window did not get the keyboard when it opened')
+        wait_until(lambda: screen.has_focus(screen.host_box()),
+                   'the host box did not have the focus when the window opened')
+        self.program, self.screen = program, screen
+        return program, screen
+
+    # What the user sees and does, in the words of the window.
+
+    def host_text(self):
+        return self.screen.text_of(self.screen.host_box())[0]
+
+    def click_control(self, node, what):
+        self.assertIsNotNone(node, f'{what} is not on the screen')
+        click(*self.screen.centre(node))
+
+    def click_button(self, caption):
+        self.click_control(self.screen.button(caption), f'the button "{caption}"')
+
+    def choose(self, menu, item):
+        """Opens a top menu with a click and clicks one of its items."""
+        self.click_control(self.screen.menu(menu), f'the menu "{menu}"')
+        wait_until(lambda: self.screen.menu_open(menu), f'the menu "{menu}" did not open')
+        entry = self.screen.find(self.screen.role('menu_item'), item,
+                                 root=self.screen.menu(menu))
+        self.click_control(entry, f'the item "{item}" of the menu "{menu}"')
+
+    def wait_for_window(self, title, timeout=10.0):
+        return wait_until(lambda: desktop.xwindow(title),
+                          lambda: f'no window "{title}" appeared; windows shown: '
+                                  f'{self.screen.window_titles()}', timeout)
+
+    def pane_text(self):
+        """The pane's text as Select All and Copy put it on the clipboard."""
+        self.click_control(self.screen.pane(), 'the output pane')
+        self.clipboard.hold('(the pane was not copied)')
+        keys('ctrl+a', 'ctrl+c')
+        return wait_until(lambda: self._copied(), 'Ctrl+A, Ctrl+C in the pane copied nothing')
+
+    def _copied(self):
+        text = self.clipboard.text()
+        return text if text not in (None, '(the pane was not copied)') else None
+
+    def finger_peer(self, how):
+        """Types the peer's host and starts a short finger by Enter or by the button."""
+        self.click_control(self.screen.host_box(), 'the host box')
+        keys('ctrl+a')
+        type_text(PEER_HOST)
+        if how == 'enter':
+            keys('Return')
+        else:
+            self.click_button('Short Finger')
+
+    def assert_answer_shown(self):
+        self.screen.wait_for_status(CLIENT_ENDED)
+        self.assertEqual(self.pane_text(), ANSWER, 'the pane does not show the answer')
+
+
+class QueryTests(DesktopCase):
+    needs_peer = True
+
+    def test_enter_in_host_box_runs_one_short_finger(self):
+        self.start_program()
+        keys('Tab')
+        type_text('bob')
+        keys('shift+Tab')
+        type_text(PEER_HOST)
+        PEER.hold()
+        keys('Return')
+        queries = PEER.wait_for_queries(1)
+        self.screen.wait_for_status(f'Connected to {PEER_HOST}')
+        keys('KP_Enter')   # while the query runs: starts nothing
+        PEER.release()
+        self.assert_answer_shown()
+        self.assertEqual([q.received for q in queries], [b'bob\r\n'])
+
+        # Enter with Shift, and the keypad's Enter, start a short finger as well.
+        self.click_control(self.screen.host_box(), 'the host box')
+        keys('shift+Return')
+        PEER.wait_for_queries(2)
+        self.screen.wait_for_status(CLIENT_ENDED)
+        keys('KP_Enter')
+        PEER.wait_for_queries(3)
+        self.screen.wait_for_status(CLIENT_ENDED)
+        self.assertEqual([q.received for q in PEER.queries], [b'bob\r\n'] * 3,
+                         'Enter during the query started a query of its own')
+
+    def test_button_runs_short_finger(self):
+        self.start_program()
+        self.finger_peer('button')
+        self.assertEqual([q.received for q in PEER.wait_for_queries(1)], [b'\r\n'])
+        self.assert_answer_shown()
+
+    def test_long_finger_asks_for_the_long_form(self):
+        self.start_program()
+        type_text(PEER_HOST)
+        keys('Tab')
+        type_text('bob')
+        self.click_button('Long Finger')
+        self.assertEqual([q.received for q in PEER.wait_for_queries(1)], [b'/w bob\r\n'])
+        self.assert_answer_shown()
+
+    def test_host_typed_is_the_host_fingered(self):
+        # The history holds a longer host that starts with what the user types.
+        program, _ = self.start_program(hosts=(PEER_OTHER_HOST,))
+        keys('ctrl+a')
+        type_text(PEER_HOST)
+        self.assertEqual(self.host_text(), PEER_HOST, 'the host box completed the typed host')
+        self.click_button('Short Finger')
+        queries = PEER.wait_for_queries(1)
+        self.assertEqual(queries[0].address, PEER_HOST,
+                         f'the query went to {queries[0].address}, not to the host typed')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        program.stop()
+        self.assertEqual(program.stored('Setup', 'Host List0'), PEER_HOST)
+        self.assertEqual(program.stored('Setup', 'Host List1'), PEER_OTHER_HOST)
+
+    def test_exit_stores_the_host_history(self):
+        program, _ = self.start_program()
+        self.finger_peer('enter')
+        PEER.wait_for_queries(1)
+        self.screen.wait_for_status(CLIENT_ENDED)
+        keys('alt+f')
+        wait_until(lambda: self.screen.menu_open('File'), 'Alt+F did not open the File menu')
+        keys('x')
+        self.assertEqual(program.wait_for_exit(), 0)
+        self.assertEqual(program.stored('Setup', 'Host List0'), PEER_HOST)
+        self.assertEqual(program.stored('Setup', 'Host List1'), '')
+
+
+class FocusTests(DesktopCase):
+
+    def test_host_shown_at_start_is_replaced_by_typing(self):
+        self.start_program(hosts=('10.79.0.99',))
+        self.assertEqual(self.screen.text_of(self.screen.host_box()),
+                         ('10.79.0.99', (0, 10)), 'the host shown at start was not selected')
+        type_text(PEER_HOST)
+        self.assertEqual(self.host_text(), PEER_HOST,
+                         'typing did not replace the host shown at start')
+        # The drop-down list opened and closed leaves the caret where it was.
+        keys('F4')
+        wait_until(lambda: self.screen.find(self.screen.role('list')) and
+                   self.screen.showing(self.screen.find(self.screen.role('list'))),
+                   'F4 did not open the host list')
+        keys('Escape')
+        type_text('1')
+        wait_until(lambda: self.host_text() == PEER_OTHER_HOST,
+                   lambda: f'after the host list closed, typing gave "{self.host_text()}"')
+
+    def test_typing_survives_switching_windows(self):
+        self.start_program()
+        self.choose('Setup', 'Server')
+        dialog = self.wait_for_window('Finger Server Setup')
+        desktop.activate(dialog)
+
+        # A caller is answered while the dialog is open.
+        self.assertIn(b'Finger Wumble Server v1.0', desktop.finger(b'someone\r\n'))
+
+        type_text('Ann')
+        keys('Tab', 'Tab', 'Tab')
+        type_text('I finger')
+        self.switch_away_and_back(dialog)
+        type_text(' and am fingered')
+        texts = self.screen.texts(self.screen.window('Finger Server Setup'))
+        self.assertEqual(self.screen.text_of(texts[-1])[0], 'I finger and am fingered',
+                         'switching to another window and back lost the description typed')
+        self.click_button('OK')
+        wait_until(lambda: not desktop.xwindow('Finger Server Setup'),
+                   'OK did not close the setup dialog')
+        reply = desktop.finger(b'/W ann\r\n')
+        self.assertTrue(reply.startswith(b'Name: Ann\r\n\r\nI finger and am fingered\r\n'),
+                        reply)
+
+        # The mail form keeps what the user typed in the same way.
+        keys('alt+h')
+        wait_until(lambda: self.screen.menu_open('Help'), 'Alt+H did not open the Help menu')
+        keys('v', 'Return')
+        form = self.wait_for_window("Let's send an email to Vorpel")
+        desktop.activate(form)
+        type_text('me@example')
+        self.switch_away_and_back(form)
+        type_text('.org')
+        form_texts = self.screen.texts(self.screen.window("Let's send an email to Vorpel"))
+        self.assertIn('me@example.org', [self.screen.text_of(n)[0] for n in form_texts])
+        keys('Escape')
+        wait_until(lambda: not desktop.xwindow("Let's send an email to Vorpel"),
+                   'Escape did not close the mail form')
+
+    def switch_away_and_back(self, window):
+        other = subprocess.Popen(['xmessage', '-geometry', '+0+0', 'another window'],
+                                 env=DESK.environment, start_new_session=True,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(desktop._ended, other)
+        xmessage = self.wait_for_window('xmessage')
+        desktop.activate(xmessage)
+        desktop.activate(window)
+        desktop._ended(other)
+
+
+class MenuTests(DesktopCase):
+
+    def test_alt_f_opens_the_file_menu(self):
+        self.need_peer()
+        self.start_program()
+        keys('alt+f')
+        wait_until(lambda: self.screen.menu_open('File'),
+                   lambda: 'Alt+F did not open the File menu; the focus is on '
+                           f'"{getattr(self.screen.focused(), "name", None)}"')
+        keys('Escape', 'Escape')
+        wait_until(lambda: self.screen.has_focus(self.screen.host_box()),
+                   'the focus did not come back to the host box')
+        self.assertEqual(PEER.queries, [], 'Alt+F started a query')
+        # The button has a key of its own.
+        type_text(PEER_HOST)
+        keys('alt+o')
+        PEER.wait_for_queries(1)
+        self.assert_answer_shown()
+
+    def test_menus_open_by_mouse_and_by_access_key(self):
+        self.start_program()
+        self.choose('Help', 'About Finger Wumble')
+        about = self.wait_for_window('About....')
+        keys('Return')
+        wait_until(lambda: not desktop.xwindow('About....'), 'Enter did not close the About box')
+        keys('alt+h')
+        wait_until(lambda: self.screen.menu_open('Help'), 'Alt+H did not open the Help menu')
+        keys('a')
+        about = self.wait_for_window('About....')
+        self.assertTrue(about)
+        keys('Escape')
+        wait_until(lambda: not desktop.xwindow('About....'), 'Esc did not close the About box')
+
+
+class ClipboardTests(DesktopCase):
+
+    def test_copy_takes_the_pane_as_it_is(self):
+        self.start_program()
+        self.clipboard.hold('the user\'s own text')
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('ctrl+c')   # nothing is selected
+        # The Edit menu opened afterwards shows that the key has been handled.
+        self.click_control(self.screen.menu('Edit'), 'the menu "Edit"')
+        wait_until(lambda: self.screen.menu_open('Edit'), 'the Edit menu did not open')
+        keys('Escape')
+        self.assertEqual(self.clipboard.text(), 'the user\'s own text',
+                         'Ctrl+C with nothing selected changed the clipboard')
+
+        # The menu was last opened with nothing selected; the keys still copy the selection.
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('ctrl+a', 'ctrl+c')
+        copied = wait_until(lambda: self._changed_clipboard('the user\'s own text'),
+                            'Ctrl+A, Ctrl+C did not put the pane on the clipboard')
+        self.assertTrue(copied.startswith(f'Local Address: {OUR_ADDRESS}\r\n'), copied)
+        self.assertTrue(copied.endswith('Starting Finger Server\r\nFinger Server Ready!\r\n'),
+                        copied)
+
+        # Copy from the menu reaches the desktop's clipboard as well.
+        self.clipboard.hold('replaced by Copy')
+        self.choose('Edit', 'Copy')
+        self.assertEqual(wait_until(lambda: self._changed_clipboard('replaced by Copy'),
+                                    'Edit > Copy did not reach the clipboard'), copied)
+
+    def _changed_clipboard(self, before):
+        text = self.clipboard.text()
+        return text if text is not None and text != before else None
+
+    def test_selecting_in_the_pane_sets_the_primary_selection(self):
+        self.start_program()
+        self.primary.hold('older text')
+        x, y, width, _ = self.screen.extents(self.screen.pane())
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('ctrl+Home')   # the first line in sight
+        first_line = y + 8
+        drag((x + 1, first_line), (x + width - 20, first_line))
+        wait_until(lambda: self.primary.text() == f'Local Address: {OUR_ADDRESS}',
+                   lambda: f'a middle click would paste "{self.primary.text()}"')
+        click(x + 20, first_line, repeat=2)     # a double click on the first word
+        wait_until(lambda: self.primary.text() == 'Local',
+                   lambda: f'a middle click would paste "{self.primary.text()}"')
+
+
+class ShownTextTests(DesktopCase):
+
+    def test_markup_shows_as_typed(self):
+        self.need_peer()
+        self.start_program()
+        type_text('<u>x</u>')
+        self.click_button('Short Finger')
+        self.screen.wait_for_status('Error trying to connect to <u>x</u>')
+
+        # A path in a message box shows as typed too: Save As into a folder that is not there.
+        self.finger_peer('button')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        missing = os.path.join(self.program.home, '<b>missing</b>')
+        self.choose('File', 'Save As...')
+        dialog = self.wait_for_window('Save As')
+        desktop.activate(dialog)
+        keys('ctrl+a')
+        type_text(os.path.join(missing, 'log.txt'))
+        keys('Return')
+        expected = f'The folder "{missing}" does not exist.'
+        wait_until(lambda: any(expected in labels for labels in self._box_labels()),
+                   lambda: f'the message box read {self._box_labels()}, not "{expected}"')
+        keys('Return')
+        dialog = self.wait_for_window('Save As')
+        keys('Escape')
+        wait_until(lambda: not desktop.xwindow('Save As'), 'Esc did not close the file dialog')
+
+    def _box_labels(self):
+        box = self.screen.window('Finger Wumble')
+        return self.screen.labels(box) if box else []
+
+    def test_save_as_writes_the_pane_through_the_file_dialog(self):
+        self.need_peer()
+        program, _ = self.start_program()
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        self.choose('File', 'Save As...')
+        dialog = self.wait_for_window('Save As')
+        desktop.activate(dialog)
+        path = os.path.join(program.home, 'finger log.txt')
+        keys('ctrl+a')
+        type_text(path)
+        keys('Return')
+        written = wait_until(lambda: read_file(path), f'Save As did not write {path}')
+        self.assertTrue(written.startswith(b';'), written)
+        self.assertTrue(written.endswith(b'\r\n\r\n' + ANSWER.encode() + b'\r\n\r\n'), written)
+
+
+class WindowTests(DesktopCase):
+
+    def test_window_is_centred_by_its_frame(self):
+        program, _ = self.start_program()
+        designed = (471, 263)   # 7065 by 3945 twips, frame and title bar included
+
+        def geometry():
+            return desktop.frame_geometry(program.window)
+
+        def placed():
+            x, y, width, height = geometry()
+            return (abs(width - designed[0]) <= 1 and abs(height - designed[1]) <= 1
+                    and abs(x - (DESK.WIDTH - width) // 2) <= 1
+                    and abs(y - (DESK.HEIGHT - height) // 2) <= 1)
+        wait_until(placed, lambda: f'the window with its frame stands at {geometry()}, '
+                               f'not {designed[0]}x{designed[1]} in the middle of '
+                               f'{DESK.WIDTH}x{DESK.HEIGHT}')
+
+    def test_dialogs_are_centred_by_their_frames(self):
+        self.start_program()
+        for menu, item, title in (('Setup', 'Server', 'Finger Server Setup'),
+                                  ('Help', 'About Finger Wumble', 'About....')):
+            self.choose(menu, item)
+            dialog = self.wait_for_window(title)
+
+            def centred():
+                x, y, width, height = desktop.frame_geometry(dialog)
+                return (abs(x - (DESK.WIDTH - width) // 2) <= 1
+                        and abs(y - (DESK.HEIGHT - height) // 2) <= 1)
+            wait_until(centred, lambda: f'the dialog "{title}" with its frame stands at '
+                                        f'{desktop.frame_geometry(dialog)}, not in the middle '
+                                        f'of {DESK.WIDTH}x{DESK.HEIGHT}')
+            keys('Escape')
+            wait_until(lambda: not desktop.xwindow(title), f'Esc did not close "{title}"')
+
+
+def main():
+    global PROGRAM
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--program', required=True, help='the finger-wumble binary')
+    options, rest = parser.parse_known_args()
+    PROGRAM = os.path.abspath(options.program)
+    desktop.run_in_private_network([os.path.abspath(__file__), *sys.argv[1:]])
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == '__main__':
+    main()
