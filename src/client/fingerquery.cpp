@@ -3,7 +3,6 @@
 #include "querytext.h"
 
 #include "platform/clientsocket.h"
-#include "platform/socketerrors.h"
 #include "platform/trimblanks.h"
 
 FingerQuery::FingerQuery(ClientSocket *socket, QObject *parent)
@@ -12,7 +11,7 @@ FingerQuery::FingerQuery(ClientSocket *socket, QObject *parent)
     connect(socket, &ClientSocket::connected, this, &FingerQuery::sendQuery);
     connect(socket, &ClientSocket::dataArrival, this, &FingerQuery::receive);
     connect(socket, &ClientSocket::errorOccurred, this,
-            [this](int code, const QString &) { fail(code); });
+            [this](SocketError error, const QString &) { fail(error); });
     connect(socket, &ClientSocket::timedOut, this, &FingerQuery::timeOut);
     connect(socket, &ClientSocket::disconnected, this, &FingerQuery::endOfAnswer);
 }
@@ -102,11 +101,11 @@ void FingerQuery::show(QString text)
     emit textArrived(text);
 }
 
-void FingerQuery::fail(int code)
+void FingerQuery::fail(SocketError error)
 {
     if (!running)
         return;
-    finish((code == SocketError::TimedOut ? QStringLiteral("Timed out trying to connect to ")
+    finish((error == SocketError::TimedOut ? QStringLiteral("Timed out trying to connect to ")
                                           : QStringLiteral("Error trying to connect to "))
            + fingerHost);
 }

@@ -2,6 +2,8 @@
 
 #include "answerdecoder.h"
 
+#include "platform/socketerrors.h"
+
 #include <QObject>
 #include <QString>
 
@@ -44,7 +46,7 @@ signals:
 private:
     void sendQuery();
     void receive(qint64 byteCount);
-    void fail(int code);
+    void fail(SocketError error);
     void timeOut();
     void endOfAnswer();
     void finish(const QString &status);

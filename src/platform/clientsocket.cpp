@@ -1,7 +1,5 @@
 #include "clientsocket.h"
 
-#include "socketerrors.h"
-
 #include <QHostInfo>
 #include <QSocketNotifier>
 
@@ -349,13 +347,13 @@ bool ClientSocket::flush()
     return true;
 }
 
-void ClientSocket::fail(int code, const QString &description)
+void ClientSocket::fail(SocketError error, const QString &description)
 {
     close();
-    emit errorOccurred(code, description);
+    emit errorOccurred(error, description);
 }
 
 void ClientSocket::failWithErrno(int errorNumber)
 {
-    fail(SocketError::fromErrno(errorNumber), describe(errorNumber));
+    fail(socketErrorFromErrno(errorNumber), describe(errorNumber));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "socketerrors.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -60,9 +62,8 @@ signals:
     void connected();
     // That many bytes have arrived; read them with receive().
     void dataArrival(qint64 byteCount);
-    // The connect failed or the connection broke (codes in platform/socketerrors.h); the
-    // connection is gone.
-    void errorOccurred(int code, const QString &description);
+    // The connect failed or the connection broke; the connection is gone.
+    void errorOccurred(SocketError error, const QString &description);
     // The connect or the wait for data took too long; the connection stays until close().
     void timedOut();
     // The peer closed its side: it has sent all it will send.
@@ -81,7 +82,7 @@ private:
     void handOnArrivals();
     void writeReady();
     bool flush();
-    void fail(int code, const QString &description);
+    void fail(SocketError error, const QString &description);
     void failWithErrno(int errorNumber);
 
     State state = State::Idle;

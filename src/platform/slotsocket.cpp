@@ -1,7 +1,5 @@
 #include "slotsocket.h"
 
-#include "socketerrors.h"
-
 #include <QHostAddress>
 #include <QSocketNotifier>
 
@@ -176,7 +174,7 @@ void SlotSocket::timeOutNow()
     if (state != State::Connected)
         return;
     idleTimer.stop();
-    int response = SocketError::TimedOut;
+    int response = 1;
     emit timedOut(response);
     if (response != 0 && state == State::Connected)
         abort();
@@ -334,10 +332,10 @@ void SlotSocket::finish()
 
 void SlotSocket::raiseError(int errorNumber)
 {
-    const int code = SocketError::fromErrno(errorNumber);
-    int response = code;
+    const SocketError error = socketErrorFromErrno(errorNumber);
+    int response = 1;
     const quint64 current = generation;
-    emit errorOccurred(code, QString::fromLocal8Bit(strerror(errorNumber)), response);
+    emit errorOccurred(error, QString::fromLocal8Bit(strerror(errorNumber)), response);
     if (response != 0 && generation == current && state == State::Connected)
         abort();
 }

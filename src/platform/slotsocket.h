@@ -1,5 +1,7 @@
 #pragma once
 
+#include "socketerrors.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -69,9 +71,8 @@ signals:
     // The caller was silent too long. A response left non-zero makes the slot abort the
     // connection itself.
     void timedOut(int &response);
-    // A failure with its code (platform/socketerrors.h). A response left non-zero makes the
-    // slot abort the connection itself.
-    void errorOccurred(int code, const QString &description, int &response);
+    // A failure. A response left non-zero makes the slot abort the connection itself.
+    void errorOccurred(SocketError error, const QString &description, int &response);
     // The connection is gone (after close, abort or a default response); always delivered
     // later through the event loop, never from inside a call into the slot.
     void closed();

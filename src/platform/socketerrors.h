@@ -2,39 +2,38 @@
 
 #include <cerrno>
 
-// Error codes that the socket adapters report with their error events. Timed out, reset by the
-// peer and would-block keep their classic numbers, which the program's handlers test; the rest
-// are this program's own, one for each failure a user should be able to tell apart.
-namespace SocketError {
-constexpr int TimedOut = 24060;
-constexpr int ResetByPeer = 24054;
-constexpr int WouldBlock = 24035;
-constexpr int NetworkUnreachable = 24051;
-constexpr int Refused = 24061;
-constexpr int HostUnreachable = 24065;
-constexpr int HostNotFound = 24101;
-constexpr int Other = 24999;
+// The failures that the socket adapters report with their error signals, one for each failure
+// a user or the server's rules should be able to tell apart.
+enum class SocketError {
+    TimedOut,
+    ResetByPeer,
+    WouldBlock,
+    NetworkUnreachable,
+    Refused,
+    HostUnreachable,
+    HostNotFound,
+    Other,
+};
 
-// The code for a failure that the system reports on a socket.
-inline int fromErrno(int errorNumber)
+// The error for a failure that the system reports on a socket.
+inline SocketError socketErrorFromErrno(int errorNumber)
 {
     switch (errorNumber) {
     case ECONNREFUSED:
-        return Refused;
+        return SocketError::Refused;
     case ECONNRESET:
     case EPIPE:
-        return ResetByPeer;
+        return SocketError::ResetByPeer;
     case ETIMEDOUT:
-        return TimedOut;
+        return SocketError::TimedOut;
     case EAGAIN:
-        return WouldBlock;
+        return SocketError::WouldBlock;
     case ENETUNREACH:
     case ENETDOWN:
-        return NetworkUnreachable;
+        return SocketError::NetworkUnreachable;
     case EHOSTUNREACH:
-        return HostUnreachable;
+        return SocketError::HostUnreachable;
     default:
-        return Other;
+        return SocketError::Other;
     }
 }
-} // namespace SocketError

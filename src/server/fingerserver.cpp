@@ -4,7 +4,6 @@
 #include "fingerreply.h"
 #include "fingervalues.h"
 #include "platform/slotsocket.h"
-#include "platform/socketerrors.h"
 
 #include <algorithm>
 
@@ -128,8 +127,8 @@ SlotSocket *FingerServer::createSlot(int index)
         connect(slot, &SlotSocket::timedOut, this,
                 [this, slot](int &response) { timedOut(indexOf(slot), response); });
         connect(slot, &SlotSocket::errorOccurred, this,
-                [this, slot](int code, const QString &, int &response) {
-                    errorOccurred(indexOf(slot), code, response);
+                [this, slot](SocketError error, const QString &, int &response) {
+                    errorOccurred(indexOf(slot), error, response);
                 });
         connect(slot, &SlotSocket::closed, this, [this, slot] { closed(indexOf(slot)); });
     }
@@ -186,15 +185,15 @@ void FingerServer::timedOut(int index, int &response)
     response = 0;
 }
 
-void FingerServer::errorOccurred(int index, int code, int &response)
+void FingerServer::errorOccurred(int index, SocketError error, int &response)
 {
     if (index == 0)
         return;
-    if (code == SocketError::ResetByPeer) {
+    if (error == SocketError::ResetByPeer) {
         if (sockets[index])
             sockets[index]->close();
         response = 0;
-    } else if (code == SocketError::WouldBlock) {
+    } else if (error == SocketError::WouldBlock) {
         response = 0;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/listeningsocket.h"
 #include "platform/peernamelookup.h"
+#include "platform/socketerrors.h"
 #include "slotpool.h"
 
 #include <QHostAddress>
@@ -69,7 +70,7 @@ private:
     void request(int index);
     void disconnected(int index);
     void timedOut(int index, int &response);
-    void errorOccurred(int index, int code, int &response);
+    void errorOccurred(int index, SocketError error, int &response);
     void closed(int index);
     void sendFingerClient(int index, const QString &text);
     void quitFingerServer(int index);

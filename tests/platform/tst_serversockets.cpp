@@ -1,6 +1,5 @@
 #include "platform/listeningsocket.h"
 #include "platform/slotsocket.h"
-#include "platform/socketerrors.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
