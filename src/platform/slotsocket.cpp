@@ -68,7 +68,6 @@ bool SlotSocket::accept(qintptr handle)
     if (flags < 0 || ::fcntl(int(handle), F_SETFL, flags | O_NONBLOCK) < 0)
         return false;
 
-    ++generation;
     fd = int(handle);
     state = State::Connected;
     output.clear();
@@ -174,10 +173,7 @@ void SlotSocket::timeOutNow()
     if (state != State::Connected)
         return;
     idleTimer.stop();
-    int response = 1;
-    emit timedOut(response);
-    if (response != 0 && state == State::Connected)
-        abort();
+    emit timedOut();
 }
 
 void SlotSocket::setBufferSize(int bytes)
@@ -232,8 +228,11 @@ void SlotSocket::readReady()
         emit disconnected();
         return;
     }
-    if (errno != EAGAIN && errno != EINTR)
-        raiseError(errno);
+    if (errno != EAGAIN && errno != EINTR) {
+        const int errorNumber = errno;
+        readNotifier->setEnabled(false);
+        raiseError(errorNumber);
+    }
 }
 
 void SlotSocket::writeReady()
@@ -332,12 +331,8 @@ void SlotSocket::finish()
 
 void SlotSocket::raiseError(int errorNumber)
 {
-    const SocketError error = socketErrorFromErrno(errorNumber);
-    int response = 1;
-    const quint64 current = generation;
-    emit errorOccurred(error, QString::fromLocal8Bit(strerror(errorNumber)), response);
-    if (response != 0 && generation == current && state == State::Connected)
-        abort();
+    emit errorOccurred(socketErrorFromErrno(errorNumber),
+                       QString::fromLocal8Bit(strerror(errorNumber)));
 }
 
 void SlotSocket::armIdleTimer()

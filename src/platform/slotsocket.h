@@ -68,13 +68,13 @@ signals:
     void dataArrival(qint64 length);
     // The caller closed its side.
     void disconnected();
-    // The caller was silent too long. A response left non-zero makes the slot abort the
-    // connection itself.
-    void timedOut(int &response);
-    // A failure. A response left non-zero makes the slot abort the connection itself.
-    void errorOccurred(SocketError error, const QString &description, int &response);
-    // The connection is gone (after close, abort or a default response); always delivered
-    // later through the event loop, never from inside a call into the slot.
+    // The caller was silent for the idle time-out. The connection stays until the owner
+    // closes or aborts it.
+    void timedOut();
+    // The connection failed. It stays, reading no more, until the owner closes or aborts it.
+    void errorOccurred(SocketError error, const QString &description);
+    // The connection is gone (after close or abort); always delivered later through the event
+    // loop, never from inside a call into the slot.
     void closed();
 
 private:
@@ -102,7 +102,6 @@ private:
     bool receivedAny = false;
     QElapsedTimer sinceAccept;
     QString address;
-    quint64 generation = 0;
     int bufferSize = 1024;
     int idleTimeoutMs = 30000;
     int lingerTimeoutMs = 2000;

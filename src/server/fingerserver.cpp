@@ -124,12 +124,9 @@ SlotSocket *FingerServer::createSlot(int index)
         connect(slot, &SlotSocket::dataArrival, this, [this, slot] { request(indexOf(slot)); });
         connect(slot, &SlotSocket::disconnected, this,
                 [this, slot] { disconnected(indexOf(slot)); });
-        connect(slot, &SlotSocket::timedOut, this,
-                [this, slot](int &response) { timedOut(indexOf(slot), response); });
+        connect(slot, &SlotSocket::timedOut, this, [this, slot] { timedOut(indexOf(slot)); });
         connect(slot, &SlotSocket::errorOccurred, this,
-                [this, slot](SocketError error, const QString &, int &response) {
-                    errorOccurred(indexOf(slot), error, response);
-                });
+                [this, slot](SocketError error) { errorOccurred(indexOf(slot), error); });
         connect(slot, &SlotSocket::closed, this, [this, slot] { closed(indexOf(slot)); });
     }
     sockets[index] = slot;
@@ -177,24 +174,26 @@ void FingerServer::disconnected(int index)
         sockets[index]->close();
 }
 
-void FingerServer::timedOut(int index, int &response)
+void FingerServer::timedOut(int index)
 {
     if (index == 0)
         return;
     quitFingerServer(index);
-    response = 0;
 }
 
-void FingerServer::errorOccurred(int index, SocketError error, int &response)
+void FingerServer::errorOccurred(int index, SocketError error)
 {
-    if (index == 0)
+    if (index == 0 || !sockets[index])
         return;
-    if (error == SocketError::ResetByPeer) {
-        if (sockets[index])
-            sockets[index]->close();
-        response = 0;
-    } else if (error == SocketError::WouldBlock) {
-        response = 0;
+    switch (error) {
+    case SocketError::ResetByPeer:
+        sockets[index]->close();
+        break;
+    case SocketError::WouldBlock:
+        break; // output that has to wait is no failure: the connection goes on
+    default:
+        sockets[index]->abort();
+        break;
     }
 }
 

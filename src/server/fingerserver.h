@@ -69,8 +69,8 @@ private:
     void configure(SlotSocket *slot) const;
     void request(int index);
     void disconnected(int index);
-    void timedOut(int index, int &response);
-    void errorOccurred(int index, SocketError error, int &response);
+    void timedOut(int index);
+    void errorOccurred(int index, SocketError error);
     void closed(int index);
     void sendFingerClient(int index, const QString &text);
     void quitFingerServer(int index);

@@ -17,7 +17,7 @@ private slots:
     void untakenCallersWaitOldestFirst();
     void peerAddressIsPlain_data();
     void peerAddressIsPlain();
-    void timeoutLeftAloneAbortsTheConnection();
+    void timeoutEndedByItsOwnerLater();
     void lingerEndsForACallerThatNeverCloses();
 };
 
@@ -99,8 +99,9 @@ void TestServerSockets::peerAddressIsPlain()
     QCOMPARE(slot.peerAddress(), address);
 }
 
-// Nobody answers the timeout event: the slot ends the connection by itself.
-void TestServerSockets::timeoutLeftAloneAbortsTheConnection()
+// The slot leaves a timed-out connection to its owner, whose abort() works also when it comes
+// later, through the event loop.
+void TestServerSockets::timeoutEndedByItsOwnerLater()
 {
     ListeningSocket listener;
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
@@ -110,6 +111,7 @@ void TestServerSockets::timeoutLeftAloneAbortsTheConnection()
         if (listener.handOver(handle))
             slot.accept(handle);
     });
+    connect(&slot, &SlotSocket::timedOut, &slot, &SlotSocket::abort, Qt::QueuedConnection);
     QSignalSpy timedOut(&slot, &SlotSocket::timedOut);
     QSignalSpy closed(&slot, &SlotSocket::closed);
     auto caller = connectTo(QHostAddress::LocalHost, listener.localPort());
