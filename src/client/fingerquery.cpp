@@ -9,7 +9,7 @@ FingerQuery::FingerQuery(ClientSocket *socket, QObject *parent)
     : QObject(parent), socket(socket)
 {
     connect(socket, &ClientSocket::connected, this, &FingerQuery::sendQuery);
-    connect(socket, &ClientSocket::dataArrival, this, &FingerQuery::receive);
+    connect(socket, &ClientSocket::readyRead, this, &FingerQuery::readAnswer);
     connect(socket, &ClientSocket::errorOccurred, this,
             [this](SocketError error, const QString &) { fail(error); });
     connect(socket, &ClientSocket::timedOut, this, &FingerQuery::timeOut);
@@ -27,7 +27,7 @@ void FingerQuery::start(Kind kind, const QString &host, const QString &user, qui
 
     emit statusChanged(QStringLiteral("Connecting to ") + fingerHost);
     socket->setLocalPort(0);
-    socket->setBufferSize(4096);
+    socket->setReadBufferSize(4096);
     socket->setRemoteHost(kind == Kind::Short ? trimBlanks(fingerHost) : fingerHost);
     socket->setRemotePort(port);
     socket->connectToRemote();
@@ -35,7 +35,7 @@ void FingerQuery::start(Kind kind, const QString &host, const QString &user, qui
 
 void FingerQuery::sendQuery()
 {
-    socket->send(queryLine(fingerUser));
+    socket->write(queryLine(fingerUser));
     const QString name = socket->remoteHostName();
     emit statusChanged(QStringLiteral("Connected to ")
                        + (name.isEmpty() ? socket->remoteHostAddress() : name));
@@ -51,11 +51,11 @@ qsizetype shownLength(const QString &arrival)
 
 } // namespace
 
-void FingerQuery::receive(qint64 byteCount)
+void FingerQuery::readAnswer()
 {
     if (!running)
         return;
-    const QByteArray bytes = socket->receive(byteCount);
+    const QByteArray bytes = socket->readAll();
     const AnswerDecoder before = decoder;
     QString text = decoder.decode(bytes);
     // What an unfinished sequence would show, should the answer end here, must fit as well.

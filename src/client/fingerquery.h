@@ -45,7 +45,7 @@ signals:
 
 private:
     void sendQuery();
-    void receive(qint64 byteCount);
+    void readAnswer();
     void fail(SocketError error);
     void timeOut();
     void endOfAnswer();

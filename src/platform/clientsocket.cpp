@@ -87,9 +87,9 @@ void ClientSocket::setRemotePort(quint16 port)
     remotePort = port;
 }
 
-void ClientSocket::setBufferSize(qint64 bytes)
+void ClientSocket::setReadBufferSize(qint64 bytes)
 {
-    bufferSize = qMax<qint64>(0, bytes);
+    readBufferSize = qMax<qint64>(0, bytes);
 }
 
 void ClientSocket::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds idle)
@@ -124,7 +124,7 @@ void ClientSocket::close()
     state = State::Idle;
 }
 
-qint64 ClientSocket::send(const QByteArray &data)
+qint64 ClientSocket::write(const QByteArray &data)
 {
     if (state != State::Connected)
         return -1;
@@ -135,13 +135,23 @@ qint64 ClientSocket::send(const QByteArray &data)
     return data.size();
 }
 
-QByteArray ClientSocket::receive(qint64 length)
+qint64 ClientSocket::bytesAvailable() const
+{
+    return received.size();
+}
+
+QByteArray ClientSocket::readAll()
+{
+    return read(received.size());
+}
+
+QByteArray ClientSocket::read(qint64 maxSize)
 {
     QByteArray taken;
-    if (length >= received.size()) {
+    if (maxSize >= received.size()) {
         taken = std::exchange(received, QByteArray());
     } else {
-        taken = received.left(qMax<qint64>(0, length));
+        taken = received.left(qMax<qint64>(0, maxSize));
         received.remove(0, taken.size());
     }
     if (state == State::Connected && !readNotifier->isEnabled()) {
@@ -274,14 +284,14 @@ void ClientSocket::readReady()
     }
 }
 
-// What was read goes on in arrivals of at most the buffer size, each taken by the owner before
-// the next is announced. An owner that leaves an arrival unread holds the rest back until it
+// What was read goes on to the owner in arrivals that keep within the read buffer size, each
+// announced by readyRead. An owner that leaves the buffer full holds the rest back until it
 // reads.
 void ClientSocket::handOnArrivals()
 {
     while (state == State::Connected && inboxTaken < inbox.size()) {
-        const qint64 room = bufferSize > 0 ? bufferSize - received.size()
-                                           : inbox.size() - inboxTaken;
+        const qint64 room = readBufferSize > 0 ? readBufferSize - received.size()
+                                               : inbox.size() - inboxTaken;
         if (room <= 0) {
             readNotifier->setEnabled(false);
             return;
@@ -289,7 +299,7 @@ void ClientSocket::handOnArrivals()
         const qsizetype count = qMin<qsizetype>(room, inbox.size() - inboxTaken);
         received.append(inbox.constData() + inboxTaken, count);
         inboxTaken += count;
-        emit dataArrival(received.size());
+        emit readyRead();
     }
 }
 

@@ -33,8 +33,9 @@ public:
     // A host name, an address, or an IPv6 address in brackets as URLs write it ("[::1]").
     void setRemoteHost(const QString &host);
     void setRemotePort(quint16 port);
-    // The most bytes one data arrival holds; 0 for no bound.
-    void setBufferSize(qint64 bytes);
+    // The most bytes that wait for the owner to read them: the socket reads no more from the
+    // connection until the owner has read. 0 for no bound.
+    void setReadBufferSize(qint64 bytes);
 
     // A connect that gets no answer within connectTimeout raises timedOut, and so does a
     // connection that receives nothing for idleTimeout, so a silent server cannot hold a
@@ -48,9 +49,12 @@ public:
     void close();
 
     // Queues the bytes and sends them as the connection takes them; -1 when not connected.
-    qint64 send(const QByteArray &data);
-    // Up to length bytes of what has arrived.
-    QByteArray receive(qint64 length);
+    qint64 write(const QByteArray &data);
+    // Bytes that have arrived and wait to be read.
+    qint64 bytesAvailable() const;
+    // Takes up to maxSize of the bytes that wait, oldest first.
+    QByteArray read(qint64 maxSize);
+    QByteArray readAll();
 
     bool isConnected() const;
     // The remote host as it was set.
@@ -60,8 +64,8 @@ public:
 
 signals:
     void connected();
-    // That many bytes have arrived; read them with receive().
-    void dataArrival(qint64 byteCount);
+    // Bytes have arrived; bytesAvailable() tells how many.
+    void readyRead();
     // The connect failed or the connection broke; the connection is gone.
     void errorOccurred(SocketError error, const QString &description);
     // The connect or the wait for data took too long; the connection stays until close().
@@ -103,7 +107,7 @@ private:
     QString remoteHost;
     quint16 remotePort = 0;
     quint16 localPort = 0;
-    qint64 bufferSize = 0;
+    qint64 readBufferSize = 0;
     std::chrono::milliseconds connectTimeout{30000};
     std::chrono::milliseconds idleTimeout{60000};
 };

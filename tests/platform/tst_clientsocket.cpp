@@ -49,26 +49,26 @@ void TestClientSocket::arrivalsKeepOrderAndBound()
     });
 
     ClientSocket socket;
-    socket.setBufferSize(bufferSize);
+    socket.setReadBufferSize(bufferSize);
     socket.setRemoteHost(QStringLiteral("127.0.0.1"));
     socket.setRemotePort(server.serverPort());
     QByteArray received;
     qint64 largestArrival = 0;
     bool ended = false;
     const auto take = [&] {
-        received += socket.receive(readPerArrival);
+        received += socket.read(readPerArrival);
         if (readLater && received.size() == answer.size())
             caller->disconnectFromHost();
     };
-    connect(&socket, &ClientSocket::dataArrival, this, [&](qint64 count) {
-        largestArrival = qMax(largestArrival, count);
+    connect(&socket, &ClientSocket::readyRead, this, [&] {
+        largestArrival = qMax(largestArrival, socket.bytesAvailable());
         if (readLater)
             QTimer::singleShot(1, this, take);
         else
             take();
     });
     connect(&socket, &ClientSocket::disconnected, this, [&] {
-        received += socket.receive(answer.size()); // what is left stays readable at the end
+        received += socket.readAll(); // what is left stays readable at the end
         ended = true;
     });
     socket.connectToRemote();
