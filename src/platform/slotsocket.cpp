@@ -100,16 +100,6 @@ bool SlotSocket::isConnected() const
     return state == State::Connected;
 }
 
-bool SlotSocket::isClosing() const
-{
-    return state == State::Closing;
-}
-
-bool SlotSocket::isBusy() const
-{
-    return outputSent < output.size();
-}
-
 QString SlotSocket::peerAddress() const
 {
     return address;
@@ -122,24 +112,44 @@ qint64 SlotSocket::silentMsecs() const
     return sinceAccept.elapsed();
 }
 
-QByteArray SlotSocket::receive()
+qint64 SlotSocket::bytesAvailable() const
 {
-    return std::exchange(received, QByteArray());
+    return received.size();
 }
 
-bool SlotSocket::send(const QByteArray &data)
+QByteArray SlotSocket::readAll()
+{
+    return read(received.size());
+}
+
+QByteArray SlotSocket::read(qint64 maxSize)
+{
+    QByteArray taken;
+    if (maxSize >= received.size()) {
+        taken = std::exchange(received, QByteArray());
+    } else {
+        taken = received.left(qMax<qint64>(0, maxSize));
+        received.remove(0, taken.size());
+    }
+    // Reading stopped while the buffer was full; there is room again.
+    if (state == State::Connected && !peerClosed && !readNotifier->isEnabled())
+        readNotifier->setEnabled(true);
+    return taken;
+}
+
+qint64 SlotSocket::write(const QByteArray &data)
 {
     if (state != State::Connected)
-        return false;
-    if (!isBusy()) {
+        return -1;
+    if (!outputPending()) {
         output.clear();
         outputSent = 0;
     }
     output.append(data);
     sentAnything = sentAnything || !data.isEmpty();
-    // Errors show up again on the write notifier, where they are reported as events.
+    // Errors show up again on the write notifier, where they are reported as signals.
     flush(false);
-    return true;
+    return data.size();
 }
 
 void SlotSocket::close()
@@ -150,12 +160,12 @@ void SlotSocket::close()
     idleTimer.stop();
     received.clear();
     // Nothing was sent, so no reply is in flight that a quick close could cut short.
-    if (!sentAnything || (peerClosed && !isBusy())) {
+    if (!sentAnything || (peerClosed && !outputPending())) {
         finish();
         return;
     }
     readNotifier->setEnabled(!peerClosed);
-    if (isBusy())
+    if (outputPending())
         writeStallTimer.start(writeStallTimeoutMs);
     else
         shutWrite();
@@ -176,9 +186,9 @@ void SlotSocket::timeOutNow()
     emit timedOut();
 }
 
-void SlotSocket::setBufferSize(int bytes)
+void SlotSocket::setReadBufferSize(int bytes)
 {
-    bufferSize = qMax(1, bytes);
+    readBufferSize = qMax(1, bytes);
 }
 
 void SlotSocket::setIdleTimeout(int msecs)
@@ -204,7 +214,7 @@ void SlotSocket::readReady()
         drainInput();
         if (peerClosed) {
             readNotifier->setEnabled(false);
-            if (!isBusy())
+            if (!outputPending())
                 finish();
         }
         return;
@@ -212,27 +222,30 @@ void SlotSocket::readReady()
     if (state != State::Connected)
         return;
 
-    received.resize(bufferSize);
-    const ssize_t count = ::recv(fd, received.data(), size_t(bufferSize), 0);
-    if (count > 0) {
-        received.resize(count);
-        receivedAny = true;
-        idleTimer.stop();
-        emit dataArrival(count);
+    const qsizetype waiting = received.size();
+    if (waiting >= readBufferSize) {
+        readNotifier->setEnabled(false); // until the owner reads
         return;
     }
-    received.clear();
+    received.resize(readBufferSize);
+    const ssize_t count =
+        ::recv(fd, received.data() + waiting, size_t(readBufferSize - waiting), 0);
+    const int errorNumber = errno;
+    received.resize(waiting + qMax<ssize_t>(0, count));
+    if (count > 0) {
+        receivedAny = true;
+        idleTimer.stop();
+        emit readyRead();
+        return;
+    }
     if (count == 0) {
         peerClosed = true;
         readNotifier->setEnabled(false);
         emit disconnected();
         return;
     }
-    if (errno != EAGAIN && errno != EINTR) {
-        const int errorNumber = errno;
-        readNotifier->setEnabled(false);
+    if (errorNumber != EAGAIN && errorNumber != EINTR)
         raiseError(errorNumber);
-    }
 }
 
 void SlotSocket::writeReady()
@@ -241,7 +254,7 @@ void SlotSocket::writeReady()
         return;
     if (!flush(state == State::Connected))
         return;
-    if (state == State::Closing && !isBusy()) {
+    if (state == State::Closing && !outputPending()) {
         writeStallTimer.stop();
         if (peerClosed)
             finish();
@@ -253,7 +266,7 @@ void SlotSocket::writeReady()
 // Hands queued output to the system as far as it takes it. False when the connection failed.
 bool SlotSocket::flush(bool raiseErrors)
 {
-    while (isBusy()) {
+    while (outputPending()) {
         const ssize_t count = ::send(fd, output.constData() + outputSent,
                                      size_t(output.size() - outputSent), MSG_NOSIGNAL);
         if (count > 0) {
@@ -333,6 +346,11 @@ void SlotSocket::raiseError(int errorNumber)
 {
     emit errorOccurred(socketErrorFromErrno(errorNumber),
                        QString::fromLocal8Bit(strerror(errorNumber)));
+}
+
+bool SlotSocket::outputPending() const
+{
+    return outputSent < output.size();
 }
 
 void SlotSocket::armIdleTimer()

@@ -11,9 +11,10 @@
 class QSocketNotifier;
 
 // One connection slot of the finger server: it takes over a caller waiting at the listening
-// socket and reports what happens on the connection as events. Every operation returns at once.
+// socket and reports what happens on the connection as signals. Every operation returns at
+// once.
 //
-// Closing is graceful: close() stops the events, lets the queued output reach the system,
+// Closing is graceful: close() stops the signals, lets the queued output reach the system,
 // shuts the sending side and goes on reading and throwing away whatever the caller still sends
 // until the caller closes or a short linger ends. Closing a connection with unread input would
 // make the system answer with a reset, and a reset destroys the reply still on its way.
@@ -30,32 +31,33 @@ public:
     // False when the slot still holds a connection or the handle is not a connected socket.
     bool accept(qintptr handle);
 
-    // Connected flag: the slot holds a caller and has not started closing.
+    // Whether the slot holds a caller and has not started closing.
     bool isConnected() const;
-    // Closing: close() was called and the connection is winding down.
-    bool isClosing() const;
-    // Busy flag: output is queued that the system has not taken yet.
-    bool isBusy() const;
     // The caller's address, known from accept() on, also when the caller has reset the
     // connection already; an IPv4 caller on a dual-stack listener shows in plain IPv4 form.
     QString peerAddress() const;
     // Milliseconds since accept() while the caller has sent nothing; -1 once it has.
     qint64 silentMsecs() const;
 
-    // Receive data: the bytes of the last data arrival (at most the buffer size), then empty.
-    QByteArray receive();
-    // Queues bytes to send; false when the slot is not connected.
-    bool send(const QByteArray &data);
-    // Action close.
+    // Bytes the caller sent that wait to be read.
+    qint64 bytesAvailable() const;
+    // Takes up to maxSize of the bytes that wait, oldest first.
+    QByteArray read(qint64 maxSize);
+    QByteArray readAll();
+    // Queues bytes to send and sends them as the connection takes them; -1 when the slot is
+    // not connected.
+    qint64 write(const QByteArray &data);
+    // Ends the connection gracefully, as described above. closed() follows.
     void close();
     // Ends the connection at once, without linger. closed() follows.
     void abort();
-    // Raises the timeout event now, as if the caller had been silent for the whole time-out.
+    // Raises timedOut now, as if the caller had been silent for the whole time-out.
     void timeOutNow();
 
-    // Buffer size: the most bytes one data arrival reads (1024 unless set).
-    void setBufferSize(int bytes);
-    // Time a caller may stay silent after accept() before the timeout event; 0 for never.
+    // The most bytes that wait for the owner to read them (1024 unless set): the slot reads no
+    // more from the caller until the owner has read.
+    void setReadBufferSize(int bytes);
+    // Time a caller may stay silent after accept() before timedOut; 0 for never.
     // Applies to the running wait as well, counted from accept().
     void setIdleTimeout(int msecs);
     // How long a closing connection waits for the caller to close after the reply went out,
@@ -64,14 +66,14 @@ public:
     void setWriteStallTimeout(int msecs);
 
 signals:
-    // That many bytes arrived; read them with receive().
-    void dataArrival(qint64 length);
+    // Bytes have arrived; bytesAvailable() tells how many.
+    void readyRead();
     // The caller closed its side.
     void disconnected();
     // The caller was silent for the idle time-out. The connection stays until the owner
     // closes or aborts it.
     void timedOut();
-    // The connection failed. It stays, reading no more, until the owner closes or aborts it.
+    // The connection failed. It stays until the owner closes or aborts it.
     void errorOccurred(SocketError error, const QString &description);
     // The connection is gone (after close or abort); always delivered later through the event
     // loop, never from inside a call into the slot.
@@ -88,6 +90,7 @@ private:
     void finish();
     void raiseError(int errorNumber);
     void armIdleTimer();
+    bool outputPending() const;
 
     State state = State::Idle;
     int fd = -1;
@@ -102,7 +105,7 @@ private:
     bool receivedAny = false;
     QElapsedTimer sinceAccept;
     QString address;
-    int bufferSize = 1024;
+    int readBufferSize = 1024;
     int idleTimeoutMs = 30000;
     int lingerTimeoutMs = 2000;
     int writeStallTimeoutMs = 30000;

@@ -121,7 +121,7 @@ SlotSocket *FingerServer::createSlot(int index)
     } else {
         slot = new SlotSocket(this);
         configure(slot);
-        connect(slot, &SlotSocket::dataArrival, this, [this, slot] { request(indexOf(slot)); });
+        connect(slot, &SlotSocket::readyRead, this, [this, slot] { request(indexOf(slot)); });
         connect(slot, &SlotSocket::disconnected, this,
                 [this, slot] { disconnected(indexOf(slot)); });
         connect(slot, &SlotSocket::timedOut, this, [this, slot] { timedOut(indexOf(slot)); });
@@ -144,7 +144,7 @@ int FingerServer::indexOf(const SlotSocket *slot) const
 
 void FingerServer::configure(SlotSocket *slot) const
 {
-    slot->setBufferSize(1024);
+    slot->setReadBufferSize(1024);
     slot->setIdleTimeout(timeouts.idleMs);
     slot->setLingerTimeout(timeouts.lingerMs);
     slot->setWriteStallTimeout(timeouts.writeStallMs);
@@ -159,7 +159,7 @@ void FingerServer::request(int index)
     if (!slot || releasing[index] || !slot->isConnected())
         return;
     logCaller(slot->peerAddress());
-    slot->receive(); // the request is read and not looked at: every caller gets the same reply
+    slot->readAll(); // the request is read and not looked at: every caller gets the same reply
     applyBanner(values.FingerInfo);
     sendFingerClient(index, values.FingerInfo);
     quitFingerServer(index);
@@ -224,7 +224,7 @@ void FingerServer::sendFingerClient(int index, const QString &text)
     if (!slot || !slot->isConnected())
         return;
     // The slot queues what it cannot send at once, so nobody has to wait while it is busy.
-    slot->send(wireReply(text));
+    slot->write(wireReply(text));
 }
 
 // Closes the slot; it leaves the pool once its socket has finished closing.

@@ -19,6 +19,7 @@ private slots:
     void peerAddressIsPlain();
     void timeoutEndedByItsOwnerLater();
     void lingerEndsForACallerThatNeverCloses();
+    void lateReaderGetsAllWithinTheReadBuffer();
 };
 
 namespace {
@@ -132,9 +133,9 @@ void TestServerSockets::lingerEndsForACallerThatNeverCloses()
         if (listener.handOver(handle))
             slot.accept(handle);
     });
-    connect(&slot, &SlotSocket::dataArrival, this, [&] {
-        slot.receive();
-        slot.send("reply\r\n");
+    connect(&slot, &SlotSocket::readyRead, this, [&] {
+        slot.readAll();
+        slot.write("reply\r\n");
         slot.close();
     });
     QSignalSpy closed(&slot, &SlotSocket::closed);
@@ -147,6 +148,34 @@ void TestServerSockets::lingerEndsForACallerThatNeverCloses()
     caller->write("user\r\n");
     QVERIFY(closed.wait(5000));
     QCOMPARE(received, QByteArray("reply\r\n"));
+}
+
+// An owner that reads only after its handler has returned gets every byte the caller sent, in
+// order, while the slot holds no more than its read buffer.
+void TestServerSockets::lateReaderGetsAllWithinTheReadBuffer()
+{
+    ListeningSocket listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+    SlotSocket slot;
+    slot.setReadBufferSize(4096);
+    connect(&listener, &ListeningSocket::acceptRequest, this, [&](qintptr handle) {
+        if (listener.handOver(handle))
+            slot.accept(handle);
+    });
+    QByteArray received;
+    qint64 mostWaiting = 0;
+    connect(&slot, &SlotSocket::readyRead, this, [&] {
+        mostWaiting = qMax(mostWaiting, slot.bytesAvailable());
+        QTimer::singleShot(1, this, [&] { received += slot.readAll(); });
+    });
+    QByteArray request;
+    for (int i = 0; request.size() < 64 * 1024; ++i)
+        request += QByteArray::number(i) + ' ';
+    auto caller = connectTo(QHostAddress::LocalHost, listener.localPort());
+    caller->write(request);
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), request.size(), 10000);
+    QVERIFY(received == request);
+    QCOMPARE_LE(mostWaiting, 4096);
 }
 
 QTEST_GUILESS_MAIN(TestServerSockets)
