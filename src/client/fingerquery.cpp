@@ -26,19 +26,16 @@ void FingerQuery::start(Kind kind, const QString &host, const QString &user, qui
     running = true;
 
     emit statusChanged(QStringLiteral("Connecting to ") + fingerHost);
-    socket->setLocalPort(0);
     socket->setReadBufferSize(4096);
-    socket->setRemoteHost(kind == Kind::Short ? trimBlanks(fingerHost) : fingerHost);
-    socket->setRemotePort(port);
-    socket->connectToRemote();
+    socket->connectToHost(kind == Kind::Short ? trimBlanks(fingerHost) : fingerHost, port);
 }
 
 void FingerQuery::sendQuery()
 {
     socket->write(queryLine(fingerUser));
-    const QString name = socket->remoteHostName();
+    const QString name = socket->peerName();
     emit statusChanged(QStringLiteral("Connected to ")
-                       + (name.isEmpty() ? socket->remoteHostAddress() : name));
+                       + (name.isEmpty() ? socket->peerAddress() : name));
 }
 
 namespace {

@@ -72,21 +72,6 @@ ClientSocket::~ClientSocket()
     close();
 }
 
-void ClientSocket::setLocalPort(quint16 port)
-{
-    localPort = port;
-}
-
-void ClientSocket::setRemoteHost(const QString &host)
-{
-    remoteHost = host;
-}
-
-void ClientSocket::setRemotePort(quint16 port)
-{
-    remotePort = port;
-}
-
 void ClientSocket::setReadBufferSize(qint64 bytes)
 {
     readBufferSize = qMax<qint64>(0, bytes);
@@ -98,15 +83,17 @@ void ClientSocket::setTimeouts(std::chrono::milliseconds connect, std::chrono::m
     idleTimeout = idle;
 }
 
-void ClientSocket::connectToRemote()
+void ClientSocket::connectToHost(const QString &hostName, quint16 portNumber)
 {
     close();
+    host = hostName;
+    port = portNumber;
     state = State::LookingUp;
     timer.start(connectTimeout);
     // The answer always comes through the event loop, for addresses too. A late answer to an
     // earlier lookup no longer matches lookupId and is ignored. (The functor form of lookupHost
     // loses memory when its answer never comes, hence the slot by name.)
-    lookupId = QHostInfo::lookupHost(lookupName(remoteHost), this, SLOT(hostFound(QHostInfo)));
+    lookupId = QHostInfo::lookupHost(lookupName(host), this, SLOT(hostFound(QHostInfo)));
 }
 
 void ClientSocket::close()
@@ -168,12 +155,12 @@ bool ClientSocket::isConnected() const
     return state == State::Connected;
 }
 
-QString ClientSocket::remoteHostName() const
+QString ClientSocket::peerName() const
 {
-    return remoteHost;
+    return host;
 }
 
-QString ClientSocket::remoteHostAddress() const
+QString ClientSocket::peerAddress() const
 {
     return peer.isNull() ? QString() : peer.toString();
 }
@@ -204,7 +191,7 @@ void ClientSocket::connectToNextAddress()
             continue;
         }
         sockaddr_storage storage;
-        const socklen_t length = toSockaddr(address, remotePort, storage);
+        const socklen_t length = toSockaddr(address, port, storage);
         if (::connect(fd, reinterpret_cast<const sockaddr *>(&storage), length) == 0
             || errno == EINPROGRESS || errno == EINTR) {
             peer = address;
@@ -224,13 +211,6 @@ bool ClientSocket::openDescriptor(const QHostAddress &address)
     fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0)
         return false;
-    if (localPort != 0) {
-        const QHostAddress any(family == AF_INET ? QHostAddress::AnyIPv4 : QHostAddress::AnyIPv6);
-        sockaddr_storage storage;
-        const socklen_t length = toSockaddr(any, localPort, storage);
-        if (::bind(fd, reinterpret_cast<const sockaddr *>(&storage), length) != 0)
-            return false;
-    }
     // The notifiers stay with the socket from connection to connection.
     if (!readNotifier) {
         readNotifier = new QSocketNotifier(QSocketNotifier::Read, this);

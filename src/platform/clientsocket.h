@@ -16,7 +16,7 @@ class QSocketNotifier;
 
 // The finger client's socket. Every operation returns at once; what becomes of it arrives later
 // as one of the signals below, never from inside a call into the socket. close() ends the
-// connection and silences the socket: no signal comes after it until the next connectToRemote().
+// connection and silences the socket: no signal comes after it until the next connectToHost().
 //
 // It drives a descriptor of its own, so that it can tell a peer that resets the connection
 // (errorOccurred with the reset code: the answer may be cut short) from one that closes it
@@ -29,10 +29,6 @@ public:
     explicit ClientSocket(QObject *parent = nullptr);
     ~ClientSocket() override;
 
-    void setLocalPort(quint16 port);
-    // A host name, an address, or an IPv6 address in brackets as URLs write it ("[::1]").
-    void setRemoteHost(const QString &host);
-    void setRemotePort(quint16 port);
     // The most bytes that wait for the owner to read them: the socket reads no more from the
     // connection until the owner has read. 0 for no bound.
     void setReadBufferSize(qint64 bytes);
@@ -44,8 +40,9 @@ public:
                      std::chrono::milliseconds idleTimeout);
 
     // Looks the host up and tries its addresses in the order the lookup gives them, until one
-    // takes the connection.
-    void connectToRemote();
+    // takes the connection. The host is a host name, an address, or an IPv6 address in
+    // brackets as URLs write it ("[::1]").
+    void connectToHost(const QString &host, quint16 port);
     void close();
 
     // Queues the bytes and sends them as the connection takes them; -1 when not connected.
@@ -57,10 +54,10 @@ public:
     QByteArray readAll();
 
     bool isConnected() const;
-    // The remote host as it was set.
-    QString remoteHostName() const;
+    // The host as connectToHost() was given it.
+    QString peerName() const;
     // The address the connection went to, once connected.
-    QString remoteHostAddress() const;
+    QString peerAddress() const;
 
 signals:
     void connected();
@@ -104,9 +101,8 @@ private:
     qsizetype inboxTaken = 0;
     QTimer timer;
 
-    QString remoteHost;
-    quint16 remotePort = 0;
-    quint16 localPort = 0;
+    QString host;
+    quint16 port = 0;
     qint64 readBufferSize = 0;
     std::chrono::milliseconds connectTimeout{30000};
     std::chrono::milliseconds idleTimeout{60000};

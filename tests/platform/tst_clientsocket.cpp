@@ -50,8 +50,6 @@ void TestClientSocket::arrivalsKeepOrderAndBound()
 
     ClientSocket socket;
     socket.setReadBufferSize(bufferSize);
-    socket.setRemoteHost(QStringLiteral("127.0.0.1"));
-    socket.setRemotePort(server.serverPort());
     QByteArray received;
     qint64 largestArrival = 0;
     bool ended = false;
@@ -71,7 +69,7 @@ void TestClientSocket::arrivalsKeepOrderAndBound()
         received += socket.readAll(); // what is left stays readable at the end
         ended = true;
     });
-    socket.connectToRemote();
+    socket.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort());
 
     QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
     QCOMPARE(received.size(), answer.size());
