@@ -116,7 +116,7 @@ qint64 ClientSocket::write(const QByteArray &data)
     if (state != State::Connected)
         return -1;
     output.append(data);
-    // A failure shows on the write notifier, where it is reported as an event.
+    // A failure shows on the write notifier, where it is reported as a signal.
     if (!flush())
         writeNotifier->setEnabled(true);
     return data.size();

@@ -87,7 +87,7 @@ void ListeningSocket::offerWaiting()
     offering = true;
     while (!waiting.isEmpty()) {
         const qintptr oldest = waiting.first();
-        emit acceptRequest(oldest);
+        emit callerWaiting(oldest);
         if (!waiting.isEmpty() && waiting.first() == oldest)
             break; // not taken: no slot is free, so the rest wait as well
     }

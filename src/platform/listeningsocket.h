@@ -9,8 +9,8 @@
 
 class QTcpServer;
 
-// The listening side of the finger server. Every caller that reaches it becomes an accept
-// request carrying a handle; the handle waits here, oldest first, until a slot socket takes it
+// The listening side of the finger server. Every caller that reaches it is announced by
+// callerWaiting with a handle; the handle waits here, oldest first, until a slot socket takes it
 // over with handOver(). A caller nobody takes is not dropped: it stays waiting and is offered
 // again by offerWaiting(), so a full pool only delays callers.
 class ListeningSocket : public QObject
@@ -32,7 +32,7 @@ public:
     // Removes a waiting handle from the queue; from then on it belongs to the caller of this
     // function. False when the handle is not waiting here.
     bool handOver(qintptr handle);
-    // Raises the accept request again for the oldest waiting caller, and for the next one as
+    // Announces the oldest waiting caller again, and for the next one as
     // long as each is taken. Call it whenever a slot frees.
     void offerWaiting();
 
@@ -41,7 +41,7 @@ public:
 
 signals:
     // A caller waits; hand its handle to a slot socket to take it, or leave it waiting.
-    void acceptRequest(qintptr handle);
+    void callerWaiting(qintptr handle);
 
 private:
     class Server;

@@ -14,7 +14,7 @@ FingerServer::FingerServer(FingerValues &values, QObject *parent)
 {
     pressureTimer.setSingleShot(true);
     connect(&pressureTimer, &QTimer::timeout, this, &FingerServer::checkPressure);
-    connect(&listener, &ListeningSocket::acceptRequest, this, &FingerServer::acceptRequest);
+    connect(&listener, &ListeningSocket::callerWaiting, this, &FingerServer::takeCaller);
     connect(lookup, &PeerNameLookup::found, this, &FingerServer::nameFound);
 }
 
@@ -82,7 +82,7 @@ void FingerServer::setPeerNameLookup(PeerNameLookup *newLookup)
     connect(lookup, &PeerNameLookup::found, this, &FingerServer::nameFound);
 }
 
-void FingerServer::acceptRequest(qintptr handle)
+void FingerServer::takeCaller(qintptr handle)
 {
     const int index = pool.choose();
     if (index == 0) {
@@ -121,13 +121,14 @@ SlotSocket *FingerServer::createSlot(int index)
     } else {
         slot = new SlotSocket(this);
         configure(slot);
-        connect(slot, &SlotSocket::readyRead, this, [this, slot] { request(indexOf(slot)); });
+        connect(slot, &SlotSocket::readyRead, this, [this, slot] { answer(indexOf(slot)); });
         connect(slot, &SlotSocket::disconnected, this,
-                [this, slot] { disconnected(indexOf(slot)); });
-        connect(slot, &SlotSocket::timedOut, this, [this, slot] { timedOut(indexOf(slot)); });
+                [this, slot] { callerLeft(indexOf(slot)); });
+        connect(slot, &SlotSocket::timedOut, this,
+                [this, slot] { callerTimedOut(indexOf(slot)); });
         connect(slot, &SlotSocket::errorOccurred, this,
-                [this, slot](SocketError error) { errorOccurred(indexOf(slot), error); });
-        connect(slot, &SlotSocket::closed, this, [this, slot] { closed(indexOf(slot)); });
+                [this, slot](SocketError error) { connectionFailed(indexOf(slot), error); });
+        connect(slot, &SlotSocket::closed, this, [this, slot] { slotClosed(indexOf(slot)); });
     }
     sockets[index] = slot;
     return slot;
@@ -151,7 +152,7 @@ void FingerServer::configure(SlotSocket *slot) const
 }
 
 // The caller's first data, whatever part of its request it is: log, answer once, close.
-void FingerServer::request(int index)
+void FingerServer::answer(int index)
 {
     if (index == 0)
         return;
@@ -161,11 +162,11 @@ void FingerServer::request(int index)
     logCaller(slot->peerAddress());
     slot->readAll(); // the request is read and not looked at: every caller gets the same reply
     applyBanner(values.FingerInfo);
-    sendFingerClient(index, values.FingerInfo);
-    quitFingerServer(index);
+    sendReply(index, values.FingerInfo);
+    releaseSlot(index);
 }
 
-void FingerServer::disconnected(int index)
+void FingerServer::callerLeft(int index)
 {
     if (index == 0)
         return;
@@ -174,14 +175,14 @@ void FingerServer::disconnected(int index)
         sockets[index]->close();
 }
 
-void FingerServer::timedOut(int index)
+void FingerServer::callerTimedOut(int index)
 {
     if (index == 0)
         return;
-    quitFingerServer(index);
+    releaseSlot(index);
 }
 
-void FingerServer::errorOccurred(int index, SocketError error)
+void FingerServer::connectionFailed(int index, SocketError error)
 {
     if (index == 0 || !sockets[index])
         return;
@@ -197,7 +198,7 @@ void FingerServer::errorOccurred(int index, SocketError error)
     }
 }
 
-void FingerServer::closed(int index)
+void FingerServer::slotClosed(int index)
 {
     if (index == 0)
         return;
@@ -216,7 +217,7 @@ void FingerServer::closed(int index)
     checkPressure();
 }
 
-void FingerServer::sendFingerClient(int index, const QString &text)
+void FingerServer::sendReply(int index, const QString &text)
 {
     if (index == 0)
         return;
@@ -228,7 +229,7 @@ void FingerServer::sendFingerClient(int index, const QString &text)
 }
 
 // Closes the slot; it leaves the pool once its socket has finished closing.
-void FingerServer::quitFingerServer(int index)
+void FingerServer::releaseSlot(int index)
 {
     if (index == 0)
         return;

@@ -63,17 +63,17 @@ signals:
     void callerLogged(const QString &line);
 
 private:
-    void acceptRequest(qintptr handle);
+    void takeCaller(qintptr handle);
     SlotSocket *createSlot(int index);
     int indexOf(const SlotSocket *slot) const;
     void configure(SlotSocket *slot) const;
-    void request(int index);
-    void disconnected(int index);
-    void timedOut(int index);
-    void errorOccurred(int index, SocketError error);
-    void closed(int index);
-    void sendFingerClient(int index, const QString &text);
-    void quitFingerServer(int index);
+    void answer(int index);
+    void callerLeft(int index);
+    void callerTimedOut(int index);
+    void connectionFailed(int index, SocketError error);
+    void slotClosed(int index);
+    void sendReply(int index, const QString &text);
+    void releaseSlot(int index);
     void checkPressure();
     void logCaller(const QString &address);
     void nameFound(const QString &address, const QString &name);

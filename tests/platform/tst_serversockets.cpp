@@ -40,7 +40,7 @@ void TestServerSockets::untakenCallersWaitOldestFirst()
     QList<qintptr> offered;
     bool take = false;
     SlotSocket slot;
-    connect(&listener, &ListeningSocket::acceptRequest, this, [&](qintptr handle) {
+    connect(&listener, &ListeningSocket::callerWaiting, this, [&](qintptr handle) {
         offered.append(handle);
         if (take && !slot.isConnected() && listener.handOver(handle))
             QVERIFY(slot.accept(handle));
@@ -86,7 +86,7 @@ void TestServerSockets::peerAddressIsPlain()
     ListeningSocket listener;
     QVERIFY(listener.listen(listenOn, 0));
     SlotSocket slot;
-    connect(&listener, &ListeningSocket::acceptRequest, this, [&](qintptr handle) {
+    connect(&listener, &ListeningSocket::callerWaiting, this, [&](qintptr handle) {
         if (listener.handOver(handle))
             slot.accept(handle);
     });
@@ -108,7 +108,7 @@ void TestServerSockets::timeoutEndedByItsOwnerLater()
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
     SlotSocket slot;
     slot.setIdleTimeout(100);
-    connect(&listener, &ListeningSocket::acceptRequest, this, [&](qintptr handle) {
+    connect(&listener, &ListeningSocket::callerWaiting, this, [&](qintptr handle) {
         if (listener.handOver(handle))
             slot.accept(handle);
     });
@@ -129,7 +129,7 @@ void TestServerSockets::lingerEndsForACallerThatNeverCloses()
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
     SlotSocket slot;
     slot.setLingerTimeout(100);
-    connect(&listener, &ListeningSocket::acceptRequest, this, [&](qintptr handle) {
+    connect(&listener, &ListeningSocket::callerWaiting, this, [&](qintptr handle) {
         if (listener.handOver(handle))
             slot.accept(handle);
     });
@@ -158,7 +158,7 @@ void TestServerSockets::lateReaderGetsAllWithinTheReadBuffer()
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
     SlotSocket slot;
     slot.setReadBufferSize(4096);
-    connect(&listener, &ListeningSocket::acceptRequest, this, [&](qintptr handle) {
+    connect(&listener, &ListeningSocket::callerWaiting, this, [&](qintptr handle) {
         if (listener.handOver(handle))
             slot.accept(handle);
     });
