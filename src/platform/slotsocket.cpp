@@ -62,11 +62,14 @@ SlotSocket::~SlotSocket()
 
 bool SlotSocket::accept(qintptr handle)
 {
-    if (state != State::Idle || handle < 0)
+    if (handle < 0)
         return false;
     const int flags = ::fcntl(int(handle), F_GETFL);
-    if (flags < 0 || ::fcntl(int(handle), F_SETFL, flags | O_NONBLOCK) < 0)
+    if (state != State::Idle || flags < 0
+        || ::fcntl(int(handle), F_SETFL, flags | O_NONBLOCK) < 0) {
+        ::close(int(handle));
         return false;
+    }
 
     fd = int(handle);
     state = State::Connected;

@@ -27,8 +27,9 @@ public:
     explicit SlotSocket(QObject *parent = nullptr);
     ~SlotSocket() override;
 
-    // Takes over a connection handed out by the listening socket; the slot then owns it.
-    // False when the slot still holds a connection or the handle is not a connected socket.
+    // Takes over a connection handed out by the listening socket. The handle is the slot's
+    // from this call on: false, with the handle closed, when the slot still holds a connection
+    // or the handle is not a socket it can use.
     bool accept(qintptr handle);
 
     // Whether the slot holds a caller and has not started closing.

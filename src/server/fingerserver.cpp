@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-#include <unistd.h>
-
 FingerServer::FingerServer(FingerValues &values, QObject *parent)
     : QObject(parent), values(values)
 {
@@ -95,7 +93,6 @@ void FingerServer::takeCaller(qintptr handle)
     if (!listener.handOver(handle))
         return;
     if (!slot->accept(handle)) {
-        ::close(int(handle));
         if (isNew) {
             sockets[index] = nullptr;
             spare.append(slot);
