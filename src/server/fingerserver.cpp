@@ -64,12 +64,10 @@ int FingerServer::waitingCallers() const
 void FingerServer::setTimeouts(const ServerTimeouts &newTimeouts)
 {
     timeouts = newTimeouts;
-    for (SlotSocket *slot : sockets) {
-        if (slot)
-            configure(slot);
+    for (ServerSlot &slot : pool) {
+        if (slot.socket)
+            configure(*slot.socket);
     }
-    for (SlotSocket *slot : std::as_const(spare))
-        configure(slot);
     checkPressure();
 }
 
@@ -82,159 +80,111 @@ void FingerServer::setPeerNameLookup(PeerNameLookup *newLookup)
 
 void FingerServer::takeCaller(qintptr handle)
 {
-    const int index = pool.choose();
-    if (index == 0) {
+    ServerSlot *slot = pool.choose();
+    if (!slot) {
         // Every slot is in use: the caller stays waiting at the listener.
         checkPressure();
         return;
     }
-    const bool isNew = sockets[index] == nullptr;
-    SlotSocket *slot = isNew ? createSlot(index) : sockets[index];
     if (!listener.handOver(handle))
         return;
-    if (!slot->accept(handle)) {
-        if (isNew) {
-            sockets[index] = nullptr;
-            spare.append(slot);
-        }
+    if (!slot->socket)
+        slot->socket = makeSocket(*slot);
+    if (!slot->socket->accept(handle))
         return;
-    }
-    releasing[index] = false;
-    pool.take(index);
+    slot->releasing = false;
+    pool.take(*slot);
     // Looked for from the start, so that the name is often known when the request comes.
-    const QString address = slot->peerAddress();
+    const QString address = slot->socket->peerAddress();
     if (!address.isEmpty() && !lookup->knownName(address))
         lookup->lookUp(address);
 }
 
-// A released slot's socket object is kept for a later slot: the pool's numbers and count are
-// what callers and the window see, and building a socket with its timers for every caller
-// would cost more than answering it.
-SlotSocket *FingerServer::createSlot(int index)
+// A slot keeps its socket when it is released, for the next slot under its number: the pool's
+// numbers and count are what callers and the window see, and building a socket with its timers
+// for every caller would cost more than answering it.
+std::unique_ptr<SlotSocket> FingerServer::makeSocket(ServerSlot &slot)
 {
-    SlotSocket *slot = nullptr;
-    if (!spare.isEmpty()) {
-        slot = spare.takeLast();
-    } else {
-        slot = new SlotSocket(this);
-        configure(slot);
-        connect(slot, &SlotSocket::readyRead, this, [this, slot] { answer(indexOf(slot)); });
-        connect(slot, &SlotSocket::disconnected, this,
-                [this, slot] { callerLeft(indexOf(slot)); });
-        connect(slot, &SlotSocket::timedOut, this,
-                [this, slot] { callerTimedOut(indexOf(slot)); });
-        connect(slot, &SlotSocket::errorOccurred, this,
-                [this, slot](SocketError error) { connectionFailed(indexOf(slot), error); });
-        connect(slot, &SlotSocket::closed, this, [this, slot] { slotClosed(indexOf(slot)); });
-    }
-    sockets[index] = slot;
-    return slot;
+    auto socket = std::make_unique<SlotSocket>();
+    configure(*socket);
+    connect(socket.get(), &SlotSocket::readyRead, this, [this, &slot] { answer(slot); });
+    connect(socket.get(), &SlotSocket::disconnected, this, [this, &slot] { callerLeft(slot); });
+    // A caller silent too long is let go unanswered.
+    connect(socket.get(), &SlotSocket::timedOut, this, [this, &slot] { releaseSlot(slot); });
+    connect(socket.get(), &SlotSocket::errorOccurred, this,
+            [this, &slot](SocketError error) { connectionFailed(slot, error); });
+    connect(socket.get(), &SlotSocket::closed, this, [this, &slot] { slotClosed(slot); });
+    return socket;
 }
 
-int FingerServer::indexOf(const SlotSocket *slot) const
+void FingerServer::configure(SlotSocket &socket) const
 {
-    for (int index = 1; index <= MaxSlots; ++index) {
-        if (sockets[index] == slot)
-            return index;
-    }
-    return 0;
-}
-
-void FingerServer::configure(SlotSocket *slot) const
-{
-    slot->setReadBufferSize(1024);
-    slot->setIdleTimeout(timeouts.idleMs);
-    slot->setLingerTimeout(timeouts.lingerMs);
-    slot->setWriteStallTimeout(timeouts.writeStallMs);
+    socket.setReadBufferSize(1024);
+    socket.setIdleTimeout(timeouts.idleMs);
+    socket.setLingerTimeout(timeouts.lingerMs);
+    socket.setWriteStallTimeout(timeouts.writeStallMs);
 }
 
 // The caller's first data, whatever part of its request it is: log, answer once, close.
-void FingerServer::answer(int index)
+void FingerServer::answer(ServerSlot &slot)
 {
-    if (index == 0)
+    SlotSocket &socket = *slot.socket;
+    if (slot.releasing || !socket.isConnected())
         return;
-    SlotSocket *slot = sockets[index];
-    if (!slot || releasing[index] || !slot->isConnected())
-        return;
-    logCaller(slot->peerAddress());
-    slot->readAll(); // the request is read and not looked at: every caller gets the same reply
+    logCaller(socket.peerAddress());
+    socket.readAll(); // the request is read and not looked at: every caller gets the same reply
     applyBanner(values.FingerInfo);
-    sendReply(index, values.FingerInfo);
-    releaseSlot(index);
+    sendReply(slot, values.FingerInfo);
+    releaseSlot(slot);
 }
 
-void FingerServer::callerLeft(int index)
+// The slot stays in the pool and becomes free once its socket is closed.
+void FingerServer::callerLeft(ServerSlot &slot)
 {
-    if (index == 0)
-        return;
-    // The slot stays in the pool and becomes free once its socket is closed.
-    if (sockets[index])
-        sockets[index]->close();
+    slot.socket->close();
 }
 
-void FingerServer::callerTimedOut(int index)
+void FingerServer::connectionFailed(ServerSlot &slot, SocketError error)
 {
-    if (index == 0)
-        return;
-    releaseSlot(index);
-}
-
-void FingerServer::connectionFailed(int index, SocketError error)
-{
-    if (index == 0 || !sockets[index])
-        return;
     switch (error) {
     case SocketError::ResetByPeer:
-        sockets[index]->close();
+        slot.socket->close();
         break;
     case SocketError::WouldBlock:
         break; // output that has to wait is no failure: the connection goes on
     default:
-        sockets[index]->abort();
+        slot.socket->abort();
         break;
     }
 }
 
-void FingerServer::slotClosed(int index)
+void FingerServer::slotClosed(ServerSlot &slot)
 {
-    if (index == 0)
-        return;
-    SlotSocket *slot = sockets[index];
-    if (!slot)
-        return;
-    if (releasing[index]) {
-        releasing[index] = false;
-        sockets[index] = nullptr;
-        pool.release(index);
-        spare.append(slot);
+    if (slot.releasing) {
+        slot.releasing = false;
+        pool.release(slot);
     } else {
-        pool.setFree(index);
+        pool.setFree(slot);
     }
     listener.offerWaiting();
     checkPressure();
 }
 
-void FingerServer::sendReply(int index, const QString &text)
+void FingerServer::sendReply(ServerSlot &slot, const QString &text)
 {
-    if (index == 0)
+    if (!slot.socket->isConnected())
         return;
-    SlotSocket *slot = sockets[index];
-    if (!slot || !slot->isConnected())
-        return;
-    // The slot queues what it cannot send at once, so nobody has to wait while it is busy.
-    slot->write(wireReply(text));
+    // The socket queues what it cannot send at once, so nobody has to wait while it is busy.
+    slot.socket->write(wireReply(text));
 }
 
 // Closes the slot; it leaves the pool once its socket has finished closing.
-void FingerServer::releaseSlot(int index)
+void FingerServer::releaseSlot(ServerSlot &slot)
 {
-    if (index == 0)
+    if (slot.releasing)
         return;
-    SlotSocket *slot = sockets[index];
-    if (!slot || releasing[index])
-        return;
-    releasing[index] = true;
-    slot->close();
+    slot.releasing = true;
+    slot.socket->close();
 }
 
 // While every slot is in use and callers wait, slots whose callers have been silent for the
@@ -243,27 +193,26 @@ void FingerServer::releaseSlot(int index)
 void FingerServer::checkPressure()
 {
     int waiting = listener.waitingCount();
-    if (waiting == 0 || pool.choose() != 0) {
+    if (waiting == 0 || pool.choose()) {
         pressureTimer.stop();
         return;
     }
     struct Silent
     {
         qint64 msecs;
-        int index;
+        ServerSlot *slot;
     };
     QList<Silent> silent;
-    for (int index = 1; index <= MaxSlots; ++index) {
-        SlotSocket *slot = sockets[index];
-        if (!slot || pool.state(index) != SlotPool::State::InUse)
+    for (ServerSlot &slot : pool) {
+        if (slot.state() != ServerSlot::State::InUse)
             continue;
-        if (releasing[index] || !slot->isConnected()) {
+        if (slot.releasing || !slot.socket->isConnected()) {
             --waiting; // this slot frees soon and takes a waiting caller
             continue;
         }
-        const qint64 msecs = slot->silentMsecs();
+        const qint64 msecs = slot.socket->silentMsecs();
         if (msecs >= 0)
-            silent.append({msecs, index});
+            silent.append({msecs, &slot});
     }
     std::sort(silent.begin(), silent.end(),
               [](const Silent &a, const Silent &b) { return a.msecs > b.msecs; });
@@ -271,8 +220,7 @@ void FingerServer::checkPressure()
     for (; next < silent.size() && waiting > 0; ++next) {
         if (silent.at(next).msecs < timeouts.pressureMs)
             break;
-        if (SlotSocket *slot = sockets[silent.at(next).index])
-            slot->timeOutNow();
+        silent.at(next).slot->socket->timeOutNow();
         --waiting;
     }
     if (waiting > 0 && next < silent.size())

@@ -10,9 +10,8 @@
 #include <QObject>
 #include <QTimer>
 
-#include <array>
+#include <memory>
 
-class SlotSocket;
 struct FingerValues;
 
 // How long the server waits on its callers. The defaults are the program's; tests shorten them.
@@ -64,16 +63,14 @@ signals:
 
 private:
     void takeCaller(qintptr handle);
-    SlotSocket *createSlot(int index);
-    int indexOf(const SlotSocket *slot) const;
-    void configure(SlotSocket *slot) const;
-    void answer(int index);
-    void callerLeft(int index);
-    void callerTimedOut(int index);
-    void connectionFailed(int index, SocketError error);
-    void slotClosed(int index);
-    void sendReply(int index, const QString &text);
-    void releaseSlot(int index);
+    std::unique_ptr<SlotSocket> makeSocket(ServerSlot &slot);
+    void configure(SlotSocket &socket) const;
+    void answer(ServerSlot &slot);
+    void callerLeft(ServerSlot &slot);
+    void connectionFailed(ServerSlot &slot, SocketError error);
+    void slotClosed(ServerSlot &slot);
+    void sendReply(ServerSlot &slot, const QString &text);
+    void releaseSlot(ServerSlot &slot);
     void checkPressure();
     void logCaller(const QString &address);
     void nameFound(const QString &address, const QString &name);
@@ -82,9 +79,6 @@ private:
     FingerValues &values;
     ListeningSocket listener;
     SlotPool pool {MaxSlots};
-    std::array<SlotSocket *, MaxSlots + 1> sockets {}; // index 0 unused: slots count from 1
-    std::array<bool, MaxSlots + 1> releasing {};
-    QList<SlotSocket *> spare; // sockets of released slots, ready for new ones
     ServerTimeouts timeouts;
     QTimer pressureTimer;
     SystemPeerNameLookup systemLookup;

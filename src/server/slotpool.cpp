@@ -1,74 +1,57 @@
 #include "slotpool.h"
 
-SlotPool::SlotPool(int capacity) : states(capacity, State::Absent) {}
+#include <algorithm>
+
+SlotPool::SlotPool(int capacity)
+{
+    records.reserve(size_t(std::max(0, capacity)));
+    for (int number = 1; number <= capacity; ++number)
+        records.emplace_back(number);
+}
 
 int SlotPool::capacity() const
 {
-    return int(states.size());
+    return int(records.size());
 }
 
 int SlotPool::count() const
 {
-    return existing;
+    return int(std::count_if(records.cbegin(), records.cend(), [](const ServerSlot &slot) {
+        return slot.state() != ServerSlot::State::Absent;
+    }));
 }
 
 int SlotPool::inUseCount() const
 {
-    return inUse;
+    return int(std::count_if(records.cbegin(), records.cend(), [](const ServerSlot &slot) {
+        return slot.state() == ServerSlot::State::InUse;
+    }));
 }
 
-SlotPool::State SlotPool::state(int slot) const
+ServerSlot *SlotPool::choose()
 {
-    if (slot < 1 || slot > capacity())
-        return State::Absent;
-    return states.at(slot - 1);
-}
-
-int SlotPool::choose() const
-{
-    int firstAbsent = 0;
-    for (int slot = 1; slot <= capacity(); ++slot) {
-        const State current = states.at(slot - 1);
-        if (current == State::Free)
-            return slot;
-        if (current == State::Absent && firstAbsent == 0)
-            firstAbsent = slot;
+    ServerSlot *firstAbsent = nullptr;
+    for (ServerSlot &slot : records) {
+        if (slot.state() == ServerSlot::State::Free)
+            return &slot;
+        if (slot.state() == ServerSlot::State::Absent && !firstAbsent)
+            firstAbsent = &slot;
     }
     return firstAbsent;
 }
 
-void SlotPool::take(int slot)
+void SlotPool::take(ServerSlot &slot)
 {
-    switch (state(slot)) {
-    case State::Absent:
-        if (slot < 1 || slot > capacity())
-            return;
-        ++existing;
-        break;
-    case State::Free:
-        break;
-    case State::InUse:
-        return;
-    }
-    ++inUse;
-    states[slot - 1] = State::InUse;
+    slot.current = ServerSlot::State::InUse;
 }
 
-void SlotPool::setFree(int slot)
+void SlotPool::setFree(ServerSlot &slot)
 {
-    if (state(slot) != State::InUse)
-        return;
-    --inUse;
-    states[slot - 1] = State::Free;
+    if (slot.current == ServerSlot::State::InUse)
+        slot.current = ServerSlot::State::Free;
 }
 
-void SlotPool::release(int slot)
+void SlotPool::release(ServerSlot &slot)
 {
-    const State current = state(slot);
-    if (current == State::Absent)
-        return;
-    if (current == State::InUse)
-        --inUse;
-    --existing;
-    states[slot - 1] = State::Absent;
+    slot.current = ServerSlot::State::Absent;
 }

@@ -1,35 +1,65 @@
 #pragma once
 
-#include <QList>
+#include "platform/slotsocket.h"
 
-// The numbers of the server's connection slots, 1 to the capacity. A slot is absent, free (it
-// exists but holds no caller) or in use. Releases may come in any order: the pool never
-// renumbers, it skips absent numbers and creates a slot only under a number not in use.
-class SlotPool
+#include <memory>
+#include <vector>
+
+// One connection slot of the finger server: the socket that serves its callers, where the slot
+// stands, and whether it leaves the pool once its connection has closed.
+class ServerSlot
 {
 public:
     enum class State { Absent, Free, InUse };
 
+    explicit ServerSlot(int slotNumber) : numberInPool(slotNumber) {}
+
+    // 1 to the pool's capacity.
+    int number() const { return numberInPool; }
+    State state() const { return current; }
+
+    // Made for the slot's first caller and kept while the slot is absent, for the next slot
+    // under its number.
+    std::unique_ptr<SlotSocket> socket;
+    // Set while the connection closes after its caller was answered or let go: once closed,
+    // the slot leaves the pool instead of waiting, free, for the next caller.
+    bool releasing = false;
+
+private:
+    friend class SlotPool;
+
+    int numberInPool;
+    State current = State::Absent;
+};
+
+// The server's connection slots, numbered 1 to the capacity. A slot is absent, free (it exists
+// but holds no caller) or in use. Releases may come in any order: the pool never renumbers, it
+// skips absent numbers and creates a slot only under a number not in use. Each slot keeps its
+// place for the pool's life, so that handlers may hold on to it.
+class SlotPool
+{
+public:
     explicit SlotPool(int capacity = 50);
 
     int capacity() const;
     // Slots that exist, free or in use.
     int count() const;
     int inUseCount() const;
-    State state(int slot) const;
 
     // The slot for the next caller: the lowest free one; when none is free, the lowest absent
-    // number while fewer than capacity slots exist; 0 when the pool is full.
-    int choose() const;
+    // one; none when every slot is in use.
+    ServerSlot *choose();
     // Marks a slot in use, creating it when it was absent.
-    void take(int slot);
+    void take(ServerSlot &slot);
     // The slot's caller is gone; the slot stays as a free one.
-    void setFree(int slot);
+    void setFree(ServerSlot &slot);
     // Removes the slot from the pool.
-    void release(int slot);
+    void release(ServerSlot &slot);
+
+    // Every slot in the order of their numbers, absent ones included.
+    std::vector<ServerSlot>::iterator begin() { return records.begin(); }
+    std::vector<ServerSlot>::iterator end() { return records.end(); }
 
 private:
-    QList<State> states; // index 0 is slot 1
-    int existing = 0;
-    int inUse = 0;
+    std::vector<ServerSlot> records; // never resized, so that each slot keeps its address
 };

@@ -210,18 +210,21 @@ void TestFingerReply::slotPool()
     QFETCH(QList<int>, counts);
 
     SlotPool pool(capacity);
+    QHash<int, ServerSlot *> taken;
     QList<int> chosenNow;
     QList<int> countsNow;
     for (const QString &step : steps) {
         if (step == u"t"_s) {
-            const int slot = pool.choose();
-            chosenNow.append(slot);
-            if (slot != 0)
-                pool.take(slot);
+            ServerSlot *slot = pool.choose();
+            chosenNow.append(slot ? slot->number() : 0);
+            if (slot) {
+                pool.take(*slot);
+                taken.insert(slot->number(), slot);
+            }
         } else if (step.startsWith(u'f')) {
-            pool.setFree(step.mid(1).toInt());
+            pool.setFree(*taken.value(step.mid(1).toInt()));
         } else {
-            pool.release(step.mid(1).toInt());
+            pool.release(*taken.value(step.mid(1).toInt()));
         }
         QVERIFY(pool.count() <= pool.capacity());
         countsNow.append(pool.count());
