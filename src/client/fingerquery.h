@@ -10,7 +10,7 @@
 class ClientSocket;
 
 // One finger query from the connect to the end of the answer, driven by the client socket's
-// events. It tells every step through statusChanged, hands each arrival to textArrived, and
+// signals. It tells every step through statusChanged, hands each arrival to textArrived, and
 // emits finished once, however the query ends.
 class FingerQuery : public QObject
 {

@@ -19,7 +19,7 @@ class QSocketNotifier;
 // connection and silences the socket: no signal comes after it until the next connectToHost().
 //
 // It drives a descriptor of its own, so that it can tell a peer that resets the connection
-// (errorOccurred with the reset code: the answer may be cut short) from one that closes it
+// (errorOccurred with ResetByPeer: the answer may be cut short) from one that closes it
 // (disconnected: the answer is complete). Qt's sockets report both the same way.
 class ClientSocket : public QObject
 {
