@@ -1,5 +1,7 @@
 #include "clientsocket.h"
 
+#include "unreadbytes.h"
+
 #include <QHostInfo>
 #include <QSocketNotifier>
 
@@ -122,25 +124,9 @@ qint64 ClientSocket::write(const QByteArray &data)
     return data.size();
 }
 
-qint64 ClientSocket::bytesAvailable() const
-{
-    return received.size();
-}
-
-QByteArray ClientSocket::readAll()
-{
-    return read(received.size());
-}
-
 QByteArray ClientSocket::read(qint64 maxSize)
 {
-    QByteArray taken;
-    if (maxSize >= received.size()) {
-        taken = std::exchange(received, QByteArray());
-    } else {
-        taken = received.left(qMax<qint64>(0, maxSize));
-        received.remove(0, taken.size());
-    }
+    const QByteArray taken = takeUnread(received, maxSize);
     if (state == State::Connected && !readNotifier->isEnabled()) {
         readNotifier->setEnabled(true);
         // The descriptor does not announce again what was read ahead of the owner.

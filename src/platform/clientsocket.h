@@ -48,10 +48,10 @@ public:
     // Queues the bytes and sends them as the connection takes them; -1 when not connected.
     qint64 write(const QByteArray &data);
     // Bytes that have arrived and wait to be read.
-    qint64 bytesAvailable() const;
+    qint64 bytesAvailable() const { return received.size(); }
     // Takes up to maxSize of the bytes that wait, oldest first.
     QByteArray read(qint64 maxSize);
-    QByteArray readAll();
+    QByteArray readAll() { return read(bytesAvailable()); }
 
     bool isConnected() const;
     // The host as connectToHost() was given it.

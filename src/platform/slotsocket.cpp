@@ -1,5 +1,7 @@
 #include "slotsocket.h"
 
+#include "unreadbytes.h"
+
 #include <QHostAddress>
 #include <QSocketNotifier>
 
@@ -115,25 +117,9 @@ qint64 SlotSocket::silentMsecs() const
     return sinceAccept.elapsed();
 }
 
-qint64 SlotSocket::bytesAvailable() const
-{
-    return received.size();
-}
-
-QByteArray SlotSocket::readAll()
-{
-    return read(received.size());
-}
-
 QByteArray SlotSocket::read(qint64 maxSize)
 {
-    QByteArray taken;
-    if (maxSize >= received.size()) {
-        taken = std::exchange(received, QByteArray());
-    } else {
-        taken = received.left(qMax<qint64>(0, maxSize));
-        received.remove(0, taken.size());
-    }
+    const QByteArray taken = takeUnread(received, maxSize);
     // Reading stopped while the buffer was full; there is room again.
     if (state == State::Connected && !peerClosed && !readNotifier->isEnabled())
         readNotifier->setEnabled(true);

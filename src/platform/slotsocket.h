@@ -41,10 +41,10 @@ public:
     qint64 silentMsecs() const;
 
     // Bytes the caller sent that wait to be read.
-    qint64 bytesAvailable() const;
+    qint64 bytesAvailable() const { return received.size(); }
     // Takes up to maxSize of the bytes that wait, oldest first.
     QByteArray read(qint64 maxSize);
-    QByteArray readAll();
+    QByteArray readAll() { return read(bytesAvailable()); }
     // Queues bytes to send and sends them as the connection takes them; -1 when the slot is
     // not connected.
     qint64 write(const QByteArray &data);
