@@ -32,8 +32,8 @@ public:
     // Removes a waiting handle from the queue; from then on it belongs to the caller of this
     // function. False when the handle is not waiting here.
     bool handOver(qintptr handle);
-    // Announces the oldest waiting caller again, and for the next one as
-    // long as each is taken. Call it whenever a slot frees.
+    // Announces the oldest waiting caller again, and the one after it as long as each is
+    // taken. Call it whenever a slot frees.
     void offerWaiting();
 
     // How many callers may wait here before the rest are left in the system's own queue.
