@@ -7,8 +7,8 @@
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
 #include "platform/settingsstore.h"
-#include "server/fingervalues.h"
-#include "server/profilestore.h"
+#include "profile/fingervalues.h"
+#include "profile/profilestore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 //   bench_server --load PORT CALLERS MSECS LENGTH   the load generator alone
 
 #include "server/fingerserver.h"
-#include "server/fingervalues.h"
+#include "profile/fingervalues.h"
 #include "shell/outputpane.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "callerlog.h"
 #include "fingerreply.h"
-#include "fingervalues.h"
+#include "profile/fingervalues.h"
 #include "platform/slotsocket.h"
 #include "platform/socketerrors.h"
 

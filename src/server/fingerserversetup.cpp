@@ -1,11 +1,11 @@
 #include "fingerserversetup.h"
 
-#include "fingervalues.h"
 #include "platform/messageboxes.h"
 #include "platform/selectonfocus.h"
 #include "platform/twips.h"
 #include "platform/windowplacement.h"
-#include "profileentries.h"
+#include "profile/fingervalues.h"
+#include "profile/profileentries.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -16,9 +16,9 @@
 #include "platform/trimblanks.h"
 #include "platform/twips.h"
 #include "platform/windowplacement.h"
+#include "profile/profilestore.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
-#include "server/profilestore.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -3,10 +3,10 @@
 #include "shellservices.h"
 
 #include "client/fingerquery.h"
-#include "client/hosthistory.h"
-#include "server/fingervalues.h"
 #include "platform/busystate.h"
 #include "platform/statusline.h"
+#include "profile/fingervalues.h"
+#include "profile/hosthistory.h"
 
 #include <QMainWindow>
 

@@ -1,7 +1,7 @@
+#include "profile/fingervalues.h"
+#include "profile/profileentries.h"
 #include "server/callerlog.h"
 #include "server/fingerreply.h"
-#include "server/fingervalues.h"
-#include "server/profileentries.h"
 #include "server/slotpool.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
 #include "server/fingerserver.h"
-#include "server/fingervalues.h"
+#include "profile/fingervalues.h"
 #include "scriptedpeernames.h"
 #include "server_fingercaller.h"
 

@@ -1,8 +1,8 @@
+#include "profile/fingervalues.h"
 #include "scriptedmessageboxes.h"
 #include "server/fingerreply.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
-#include "server/fingervalues.h"
 #include "server_fingercaller.h"
 
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "shell/fingerwindow.h"
 
 #include "mail/sendform.h"
+#include "profile/fingervalues.h"
 #include "server/fingerserversetup.h"
-#include "server/fingervalues.h"
 
 #include "shell_windowfixture.h"
 

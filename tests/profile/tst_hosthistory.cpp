@@ -1,4 +1,4 @@
-#include "client/hosthistory.h"
+#include "profile/hosthistory.h"
 
 #include <QtTest>
 

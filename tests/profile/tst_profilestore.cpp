@@ -1,6 +1,6 @@
 #include "platform/settingsstore.h"
-#include "server/fingervalues.h"
-#include "server/profilestore.h"
+#include "profile/fingervalues.h"
+#include "profile/profilestore.h"
 
 #include <QtTest>
 
