@@ -1,7 +1,7 @@
 #include "sendform.h"
 
+#include "maker.h"
 #include "platform/clipboard.h"
-#include "platform/maker.h"
 #include "platform/messageboxes.h"
 #include "platform/selectonfocus.h"
 #include "platform/twips.h"

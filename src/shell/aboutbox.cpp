@@ -1,6 +1,6 @@
 #include "aboutbox.h"
 
-#include "platform/maker.h"
+#include "mail/maker.h"
 #include "platform/twips.h"
 #include "platform/windowplacement.h"
 #include "shell/weblinks.h"

@@ -1,6 +1,6 @@
 #include "weblinks.h"
 
-#include "platform/maker.h"
+#include "mail/maker.h"
 #include "platform/urlopener.h"
 
 const QList<WebLink> &webLinks()

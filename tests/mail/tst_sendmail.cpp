@@ -1,7 +1,7 @@
 #include "mail/maillayout.h"
+#include "mail/maker.h"
 #include "mail/sendmail.h"
 #include "mailtestserver.h"
-#include "platform/maker.h"
 #include "scriptedmessageboxes.h"
 
 #include <QRegularExpression>

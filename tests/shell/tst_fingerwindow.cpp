@@ -4,8 +4,8 @@
 #include "shell/panetext.h"
 
 #include "client/fingerquery.h"
+#include "mail/maker.h"
 #include "mail/sendform.h"
-#include "platform/maker.h"
 #include "platform/twips.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"

@@ -1,4 +1,4 @@
-#include "platform/maker.h"
+#include "mail/maker.h"
 #include "platform/urlopener.h"
 #include "shell/aboutbox.h"
 #include "shell/weblinks.h"
