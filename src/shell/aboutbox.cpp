@@ -1,9 +1,10 @@
 #include "aboutbox.h"
 
+#include "weblinks.h"
+
 #include "mail/maker.h"
 #include "platform/twips.h"
 #include "platform/windowplacement.h"
-#include "shell/weblinks.h"
 
 #include <QApplication>
 #include <QFrame>
