@@ -111,18 +111,18 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Finger Wumble.conf"));
     FingerValues values;
-    values.UserRealName = QStringLiteral("Ann Example");
-    values.UserEmail = QStringLiteral("ann@example.org");
-    values.UserDescription = descriptionOf(50 * 1000 * 1000);
+    values.realName = QStringLiteral("Ann Example");
+    values.email = QStringLiteral("ann@example.org");
+    values.description = descriptionOf(50 * 1000 * 1000);
     for (int slot = 0; slot < FingerValues::HostSlotCount; ++slot)
-        values.HostList[slot] = QStringLiteral("host%1.example.org").arg(slot);
+        values.hostSlots[slot] = QStringLiteral("host%1.example.org").arg(slot);
     {
         QSettingsStore store(file);
-        if (!saveFinger(store, values).isEmpty())
+        if (!writeFingerValues(store, values).isEmpty())
             return 1;
     }
     std::printf("settings file: %.1f MB, description %lld characters\n",
-                QFileInfo(file).size() / 1e6, qlonglong(values.UserDescription.size()));
+                QFileInfo(file).size() / 1e6, qlonglong(values.description.size()));
 
     const int rounds = 3;
     double unchanged = 1e9, changed = 1e9, changedProcessor = 1e9, start = 1e9;
@@ -130,7 +130,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < rounds; ++i) {
         const ExitFigures same = exitOnce(file, [](FingerValues &) {});
         const ExitFigures other = exitOnce(file, [i](FingerValues &profile) {
-            profile.UserRealName = QStringLiteral("Ann Example %1").arg(i);
+            profile.realName = QStringLiteral("Ann Example %1").arg(i);
         });
         if (same.exitCode != 0 || other.exitCode != 0)
             return 1;
@@ -145,7 +145,7 @@ int main(int argc, char *argv[])
         check.value(QStringLiteral("Finger/Real Name")).toString()
             == QStringLiteral("Ann Example %1").arg(rounds - 1)
         && check.value(QStringLiteral("Finger/General Description")).toString().size()
-               == values.UserDescription.size();
+               == values.description.size();
 
     std::printf("start (reads the file):              %.3f s\n", start);
     std::printf("exit by SIGTERM, nothing changed:    %.3f s (target 2 s)\n", unchanged);

@@ -9,10 +9,11 @@ struct FingerValues
 {
     static constexpr int HostSlotCount = 20;
 
-    QString UserRealName;
-    QString UserEmail;
-    QString UserHomepage;
-    QString UserDescription; // may hold several lines separated by CR LF
-    QString FingerInfo;      // the reply; never stored, built afresh at each start
-    QStringList HostList = QStringList(HostSlotCount, QString());
+    QString realName;
+    QString email;
+    QString homepage;
+    QString description; // may hold several lines separated by CR LF
+    QString reply;       // what every caller is sent; never stored, built afresh at each start
+    // The host history as stored, one host or an empty text per slot.
+    QStringList hostSlots = QStringList(HostSlotCount, QString());
 };

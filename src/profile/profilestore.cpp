@@ -19,26 +19,26 @@ QString hostSlotKey(int slot)
     return QStringLiteral("Host List") + QString::number(slot);
 }
 
-void initFinger(const SettingsStore &store, FingerValues &values)
+void readFingerValues(const SettingsStore &store, FingerValues &values)
 {
-    values.UserRealName = store.read(ProfileSection, RealNameKey, QString());
-    values.UserEmail = store.read(ProfileSection, EmailKey, QString());
-    values.UserHomepage = store.read(ProfileSection, HomepageKey, QString());
-    values.UserDescription = store.read(ProfileSection, DescriptionKey, QString());
+    values.realName = store.read(ProfileSection, RealNameKey, QString());
+    values.email = store.read(ProfileSection, EmailKey, QString());
+    values.homepage = store.read(ProfileSection, HomepageKey, QString());
+    values.description = store.read(ProfileSection, DescriptionKey, QString());
 
-    values.HostList = QStringList(FingerValues::HostSlotCount, QString());
+    values.hostSlots = QStringList(FingerValues::HostSlotCount, QString());
     for (int slot = 0; slot < FingerValues::HostSlotCount; ++slot)
-        values.HostList[slot] = store.read(HostSection, hostSlotKey(slot), QString());
+        values.hostSlots[slot] = store.read(HostSection, hostSlotKey(slot), QString());
 }
 
-QStringList saveFinger(SettingsStore &store, const FingerValues &values)
+QStringList writeFingerValues(SettingsStore &store, const FingerValues &values)
 {
-    store.write(ProfileSection, RealNameKey, values.UserRealName);
-    store.write(ProfileSection, EmailKey, values.UserEmail);
-    store.write(ProfileSection, HomepageKey, values.UserHomepage);
-    store.write(ProfileSection, DescriptionKey, values.UserDescription);
+    store.write(ProfileSection, RealNameKey, values.realName);
+    store.write(ProfileSection, EmailKey, values.email);
+    store.write(ProfileSection, HomepageKey, values.homepage);
+    store.write(ProfileSection, DescriptionKey, values.description);
     for (int slot = 0; slot < FingerValues::HostSlotCount; ++slot)
-        store.write(HostSection, hostSlotKey(slot), values.HostList.value(slot));
+        store.write(HostSection, hostSlotKey(slot), values.hostSlots.value(slot));
 
     // One write of the file for all of them.
     QString reason;

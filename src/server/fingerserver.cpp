@@ -23,10 +23,10 @@ FingerServer::~FingerServer() = default;
 
 void FingerServer::buildStartupReply()
 {
-    if (values.UserRealName.isEmpty())
+    if (values.realName.isEmpty())
         return;
-    values.FingerInfo = startupReply(values.UserRealName, values.UserEmail, values.UserHomepage,
-                                     values.UserDescription);
+    values.reply =
+        startupReply(values.realName, values.email, values.homepage, values.description);
 }
 
 bool FingerServer::listen(const QHostAddress &address, quint16 port)
@@ -164,8 +164,8 @@ void FingerServer::request(int index)
         return;
     logCaller(slot->peerAddress());
     slot->receive(); // the request is read and not looked at: every caller gets the same reply
-    applyBanner(values.FingerInfo);
-    sendFingerClient(index, values.FingerInfo);
+    applyBanner(values.reply);
+    sendFingerClient(index, values.reply);
     quitFingerServer(index);
 }
 

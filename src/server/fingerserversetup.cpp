@@ -104,10 +104,10 @@ FingerServerSetup::FingerServerSetup(FingerValues &values, MessageBoxes &message
 
 void FingerServerSetup::load()
 {
-    Text1->setText(values.UserRealName);
-    Text2->setText(values.UserEmail);
-    Text3->setText(values.UserHomepage);
-    Text4->setPlainText(values.UserDescription);
+    Text1->setText(values.realName);
+    Text2->setText(values.email);
+    Text3->setText(values.homepage);
+    Text4->setPlainText(values.description);
     loadedDescription = Text4->toPlainText();
 }
 
@@ -117,7 +117,7 @@ QString FingerServerSetup::descriptionText() const
 {
     const QString shown = Text4->toPlainText();
     if (shown == loadedDescription)
-        return values.UserDescription;
+        return values.description;
     QString text = shown;
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return text;

@@ -224,7 +224,7 @@ void FingerWindow::start()
     appendStartupLines();
     hostCombo->setFocus();
     pane->appendLine(QStringLiteral("Starting Finger Server"));
-    initFinger(*services.settings, values);
+    readFingerValues(*services.settings, values);
     startFingerServer();
     restoreHostHistory();
 
@@ -264,7 +264,7 @@ void FingerWindow::startFingerServer()
 
 void FingerWindow::restoreHostHistory()
 {
-    history.restore(values.HostList);
+    history.restore(values.hostSlots);
     hostCombo->clear();
     hostCombo->addItems(history.entries());
     if (hostCombo->count() > 0)
@@ -454,8 +454,8 @@ void FingerWindow::openAboutBox()
 QStringList FingerWindow::writeSettings()
 {
     settingsStored = true;
-    history.copyInto(values.HostList);
-    return saveFinger(*services.settings, values);
+    history.copyInto(values.hostSlots);
+    return writeFingerValues(*services.settings, values);
 }
 
 static QString notSavedText(const QStringList &failures)

@@ -88,10 +88,10 @@ private:
 FingerValues someValues()
 {
     FingerValues values;
-    values.UserRealName = u"Ann"_s;
-    values.UserEmail = u"ann@example.org"_s;
-    values.UserDescription = u"Line one\r\nLine two"_s;
-    values.HostList[0] = u"new.example.org"_s;
+    values.realName = u"Ann"_s;
+    values.email = u"ann@example.org"_s;
+    values.description = u"Line one\r\nLine two"_s;
+    values.hostSlots[0] = u"new.example.org"_s;
     return values;
 }
 
@@ -134,27 +134,27 @@ void TestProfileStore::roundTrip()
     const QString file = dir.filePath(u"Finger Wumble.conf"_s);
 
     FingerValues saved;
-    saved.UserRealName = u"Ann "_s + text;
-    saved.UserEmail = text;
-    saved.UserHomepage = u"http://example.org/"_s + text;
-    saved.UserDescription = text;
+    saved.realName = u"Ann "_s + text;
+    saved.email = text;
+    saved.homepage = u"http://example.org/"_s + text;
+    saved.description = text;
     for (int slot = 0; slot < FingerValues::HostSlotCount; ++slot)
-        saved.HostList[slot] = slot % 3 == 0 ? QString() : u"host%1 "_s.arg(slot) + text;
+        saved.hostSlots[slot] = slot % 3 == 0 ? QString() : u"host%1 "_s.arg(slot) + text;
     {
         QSettingsStore store(file);
-        QCOMPARE(saveFinger(store, saved), QStringList());
+        QCOMPARE(writeFingerValues(store, saved), QStringList());
     }
 
     QSettingsStore store(file);
     FingerValues loaded;
-    loaded.HostList[4] = u"left over"_s;
-    initFinger(store, loaded);
-    QCOMPARE(loaded.UserRealName, saved.UserRealName);
-    QCOMPARE(loaded.UserEmail, saved.UserEmail);
-    QCOMPARE(loaded.UserHomepage, saved.UserHomepage);
-    QCOMPARE(loaded.UserDescription, saved.UserDescription);
-    QCOMPARE(loaded.HostList, saved.HostList);
-    QVERIFY(loaded.FingerInfo.isEmpty());
+    loaded.hostSlots[4] = u"left over"_s;
+    readFingerValues(store, loaded);
+    QCOMPARE(loaded.realName, saved.realName);
+    QCOMPARE(loaded.email, saved.email);
+    QCOMPARE(loaded.homepage, saved.homepage);
+    QCOMPARE(loaded.description, saved.description);
+    QCOMPARE(loaded.hostSlots, saved.hostSlots);
+    QVERIFY(loaded.reply.isEmpty());
 }
 
 // Other tools and older files use these sections and key names.
@@ -163,15 +163,15 @@ void TestProfileStore::keysAsStored()
     QTemporaryDir dir;
     const QString file = dir.filePath(u"settings.conf"_s);
     FingerValues values;
-    values.UserRealName = u"N"_s;
-    values.UserEmail = u"E"_s;
-    values.UserHomepage = u"W"_s;
-    values.UserDescription = u"D"_s;
-    values.HostList[0] = u"first"_s;
-    values.HostList[19] = u"last"_s;
+    values.realName = u"N"_s;
+    values.email = u"E"_s;
+    values.homepage = u"W"_s;
+    values.description = u"D"_s;
+    values.hostSlots[0] = u"first"_s;
+    values.hostSlots[19] = u"last"_s;
     {
         QSettingsStore store(file);
-        QVERIFY(saveFinger(store, values).isEmpty());
+        QVERIFY(writeFingerValues(store, values).isEmpty());
     }
     QSettings raw(file, QSettings::IniFormat);
     QCOMPARE(raw.value(u"Finger/Real Name"_s).toString(), u"N"_s);
@@ -192,11 +192,11 @@ void TestProfileStore::missingKeysReadEmpty()
     QTemporaryDir dir;
     QSettingsStore store(dir.filePath(u"none.conf"_s));
     FingerValues values;
-    values.UserRealName = u"stale"_s;
-    values.HostList[0] = u"stale"_s;
-    initFinger(store, values);
-    QVERIFY(values.UserRealName.isEmpty());
-    QCOMPARE(values.HostList, QStringList(20, QString()));
+    values.realName = u"stale"_s;
+    values.hostSlots[0] = u"stale"_s;
+    readFingerValues(store, values);
+    QVERIFY(values.realName.isEmpty());
+    QCOMPARE(values.hostSlots, QStringList(20, QString()));
 }
 
 // A file that QSettings reads with a complaint (it keeps saying FormatError for good) is
@@ -222,13 +222,13 @@ void TestProfileStore::unreadableLinesAreNoWriteFailure()
 
     QSettingsStore store(file);
     FingerValues values;
-    initFinger(store, values);
-    QCOMPARE(values.UserRealName, u"Old Name"_s);
-    QCOMPARE(values.HostList[3], u"old.host"_s);
+    readFingerValues(store, values);
+    QCOMPARE(values.realName, u"Old Name"_s);
+    QCOMPARE(values.hostSlots[3], u"old.host"_s);
 
-    values.UserRealName = u"Ann"_s;
-    values.HostList[0] = u"new.example.org"_s;
-    QCOMPARE(saveFinger(store, values), QStringList());
+    values.realName = u"Ann"_s;
+    values.hostSlots[0] = u"new.example.org"_s;
+    QCOMPARE(writeFingerValues(store, values), QStringList());
 
     QSettings written(file, QSettings::IniFormat);
     QCOMPARE(written.status(), QSettings::NoError);
@@ -278,11 +278,11 @@ void TestProfileStore::realWriteFailureIsReported()
 
     QSettingsStore store(file);
     FingerValues values = someValues();
-    values.UserDescription = QString(descriptionSize, u'd');
+    values.description = QString(descriptionSize, u'd');
     QStringList reasons;
     {
         FileSizeLimit fullDisk(descriptionSize > 1024 ? 16 * 1024 : 100);
-        reasons = saveFinger(store, values);
+        reasons = writeFingerValues(store, values);
     }
     QCOMPARE(reasons.size(), 1); // the same reason once, not once a key
     QVERIFY2(reasons.first().contains(u"Finger Wumble.conf"_s), qPrintable(reasons.first()));
@@ -300,12 +300,12 @@ void TestProfileStore::allValuesAreWrittenInOneGo()
     WriteCounter writes(dir.path(), name);
     FingerValues values = someValues();
     for (int slot = 0; slot < FingerValues::HostSlotCount; ++slot)
-        values.HostList[slot] = u"host%1.example.org"_s.arg(slot);
-    QCOMPARE(saveFinger(store, values), QStringList());
+        values.hostSlots[slot] = u"host%1.example.org"_s.arg(slot);
+    QCOMPARE(writeFingerValues(store, values), QStringList());
     QCOMPARE(writes.count(), 1);
 
     // Nothing changed: nothing to write.
-    QCOMPARE(saveFinger(store, values), QStringList());
+    QCOMPARE(writeFingerValues(store, values), QStringList());
     QCOMPARE(writes.count(), 0);
 }
 

@@ -67,20 +67,20 @@ void TestFingerReply::wireBytes()
     QFETCH(QString, description);
     QFETCH(QByteArray, wire);
 
-    QString fingerInfo;
+    QString reply;
     if (!name.isEmpty())
-        fingerInfo = startupReply(name, email, homepage, description);
-    applyBanner(fingerInfo);
-    QCOMPARE(wireReply(fingerInfo), wire);
+        reply = startupReply(name, email, homepage, description);
+    applyBanner(reply);
+    QCOMPARE(wireReply(reply), wire);
 }
 
 void TestFingerReply::bannerIsAddedOnce()
 {
-    QString fingerInfo = startupReply(u"Ann"_s, u"e"_s, u"w"_s, u"d"_s);
-    QVERIFY(applyBanner(fingerInfo));
-    const QString first = fingerInfo;
-    QVERIFY(!applyBanner(fingerInfo));
-    QCOMPARE(fingerInfo, first);
+    QString reply = startupReply(u"Ann"_s, u"e"_s, u"w"_s, u"d"_s);
+    QVERIFY(applyBanner(reply));
+    const QString first = reply;
+    QVERIFY(!applyBanner(reply));
+    QCOMPARE(reply, first);
 
     QString empty;
     applyBanner(empty);
@@ -134,16 +134,16 @@ void TestFingerReply::dialogForm()
     QFETCH(QStringList, profileAfter);
 
     FingerValues values;
-    values.UserRealName = u"old name"_s;
-    values.UserEmail = u"old mail"_s;
-    values.UserHomepage = u"old page"_s;
-    values.UserDescription = u"old text"_s;
-    values.FingerInfo = u"old reply"_s;
+    values.realName = u"old name"_s;
+    values.email = u"old mail"_s;
+    values.homepage = u"old page"_s;
+    values.description = u"old text"_s;
+    values.reply = u"old reply"_s;
 
     applyProfileEntries({boxes[0], boxes[1], boxes[2], boxes[3]}, values);
-    QCOMPARE(values.FingerInfo, reply);
-    const QStringList profile {values.UserRealName, values.UserEmail, values.UserHomepage,
-                               values.UserDescription};
+    QCOMPARE(values.reply, reply);
+    const QStringList profile {values.realName, values.email, values.homepage,
+                               values.description};
     QCOMPARE(profile, profileAfter);
 }
 

@@ -29,10 +29,10 @@ struct Fixture
     explicit Fixture(const QString &description = u"Plan: nothing."_s,
                      const QHostAddress &address = QHostAddress::LocalHost)
     {
-        values.UserRealName = Name;
-        values.UserEmail = Email;
-        values.UserHomepage = Homepage;
-        values.UserDescription = description;
+        values.realName = Name;
+        values.email = Email;
+        values.homepage = Homepage;
+        values.description = description;
         QObject::connect(&server, &FingerServer::callerLogged, &server,
                          [this](const QString &line) { log.append(line); });
         server.buildStartupReply();

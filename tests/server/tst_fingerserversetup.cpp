@@ -17,18 +17,18 @@ namespace {
 FingerValues storedProfile()
 {
     FingerValues values;
-    values.UserRealName = u"Ann"_s;
-    values.UserEmail = u"ann@example.org"_s;
-    values.UserHomepage = u"http://example.org/"_s;
-    values.UserDescription = u"line one\r\nline two"_s;
-    values.FingerInfo = u"the reply of start-up"_s;
+    values.realName = u"Ann"_s;
+    values.email = u"ann@example.org"_s;
+    values.homepage = u"http://example.org/"_s;
+    values.description = u"line one\r\nline two"_s;
+    values.reply = u"the reply of start-up"_s;
     return values;
 }
 
 QStringList profileOf(const FingerValues &values)
 {
-    return {values.UserRealName, values.UserEmail, values.UserHomepage, values.UserDescription,
-            values.FingerInfo};
+    return {values.realName, values.email, values.homepage, values.description,
+            values.reply};
 }
 
 } // namespace
@@ -51,7 +51,7 @@ private slots:
 void TestFingerServerSetup::loadsTheProfile()
 {
     FingerValues values = storedProfile();
-    values.UserHomepage.clear();
+    values.homepage.clear();
     ScriptedMessageBoxes boxes;
     FingerServerSetup dialog(values, boxes);
     QCOMPARE(dialog.windowTitle(), u"Finger Server Setup"_s);
@@ -215,7 +215,7 @@ void TestFingerServerSetup::typingSurvivesReactivation()
 void TestFingerServerSetup::callersAnsweredWhileOpen()
 {
     FingerValues values = storedProfile();
-    values.FingerInfo.clear();
+    values.reply.clear();
     FingerServer server(values);
     server.buildStartupReply();
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));

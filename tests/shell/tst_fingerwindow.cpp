@@ -496,7 +496,7 @@ void TestFingerWindow::historyAndProfileSurviveRestart()
     fixture.services.fingerPort = closedLoopbackPort();
     {
         FingerWindow &window = fixture.window();
-        window.fingerValues().UserRealName = QStringLiteral("Ann");
+        window.fingerValues().realName = QStringLiteral("Ann");
         for (const char *host : {"127.0.0.1", "localhost", "127.0.0.1", "::1"}) {
             window.hostBox()->setEditText(QString::fromLatin1(host));
             window.shortFinger();
@@ -516,7 +516,7 @@ void TestFingerWindow::historyAndProfileSurviveRestart()
         entries << again.hostBox()->itemText(i);
     QCOMPARE(entries, (QStringList{"::1", "localhost", "127.0.0.1"}));
     QCOMPARE(again.hostBox()->currentText(), QStringLiteral("::1"));
-    QCOMPARE(again.fingerValues().UserRealName, QStringLiteral("Ann"));
+    QCOMPARE(again.fingerValues().realName, QStringLiteral("Ann"));
 }
 
 // A settings file with a line QSettings cannot read is written like any other; a file that
@@ -548,7 +548,7 @@ void TestFingerWindow::exitTellsOnlyRealStoreFailures()
 
     FingerWindow &window = fixture.window();
     QSignalSpy ended(&window, &FingerWindow::programEnded);
-    window.fingerValues().UserEmail = QStringLiteral("ann@example.org");
+    window.fingerValues().email = QStringLiteral("ann@example.org");
     if (byExitCommand)
         item(window, "mnuClose")->trigger();
     else

@@ -100,7 +100,7 @@ void TestTerminationSignals::killedProgramStillStoresItsHistory()
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
     SignalledEnd end(window);
-    window.fingerValues().UserRealName = QStringLiteral("Ann");
+    window.fingerValues().realName = QStringLiteral("Ann");
 
     ::raise(SIGTERM);
     QVERIFY(end.wait());
