@@ -55,13 +55,13 @@ struct FormUnderTest
     FormUnderTest(quint16 port, MessageBoxes &boxes, Clipboard &clipboard)
         : form(loopback(port), boxes, clipboard)
     {
-        from = form.findChild<QLineEdit *>(QStringLiteral("txtfrom"));
-        to = form.findChild<QLineEdit *>(QStringLiteral("Text1"));
-        subject = form.findChild<QLineEdit *>(QStringLiteral("txtSubject"));
-        message = form.findChild<QPlainTextEdit *>(QStringLiteral("msgtext"));
-        send = form.findChild<QPushButton *>(QStringLiteral("SendBtn"));
-        cancel = form.findChild<QPushButton *>(QStringLiteral("CancelBtn"));
-        editMenu = form.findChild<QMenu *>(QStringLiteral("EditMenu"));
+        from = form.findChild<QLineEdit *>(QStringLiteral("fromEdit"));
+        to = form.findChild<QLineEdit *>(QStringLiteral("toEdit"));
+        subject = form.findChild<QLineEdit *>(QStringLiteral("subjectEdit"));
+        message = form.findChild<QPlainTextEdit *>(QStringLiteral("messageEdit"));
+        send = form.findChild<QPushButton *>(QStringLiteral("sendButton"));
+        cancel = form.findChild<QPushButton *>(QStringLiteral("cancelButton"));
+        editMenu = form.findChild<QMenu *>(QStringLiteral("editMenu"));
         form.show();
     }
 
@@ -178,18 +178,18 @@ void TestSendForm::opensWithFixedBoxesAndMenus()
         QCOMPARE(QApplication::focusWidget(), next);
     }
 
-    const QMenu *fileMenu = t.form.findChild<QMenu *>(QStringLiteral("FileMenu"));
+    const QMenu *fileMenu = t.form.findChild<QMenu *>(QStringLiteral("fileMenu"));
     QVERIFY(fileMenu);
     QCOMPARE(fileMenu->title(), QStringLiteral("&File"));
     QCOMPARE(visibleCaptions(fileMenu), (QStringList{"&Send", "-", "&Close"}));
     QCOMPARE(t.editMenu->title(), QStringLiteral("&Edit"));
     QCOMPARE(visibleCaptions(t.editMenu), (QStringList{"&Copy", "Cu&t", "&Paste"}));
     QCOMPARE(t.editMenu->actions().size(), 7);
-    QCOMPARE(t.action("mnuUndo")->text(), QStringLiteral("&Undo"));
-    QCOMPARE(t.action("mnuSelect")->text(), QStringLiteral("Select &All"));
-    QCOMPARE(t.action("CopyOption")->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
-    QCOMPARE(t.action("CutOption")->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
-    QCOMPARE(t.action("PasteOption")->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
+    QCOMPARE(t.action("undoAction")->text(), QStringLiteral("&Undo"));
+    QCOMPARE(t.action("selectAllAction")->text(), QStringLiteral("Select &All"));
+    QCOMPARE(t.action("copyAction")->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+    QCOMPARE(t.action("cutAction")->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
+    QCOMPARE(t.action("pasteAction")->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
 }
 
 void TestSendForm::sendChecks_data()
@@ -202,8 +202,8 @@ void TestSendForm::sendChecks_data()
     const QString noAddress = QStringLiteral("Please give your email address.");
     const QString invalid = QStringLiteral("Please enter a valid email address!");
     const QString noMessage = QStringLiteral("Please enter a message to send to Vorpel.");
-    const QString from = QStringLiteral("txtfrom");
-    const QString msg = QStringLiteral("msgtext");
+    const QString from = QStringLiteral("fromEdit");
+    const QString msg = QStringLiteral("messageEdit");
 
     QTest::newRow("all_empty") << "" << "" << noAddress << from;
     QTest::newRow("no_address") << "" << "hello" << noAddress << from;
@@ -356,7 +356,7 @@ void TestSendForm::closeQuestion()
     if (how == QLatin1String("cancel"))
         QTest::mouseClick(t.cancel, Qt::LeftButton);
     else if (how == QLatin1String("menu"))
-        t.action("CloseOption")->trigger();
+        t.action("closeAction")->trigger();
     else
         t.form.close();
 
@@ -411,9 +411,9 @@ void TestSendForm::editMenuRules()
 
     t.openEditMenu();
     QCOMPARE(t.form.focusWidget(), t.message);
-    QCOMPARE(t.action("CopyOption")->isEnabled(), copyCut);
-    QCOMPARE(t.action("CutOption")->isEnabled(), copyCut);
-    QCOMPARE(t.action("PasteOption")->isEnabled(), paste);
+    QCOMPARE(t.action("copyAction")->isEnabled(), copyCut);
+    QCOMPARE(t.action("cutAction")->isEnabled(), copyCut);
+    QCOMPARE(t.action("pasteAction")->isEnabled(), paste);
 }
 
 void TestSendForm::copyCutPasteThroughTheirKeys()
@@ -461,8 +461,8 @@ void TestSendForm::copyCutPasteThroughTheirKeys()
     // was last opened (nothing selected, nothing on the clipboard).
     clipboard.clear();
     t.openEditMenu();
-    QVERIFY(!t.action("CutOption")->isEnabled());
-    QVERIFY(!t.action("PasteOption")->isEnabled());
+    QVERIFY(!t.action("cutAction")->isEnabled());
+    QVERIFY(!t.action("pasteAction")->isEnabled());
     t.message->selectAll();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(t.message->toPlainText(), QString());

@@ -98,10 +98,10 @@ void TestAccessibleNames::mailFormBoxes()
     ScriptedMessageBoxes boxes;
     SystemClipboard clipboard;
     SendForm form(MailServer{}, boxes, clipboard);
-    QCOMPARE(nameOf(child(&form, "Text1")), QStringLiteral("To:"));
-    QCOMPARE(nameOf(child(&form, "txtSubject")), QStringLiteral("Subject:"));
-    QCOMPARE(nameOf(child(&form, "txtfrom")), QStringLiteral("From:"));
-    QCOMPARE(nameOf(child(&form, "msgtext")), QStringLiteral("Message"));
+    QCOMPARE(nameOf(child(&form, "toEdit")), QStringLiteral("To:"));
+    QCOMPARE(nameOf(child(&form, "subjectEdit")), QStringLiteral("Subject:"));
+    QCOMPARE(nameOf(child(&form, "fromEdit")), QStringLiteral("From:"));
+    QCOMPARE(nameOf(child(&form, "messageEdit")), QStringLiteral("Message"));
     everyControlIsNamed(&form);
 }
 
