@@ -80,7 +80,7 @@ void PrintJob::startDocument()
     if (!m_printer || !m_printer->setPrintQuality(PrinterDevice::HighPrintQuality)
         || !m_printer->setOrientation(PrinterDevice::Portrait)
         || !m_printer->setScaleMode(PrinterDevice::TwipScale)
-        || !printHeader(*m_printer, m_label) || !setBodyFont(*m_printer)) {
+        || !printPageHeader(*m_printer, m_label) || !setBodyFont(*m_printer)) {
         fail();
         return;
     }
@@ -100,13 +100,13 @@ void PrintJob::printSlice()
         const bool opensPage = m_finalLineTaken ? m_pager.finalRowOpensPage(rowFits())
                                                 : m_pager.nextRowOpensPage(rowFits());
         if (opensPage) {
-            if (!m_printer->newPage() || !printHeader(*m_printer, m_label)
+            if (!m_printer->newPage() || !printPageHeader(*m_printer, m_label)
                 || !setBodyFont(*m_printer)) {
                 fail();
                 return;
             }
         }
-        pOut(*m_printer, row);
+        printLineFromLeft(*m_printer, row);
     } while (clock.elapsed() < SliceMilliseconds);
 }
 
