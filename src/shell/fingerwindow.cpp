@@ -91,7 +91,7 @@ void FingerWindow::buildControls()
     hostLabel->adjustSize();
 
     hostCombo = new QComboBox(central);
-    hostCombo->setObjectName(QStringLiteral("text2"));
+    hostCombo->setObjectName(QStringLiteral("hostCombo"));
     hostCombo->setEditable(true);
     hostCombo->setInsertPolicy(QComboBox::NoInsert); // the history decides what enters the list
     // A query goes to exactly the host typed: nothing is completed from the history inline.
@@ -106,7 +106,7 @@ void FingerWindow::buildControls()
     userLabel->adjustSize();
 
     userEdit = new QLineEdit(central);
-    userEdit->setObjectName(QStringLiteral("Text3"));
+    userEdit->setObjectName(QStringLiteral("userEdit"));
     userEdit->setGeometry(twipsRect(2160, 240, 1935, 315));
     userEdit->installEventFilter(this);
     // Screen readers name each box after its caption.
@@ -116,12 +116,12 @@ void FingerWindow::buildControls()
 
     // Alt+F belongs to the File menu, so the button takes the O.
     shortButton = new QPushButton(QStringLiteral("Sh&ort Finger"), central);
-    shortButton->setObjectName(QStringLiteral("Command1"));
+    shortButton->setObjectName(QStringLiteral("shortButton"));
     shortButton->setGeometry(twipsRect(4200, 240, 1095, 300));
     connect(shortButton, &QPushButton::clicked, this, &FingerWindow::shortFinger);
 
     longButton = new QPushButton(QStringLiteral("Long Fi&nger"), central);
-    longButton->setObjectName(QStringLiteral("Command3"));
+    longButton->setObjectName(QStringLiteral("longButton"));
     longButton->setGeometry(twipsRect(5400, 240, 1095, 300));
     connect(longButton, &QPushButton::clicked, this, &FingerWindow::longFinger);
 
@@ -131,12 +131,12 @@ void FingerWindow::buildControls()
     topRule->setGeometry(twipsRect(-80, 0, 7500, 30));
 
     pane = new OutputPane(central);
-    pane->setObjectName(QStringLiteral("text1"));
+    pane->setObjectName(QStringLiteral("outputPane"));
     pane->setGeometry(twipsRect(0, PaneTop, 7080, 3045));
     pane->setAccessibleName(QStringLiteral("Output"));
 
     statusLabel = new QLabel(this);
-    statusLabel->setObjectName(QStringLiteral("StatusBar1"));
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setTextFormat(Qt::PlainText); // it shows hosts as typed and texts from the net
     statusBar()->addWidget(statusLabel, 1);
     // The label itself keeps its text as its name, so that readers hear each new status.
@@ -160,34 +160,34 @@ void FingerWindow::buildMenus()
     };
 
     QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    fileMenu->setObjectName(QStringLiteral("mnuFile"));
-    saveAction = addItem(fileMenu, "mnuSave", QStringLiteral("Save &As..."));
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    saveAction = addItem(fileMenu, "saveAction", QStringLiteral("Save &As..."));
     connect(saveAction, &QAction::triggered, this, &FingerWindow::saveOutput);
-    printAction = addItem(fileMenu, "mnuPrint", QStringLiteral("&Print"));
+    printAction = addItem(fileMenu, "printAction", QStringLiteral("&Print"));
     connect(printAction, &QAction::triggered, this, &FingerWindow::printOutput);
     fileMenu->addSeparator();
-    QAction *exitAction = addItem(fileMenu, "mnuClose", QStringLiteral("E&xit"));
+    QAction *exitAction = addItem(fileMenu, "exitAction", QStringLiteral("E&xit"));
     connect(exitAction, &QAction::triggered, this, &FingerWindow::exitProgram);
     connect(fileMenu, &QMenu::aboutToShow, this, &FingerWindow::updateFileMenu);
 
     QMenu *editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    editMenu->setObjectName(QStringLiteral("mnuEdit"));
-    copyAction = addItem(editMenu, "mnuCopy", QStringLiteral("&Copy"));
+    editMenu->setObjectName(QStringLiteral("editMenu"));
+    copyAction = addItem(editMenu, "copyAction", QStringLiteral("&Copy"));
     copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     connect(copyAction, &QAction::triggered, this, &FingerWindow::copyPane);
-    selectAllAction = addItem(editMenu, "mnuSelect", QStringLiteral("Selec&t All"));
+    selectAllAction = addItem(editMenu, "selectAllAction", QStringLiteral("Selec&t All"));
     selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(selectAllAction, &QAction::triggered, this, &FingerWindow::selectAllOfPane);
     connect(editMenu, &QMenu::aboutToShow, this, &FingerWindow::updateEditMenu);
 
     QMenu *setupMenu = menuBar()->addMenu(QStringLiteral("&Setup"));
-    setupMenu->setObjectName(QStringLiteral("mnuSetup"));
-    serverAction = addItem(setupMenu, "mnuServer", QStringLiteral("Ser&ver"));
+    setupMenu->setObjectName(QStringLiteral("setupMenu"));
+    serverAction = addItem(setupMenu, "serverAction", QStringLiteral("Ser&ver"));
     connect(serverAction, &QAction::triggered, this, &FingerWindow::openServerSetup);
     connect(setupMenu, &QMenu::aboutToShow, this, &FingerWindow::updateSetupMenu);
 
     QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    helpMenu->setObjectName(QStringLiteral("mnuHelp"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
     auto addWebItem = [this](QMenu *menu, WebItem web) {
         const WebLink &link = webLink(web);
         QAction *action = menu->addAction(link.caption);
@@ -197,8 +197,8 @@ void FingerWindow::buildMenus()
     };
     addWebItem(helpMenu, WebItem::HelpOnTheWeb);
     QMenu *vorpelMenu = helpMenu->addMenu(QStringLiteral("&Vorpel on the Web"));
-    vorpelMenu->setObjectName(QStringLiteral("mnuVorpel"));
-    QAction *emailAction = addItem(vorpelMenu, "mnuEmail", QStringLiteral("Email Vorpel"));
+    vorpelMenu->setObjectName(QStringLiteral("vorpelMenu"));
+    QAction *emailAction = addItem(vorpelMenu, "emailAction", QStringLiteral("Email Vorpel"));
     connect(emailAction, &QAction::triggered, this, [this] { openMailForm(this); });
     addWebItem(vorpelMenu, WebItem::AboutVorpel);
     vorpelMenu->addSeparator();
@@ -208,7 +208,7 @@ void FingerWindow::buildMenus()
     vorpelMenu->addSeparator();
     addWebItem(vorpelMenu, WebItem::LandOfVorpel);
     helpMenu->addSeparator();
-    aboutAction = addItem(helpMenu, "mnuAbout", QStringLiteral("&About Finger Wumble"));
+    aboutAction = addItem(helpMenu, "aboutAction", QStringLiteral("&About Finger Wumble"));
     connect(aboutAction, &QAction::triggered, this, &FingerWindow::openAboutBox);
     connect(helpMenu, &QMenu::aboutToShow, this, &FingerWindow::updateHelpMenu);
 }

@@ -57,14 +57,14 @@ void TestAccessibleNames::mainWindowControls_data()
 {
     QTest::addColumn<QByteArray>("control");
     QTest::addColumn<QString>("name");
-    QTest::newRow("host-box") << QByteArray("text2") << "Hostname:";
-    QTest::newRow("username-box") << QByteArray("Text3") << "Username (optional):";
-    QTest::newRow("short-finger") << QByteArray("Command1") << "Short Finger";
-    QTest::newRow("long-finger") << QByteArray("Command3") << "Long Finger";
-    QTest::newRow("output-pane") << QByteArray("text1") << "Output";
+    QTest::newRow("host-box") << QByteArray("hostCombo") << "Hostname:";
+    QTest::newRow("username-box") << QByteArray("userEdit") << "Username (optional):";
+    QTest::newRow("short-finger") << QByteArray("shortButton") << "Short Finger";
+    QTest::newRow("long-finger") << QByteArray("longButton") << "Long Finger";
+    QTest::newRow("output-pane") << QByteArray("outputPane") << "Output";
     // The status line's label speaks its text, so a reader hears each new status.
     QTest::newRow("status-line")
-        << QByteArray("StatusBar1") << "Finger Wumble is ready for action!";
+        << QByteArray("statusLabel") << "Finger Wumble is ready for action!";
 }
 
 void TestAccessibleNames::mainWindowControls()

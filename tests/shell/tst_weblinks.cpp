@@ -115,17 +115,17 @@ void TestWebLinks::webItemOpensItsPage_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("page");
 
-    QTest::newRow("help") << WebItem::HelpOnTheWeb << "mnuHelpWeb" << "Help on the &Web"
+    QTest::newRow("help") << WebItem::HelpOnTheWeb << "helpOnTheWebAction" << "Help on the &Web"
                           << "FingerWumbleHelp.html";
-    QTest::newRow("aboutVorpel") << WebItem::AboutVorpel << "mnuAboutVorpel" << "About Vorpel"
+    QTest::newRow("aboutVorpel") << WebItem::AboutVorpel << "aboutVorpelAction" << "About Vorpel"
                                  << "about.html";
-    QTest::newRow("homepage") << WebItem::FingerWumbleHomepage << "mnuFWHome"
+    QTest::newRow("homepage") << WebItem::FingerWumbleHomepage << "homepageAction"
                               << "Finger Wumble Homepage" << "FingerWumble.html";
-    QTest::newRow("freestuff") << WebItem::FreestuffAndDownloads << "mnuFreestuff"
+    QTest::newRow("freestuff") << WebItem::FreestuffAndDownloads << "freestuffAction"
                                << "Other Freestuff && Downloads" << "downloads.html";
-    QTest::newRow("search") << WebItem::SearchTheWeb << "mnuSearch" << "Search the Web"
+    QTest::newRow("search") << WebItem::SearchTheWeb << "searchTheWebAction" << "Search the Web"
                             << "search.html";
-    QTest::newRow("landOfVorpel") << WebItem::LandOfVorpel << "mnuLandVorpel"
+    QTest::newRow("landOfVorpel") << WebItem::LandOfVorpel << "landOfVorpelAction"
                                   << "Go to The Land Of Vorpel " << "index.html";
 }
 
@@ -152,8 +152,8 @@ void TestWebLinks::webItemsStandInMenuOrder()
     QStringList names;
     for (const WebLink &link : webLinks())
         names << link.menuItemName;
-    QCOMPARE(names, QStringList({"mnuHelpWeb", "mnuAboutVorpel", "mnuFWHome", "mnuFreestuff",
-                                 "mnuSearch", "mnuLandVorpel"}));
+    QCOMPARE(names, QStringList({"helpOnTheWebAction", "aboutVorpelAction", "homepageAction",
+                                 "freestuffAction", "searchTheWebAction", "landOfVorpelAction"}));
 }
 
 void TestWebLinks::aboutWebTextDropsTheFinalSlash()
@@ -181,9 +181,9 @@ void TestWebLinks::aboutBoxLinks_data()
     QTest::addColumn<QList<QUrl>>("opened");
     QTest::addColumn<int>("mailFormCalls");
 
-    QTest::newRow("web") << "Label4" << QList<QUrl>{makerPage("index.html")} << 0;
-    QTest::newRow("email") << "Label5_0" << QList<QUrl>{} << 1;
-    QTest::newRow("version") << "Label5_1" << QList<QUrl>{} << 0;
+    QTest::newRow("web") << "webLink" << QList<QUrl>{makerPage("index.html")} << 0;
+    QTest::newRow("email") << "mailLink" << QList<QUrl>{} << 1;
+    QTest::newRow("version") << "versionLabel" << QList<QUrl>{} << 0;
 }
 
 void TestWebLinks::aboutBoxLinks()
@@ -216,8 +216,8 @@ void TestWebLinks::linkLabelsLookLive_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("web") << "Label4" << aboutWebText();
-    QTest::newRow("email") << "Label5_0" << QStringLiteral("Email: ") + makerMailbox();
+    QTest::newRow("web") << "webLink" << aboutWebText();
+    QTest::newRow("email") << "mailLink" << QStringLiteral("Email: ") + makerMailbox();
 }
 
 void TestWebLinks::linkLabelsLookLive()
@@ -240,7 +240,7 @@ void TestWebLinks::valueLabelsShowPlainText()
 {
     RecordingUrlOpener opener;
     AboutBox box(opener, {});
-    for (const char *name : {"Label4", "Label5_0", "Label5_1"}) {
+    for (const char *name : {"webLink", "mailLink", "versionLabel"}) {
         const auto *label = box.findChild<QLabel *>(QLatin1String(name));
         QVERIFY2(label, name);
         QVERIFY2(label->textFormat() == Qt::PlainText, name);
@@ -254,7 +254,7 @@ void TestWebLinks::okHasTheFocusAndCloses()
     box.show();
     QVERIFY(QTest::qWaitForWindowActive(&box));
 
-    auto *ok = box.findChild<QPushButton *>(QStringLiteral("cmdOK"));
+    auto *ok = box.findChild<QPushButton *>(QStringLiteral("okButton"));
     QVERIFY(ok);
     QCOMPARE(ok->text(), QStringLiteral("&OK"));
     QCOMPARE(QApplication::focusWidget(), ok);
@@ -302,8 +302,8 @@ void TestWebLinks::aboutBoxTextsFitTheirPlaces()
             QVERIFY2(needed <= label->height(), qPrintable(label->objectName()));
         }
     }
-    const auto *mail = box.findChild<QLabel *>(QStringLiteral("Label5_0"));
-    const auto *web = box.findChild<QLabel *>(QStringLiteral("Label4"));
+    const auto *mail = box.findChild<QLabel *>(QStringLiteral("mailLink"));
+    const auto *web = box.findChild<QLabel *>(QStringLiteral("webLink"));
     QVERIFY(mail && web);
     QVERIFY(!mail->geometry().intersects(web->geometry()));
 }
@@ -312,7 +312,7 @@ void TestWebLinks::aboutBoxShowsTheIcon()
 {
     RecordingUrlOpener opener;
     AboutBox box(opener, {});
-    const auto *picture = box.findChild<QLabel *>(QStringLiteral("Picture1"));
+    const auto *picture = box.findChild<QLabel *>(QStringLiteral("iconLabel"));
     QVERIFY(picture);
     QVERIFY2(!picture->pixmap().isNull(), "the program's icon is not among its resources");
     QCOMPARE(picture->pixmap().size(), QSize(32, 32));
