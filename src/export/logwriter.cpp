@@ -81,6 +81,6 @@ void LogWriter::writeEnded()
 
     m_busy.setBusy(false);
     if (!outcome->saved)
-        m_boxes.show(m_window, outcome->error, BoxStyle::Exclamation, applicationTitle());
+        m_boxes.show(m_window, outcome->error, BoxStyle::Warning, applicationTitle());
     emit finished(outcome->saved);
 }

@@ -285,7 +285,7 @@ void SendForm::send()
     const QString message = messageEdit->toPlainText();
     const SendCheck check = checkMailForm(from, message);
     if (check != SendCheck::Passed) {
-        boxes.show(this, sendCheckText(check), BoxStyle::Exclamation);
+        boxes.show(this, sendCheckText(check), BoxStyle::Warning);
         if (check == SendCheck::NoMessage)
             messageEdit->setFocus();
         else

@@ -51,6 +51,6 @@ void SendMail::onWorkerFinished()
     emit transactionEnded();
     const bool delivered = outcome.result == MailOutcome::Result::Delivered;
     if (!delivered)
-        boxes.show(boxParent, mailFailureText(outcome), BoxStyle::Exclamation);
+        boxes.show(boxParent, mailFailureText(outcome), BoxStyle::Warning);
     emit finished(delivered);
 }

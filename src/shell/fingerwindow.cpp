@@ -307,7 +307,7 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
 
     if (fingerHost.isEmpty()) {
         services.messageBoxes->show(this, QStringLiteral("Please enter a Host name"),
-                                    BoxStyle::Exclamation, applicationTitle());
+                                    BoxStyle::Warning, applicationTitle());
         setStatusText(QStringLiteral("Please enter a Host name"));
         setBusy(false);
         hostCombo->setFocus();
@@ -468,7 +468,7 @@ void FingerWindow::storeSettings()
 {
     const QStringList failures = writeSettings();
     if (!failures.isEmpty()) {
-        services.messageBoxes->show(this, notSavedText(failures), BoxStyle::Exclamation,
+        services.messageBoxes->show(this, notSavedText(failures), BoxStyle::Warning,
                                     applicationTitle());
     }
 }

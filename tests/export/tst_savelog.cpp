@@ -249,7 +249,7 @@ void tst_SaveLog::failureKeepsEarlierState()
     QVERIFY(waitUntilWritten(saveOutputAsLog(nullptr, "A\r\n", Started, dialog, boxes, busy)));
 
     QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].style, BoxStyle::Exclamation);
+    QCOMPARE(boxes.shown[0].style, BoxStyle::Warning);
     QCOMPARE(boxes.shown[0].title, QString("Finger Wumble"));
     QVERIFY2(boxes.shown[0].text.contains(target), qPrintable(boxes.shown[0].text));
     QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
@@ -282,7 +282,7 @@ void tst_SaveLog::failedWriteKeepsEarlierFile()
     QCOMPARE(boxes.shown.size(), 1);
     // The reason is the system's, not a shrug.
     QVERIFY2(!boxes.shown[0].text.contains("Unknown"), qPrintable(boxes.shown[0].text));
-    QCOMPARE(boxes.shown[0].style, BoxStyle::Exclamation);
+    QCOMPARE(boxes.shown[0].style, BoxStyle::Warning);
     QCOMPARE(boxes.shown[0].title, QString("Finger Wumble"));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.txt"});
     QCOMPARE(busy.changes, (QList<bool>{true, false}));

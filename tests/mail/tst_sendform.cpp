@@ -245,7 +245,7 @@ void TestSendForm::sendChecks()
     }
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown.first().text, complaint);
-    QCOMPARE(boxes.shown.first().style, BoxStyle::Exclamation);
+    QCOMPARE(boxes.shown.first().style, BoxStyle::Warning);
     QVERIFY(boxes.shown.first().title.isEmpty());
     QVERIFY(t.form.isVisible());
     QCOMPARE(t.form.focusWidget()->objectName(), focus);
@@ -308,7 +308,7 @@ void TestSendForm::failedSendKeepsEverythingTyped()
 
     QTRY_COMPARE_WITH_TIMEOUT(boxes.shown.size(), 1, 20000);
     QCOMPARE(boxes.shown.first().text, complaint);
-    QCOMPARE(boxes.shown.first().style, BoxStyle::Exclamation);
+    QCOMPARE(boxes.shown.first().style, BoxStyle::Warning);
     QVERIFY(t.form.isVisible());
     QVERIFY(t.send->isEnabled());
     QCOMPARE(t.from->text(), QStringLiteral("reader@example.org"));

@@ -231,7 +231,7 @@ void TestSendMail::unreachableServerGivesOneBoxAndNoMessage()
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown.first().text,
              QStringLiteral("Unable to establish connection to SMTP server."));
-    QCOMPARE(boxes.shown.first().style, BoxStyle::Exclamation);
+    QCOMPARE(boxes.shown.first().style, BoxStyle::Warning);
     QVERIFY(boxes.shown.first().title.isEmpty());
     QCOMPARE(receivedBySilent, QByteArray());
 }
@@ -270,7 +270,7 @@ void TestSendMail::failureAfterConnectingIsReported()
     QVERIFY2(text.startsWith(QStringLiteral("Your message could not be sent.\n\n")),
              qPrintable(text));
     QVERIFY2(text.contains(reason), qPrintable(text));
-    QCOMPARE(boxes.shown.first().style, BoxStyle::Exclamation);
+    QCOMPARE(boxes.shown.first().style, BoxStyle::Warning);
     QCOMPARE(server.messages().size(), 0);
 }
 

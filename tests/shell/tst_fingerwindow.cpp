@@ -190,7 +190,7 @@ void TestFingerWindow::emptyHostIsRefused()
 
     QCOMPARE(fixture.boxes.shown.size(), 1);
     QCOMPARE(fixture.boxes.shown[0].text, QStringLiteral("Please enter a Host name"));
-    QCOMPARE(fixture.boxes.shown[0].style, BoxStyle::Exclamation);
+    QCOMPARE(fixture.boxes.shown[0].style, BoxStyle::Warning);
     QCOMPARE(fixture.boxes.shown[0].title, QStringLiteral("Finger Wumble"));
     QCOMPARE(window.statusText(), QStringLiteral("Please enter a Host name"));
     QVERIFY(!window.isBusy());
