@@ -6,6 +6,7 @@
 
 #include "client/answerdecoder.h"
 #include "client/querytext.h"
+#include "export/logwriter.h"
 #include "export/printjob.h"
 #include "export/savelog.h"
 #include "mail/sendform.h"
@@ -67,7 +68,8 @@ FingerWindow::FingerWindow(const ShellServices &services, QWidget *parent)
     cancelShortcut->setEnabled(false);
     connect(cancelShortcut, &QShortcut::activated, query, &FingerQuery::cancel);
 
-    printJob = new PrintJob(services.makePrinter, *this, *services.messageBoxes, this, this);
+    printJob = new PrintJob(services.makePrinter, *this, this);
+    connect(printJob, &PrintJob::failed, this, &FingerWindow::showPrintFailure);
 
     server = new FingerServer(values, this);
     connect(server, &FingerServer::callerLogged, this,
@@ -430,13 +432,25 @@ void FingerWindow::openServerSetup()
 
 void FingerWindow::saveOutput()
 {
-    saveOutputAsLog(this, pane->text(), *services.saveDialog, *services.messageBoxes, *this);
+    LogWriter *writer = saveOutputAsLog(this, pane->text(), *services.saveDialog, *this);
+    if (writer)
+        connect(writer, &LogWriter::failed, this, &FingerWindow::showSaveFailure);
+}
+
+void FingerWindow::showSaveFailure(const QString &reason)
+{
+    services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
 }
 
 // A second Print while one is printing does nothing: the job refuses it.
 void FingerWindow::printOutput()
 {
     printJob->printMessage(pane->text(), hostCombo->currentText(), userEdit->text());
+}
+
+void FingerWindow::showPrintFailure(const QString &reason)
+{
+    services.messageBoxes->show(this, reason, BoxStyle::Critical, QStringLiteral("Print Error"));
 }
 
 void FingerWindow::openMailForm(QWidget *parent)

@@ -82,7 +82,9 @@ private:
     QStringList writeSettings();
     void openServerSetup();
     void saveOutput();
+    void showSaveFailure(const QString &reason);
     void printOutput();
+    void showPrintFailure(const QString &reason);
     void openMailForm(QWidget *parent);
     void openAboutBox();
 

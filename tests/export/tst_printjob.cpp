@@ -2,7 +2,6 @@
 #include "platform/printerdevice.h"
 #include "platform/statusline.h"
 #include "pdftext.h"
-#include "scriptedmessageboxes.h"
 
 #include <QtTest>
 
@@ -135,8 +134,11 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir;
     QString pdf;
+    // Keeps the reasons the job reports in failures.
+    void recordFailures(PrintJob &job);
+
     RecordingStatusLine status;
-    ScriptedMessageBoxes boxes;
+    QStringList failures;
 };
 
 void tst_PrintJob::initTestCase()
@@ -152,7 +154,12 @@ void tst_PrintJob::init()
     pdf = dir->filePath("out.pdf");
     status = RecordingStatusLine();
     status.text = "Finger Wumble is ready for action!";
-    boxes = ScriptedMessageBoxes();
+    failures.clear();
+}
+
+void tst_PrintJob::recordFailures(PrintJob &job)
+{
+    connect(&job, &PrintJob::failed, this, [this](const QString &reason) { failures << reason; });
 }
 
 void tst_PrintJob::cleanup()
@@ -163,7 +170,8 @@ void tst_PrintJob::cleanup()
 bool tst_PrintJob::print(const QString &pane, const QString &host, const QString &user)
 {
     const QString file = pdf;
-    PrintJob job([file] { return openPdfPrinter(file); }, status, boxes);
+    PrintJob job([file] { return openPdfPrinter(file); }, status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     if (!job.printMessage(pane, host, user))
         return false;
@@ -175,7 +183,8 @@ bool tst_PrintJob::print(const QString &pane, const QString &host, const QString
 bool tst_PrintJob::print(const QString &pane, const QPageLayout &layout)
 {
     const QString file = pdf;
-    PrintJob job([file, layout] { return openPdfPrinter(file, layout); }, status, boxes);
+    PrintJob job([file, layout] { return openPdfPrinter(file, layout); }, status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     if (!job.printMessage(pane, "host.example.org", "ann"))
         return false;
@@ -206,7 +215,7 @@ void tst_PrintJob::pagination()
     QFETCH(QList<int>, bodyLines);
     QFETCH(QString, lastLine);
     QVERIFY(print(pane));
-    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(failures.size(), 0);
 
     const QList<QStringList> pages = pdfPages(pdf);
     QCOMPARE(pages.size(), bodyLines.size());
@@ -285,7 +294,7 @@ void tst_PrintJob::everyPageCarriesItsHeader()
     QFETCH(int, lines);
     QFETCH(QList<int>, bodyLines);
     QVERIFY(print(numberedLines(lines), layout));
-    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(failures.size(), 0);
 
     const QList<QStringList> pages = pdfPages(pdf);
     QVERIFY(pages.size() > 1);
@@ -396,7 +405,8 @@ void tst_PrintJob::longLinesGoOnOverTheNextRows()
 
 void tst_PrintJob::restoresStatusAndPointer()
 {
-    PrintJob job([this] { return openPdfPrinter(pdf); }, status, boxes);
+    PrintJob job([this] { return openPdfPrinter(pdf); }, status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     QVERIFY(job.printMessage(numberedLines(10), "h", "u"));
     QCOMPARE(status.text, QString("Printing Message..."));
@@ -414,7 +424,8 @@ void tst_PrintJob::restoresStatusAndPointer()
 void tst_PrintJob::refusesSecondJobWhilePrinting()
 {
     int made = 0;
-    PrintJob job([this, &made] { ++made; return openPdfPrinter(pdf); }, status, boxes);
+    PrintJob job([this, &made] { ++made; return openPdfPrinter(pdf); }, status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     QVERIFY(job.printMessage(numberedLines(500), "first", ""));
     QVERIFY(!job.printMessage(numberedLines(5), "second", ""));
@@ -434,7 +445,8 @@ void tst_PrintJob::refusesSecondJobWhilePrinting()
 void tst_PrintJob::printsFromTheEventLoop()
 {
     // Other events are handled between the slices of a long job.
-    PrintJob job([this] { return openPdfPrinter(pdf); }, status, boxes);
+    PrintJob job([this] { return openPdfPrinter(pdf); }, status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     int ticks = 0;
     int ticksBeforeEnd = -1;
@@ -462,10 +474,8 @@ void tst_PrintJob::documentThatCannotOpenIsReported()
     pdf = dir->filePath("plain/out.pdf");
     QVERIFY(!print(numberedLines(3)));
 
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].title, QString("Print Error"));
-    QCOMPARE(boxes.shown[0].style, BoxStyle::Critical);
-    QVERIFY2(boxes.shown[0].text.contains("plain/out.pdf"), qPrintable(boxes.shown[0].text));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures[0].contains("plain/out.pdf"), qPrintable(failures[0]));
     QCOMPARE(status.text, QString("Finger Wumble is ready for action!"));
     QCOMPARE(status.history.last(), QString("Finger Wumble is ready for action!"));
 }
@@ -474,15 +484,14 @@ void tst_PrintJob::noPrinterIsReported()
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         QSKIP("this machine has a printer installed");
-    PrintJob job(openDefaultPrinter, status, boxes);
+    PrintJob job(openDefaultPrinter, status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     QVERIFY(job.printMessage("A\r\n", "h", ""));
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().first().toBool(), false);
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].text, QString("No printer is installed."));
-    QCOMPARE(boxes.shown[0].title, QString("Print Error"));
-    QCOMPARE(boxes.shown[0].style, BoxStyle::Critical);
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures[0], QString("No printer is installed."));
     QCOMPARE(status.text, QString("Finger Wumble is ready for action!"));
 }
 
@@ -496,14 +505,15 @@ void tst_PrintJob::failedJobAbandonsItsDocument()
                 return openPdfPrinter(pdf);
             return std::make_unique<FailingPrinter>(openPdfPrinter(pdf), 3, &abandoned);
         },
-        status, boxes);
+        status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     QVERIFY(job.printMessage(numberedLines(300), "h", ""));
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.takeFirst().first().toBool(), false);
     QCOMPARE(abandoned, 1);
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].text, QString("The printer is out of paper."));
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures[0], QString("The printer is out of paper."));
     // The two pages printed before the failure never became a document.
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(status.text, QString("Finger Wumble is ready for action!"));

@@ -138,6 +138,8 @@ private slots:
     void accessKeysAreUnique();
     void accessKeysOpenMenuAndStartQuery();
     void saveAndPrintTakeThePane();
+    void saveAndPrintFailuresAreShown_data();
+    void saveAndPrintFailuresAreShown();
     void printShowsThePanesLines_data();
     void printShowsThePanesLines();
     void boundedPaneIsWhatIsCopiedAndSaved();
@@ -771,6 +773,44 @@ void TestFingerWindow::saveAndPrintTakeThePane()
     QTRY_COMPARE(window.statusText(), status);
     QVERIFY(QFileInfo(fixture.dir.filePath(QStringLiteral("printed.pdf"))).size() > 0);
     QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+// Saving and printing report a failure to the window, which shows it in one box over itself.
+void TestFingerWindow::saveAndPrintFailuresAreShown_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<BoxStyle>("style");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("save") << "saveAction" << BoxStyle::Warning << "Finger Wumble";
+    QTest::newRow("print") << "printAction" << BoxStyle::Critical << "Print Error";
+}
+
+void TestFingerWindow::saveAndPrintFailuresAreShown()
+{
+    QFETCH(QString, command);
+    QFETCH(BoxStyle, style);
+    QFETCH(QString, title);
+    WindowFixture fixture;
+    // A file where the folder should be: nobody can write there, whoever runs the test.
+    QFile blocker(fixture.dir.filePath(QStringLiteral("plain")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("plain/log.txt"));
+    const QString pdf = fixture.dir.filePath(QStringLiteral("plain/printed.pdf"));
+    fixture.services.makePrinter = [pdf] { return openPdfPrinter(pdf); };
+    FingerWindow &window = fixture.window();
+    window.outputPane()->appendReceivedText(QStringLiteral("A\r\nB\r\n"));
+    const QString status = window.statusText();
+
+    item(window, command.toLatin1().constData())->trigger();
+    QTRY_COMPARE(fixture.boxes.shown.size(), 1);
+    const ScriptedMessageBoxes::Shown &box = fixture.boxes.shown[0];
+    QCOMPARE(box.style, style);
+    QCOMPARE(box.title, title);
+    QVERIFY2(box.text.contains(QStringLiteral("plain/")), qPrintable(box.text));
+    QCOMPARE(box.parent.data(), &window);
+    QTRY_VERIFY(!window.isBusy());
+    QCOMPARE(window.statusText(), status);
 }
 
 void TestFingerWindow::printShowsThePanesLines_data()
