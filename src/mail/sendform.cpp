@@ -110,8 +110,9 @@ SendForm::SendForm(const MailServer &server, MessageBoxes &boxes, Clipboard &cli
     fromEdit->setFocus();
     centreOnScreen(this);
 
-    mailer = new SendMail(server, boxes, this, this);
+    mailer = new SendMail(server, this);
     connect(mailer, &SendMail::transactionEnded, this, &SendForm::onTransactionEnded);
+    connect(mailer, &SendMail::failed, this, &SendForm::onSendFailed);
     connect(mailer, &SendMail::finished, this, &SendForm::onSendFinished);
 }
 
@@ -309,6 +310,11 @@ void SendForm::onTransactionEnded()
 {
     endBusyLook();
     sendButton->setEnabled(true);
+}
+
+void SendForm::onSendFailed(const QString &message)
+{
+    boxes.show(this, message, BoxStyle::Warning);
 }
 
 void SendForm::onSendFinished(bool delivered)

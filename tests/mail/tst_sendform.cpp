@@ -309,6 +309,8 @@ void TestSendForm::failedSendKeepsEverythingTyped()
     QTRY_COMPARE_WITH_TIMEOUT(boxes.shown.size(), 1, 20000);
     QCOMPARE(boxes.shown.first().text, complaint);
     QCOMPARE(boxes.shown.first().style, BoxStyle::Warning);
+    QVERIFY(boxes.shown.first().title.isEmpty());
+    QCOMPARE(boxes.shown.first().parent.data(), &t.form);
     QVERIFY(t.form.isVisible());
     QVERIFY(t.send->isEnabled());
     QCOMPARE(t.from->text(), QStringLiteral("reader@example.org"));

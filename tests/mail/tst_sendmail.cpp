@@ -2,7 +2,6 @@
 #include "mail/maker.h"
 #include "mail/sendmail.h"
 #include "mailtestserver.h"
-#include "scriptedmessageboxes.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -64,18 +63,22 @@ struct SendResult
 {
     bool finished = false;
     bool delivered = false;
+    QStringList failures; // what the sender reported for the user
 };
 
-SendResult sendMail(const MailServer &server, MessageBoxes &boxes, const QString &text,
+SendResult sendMail(const MailServer &server, const QString &text,
                     const QString &recipient = makerMailbox())
 {
-    SendMail mail(server, boxes, nullptr);
+    SendMail mail(server);
+    QSignalSpy failed(&mail, &SendMail::failed);
     QSignalSpy finished(&mail, &SendMail::finished);
     mail.start(recipient, Sender, Subject, text + CrLf);
     SendResult result;
     result.finished = finished.wait(30000);
     if (result.finished)
         result.delivered = finished.first().first().toBool();
+    for (const QList<QVariant> &arguments : std::as_const(failed))
+        result.failures << arguments.first().toString();
     return result;
 }
 
@@ -92,8 +95,8 @@ private slots:
     void dotLinesArriveIntact_data();
     void dotLinesArriveIntact();
     void toLineNamesTheMakerWhateverTheRecipient();
-    void unreachableServerGivesOneBoxAndNoMessage_data();
-    void unreachableServerGivesOneBoxAndNoMessage();
+    void unreachableServerFailsOnceAndSendsNothing_data();
+    void unreachableServerFailsOnceAndSendsNothing();
     void failureAfterConnectingIsReported_data();
     void failureAfterConnectingIsReported();
     void offeredStartTlsIsTakenUp();
@@ -142,11 +145,10 @@ void TestSendMail::receivedByteForByte()
     QCOMPARE(pieceLengths, pieces);
 
     const qsizetype before = capture->messages().size();
-    ScriptedMessageBoxes boxes;
-    const SendResult result = sendMail(loopback(capture->port()), boxes, text);
+    const SendResult result = sendMail(loopback(capture->port()), text);
     QVERIFY(result.finished);
-    QVERIFY2(result.delivered, qPrintable(boxes.shown.value(0).text));
-    QCOMPARE(boxes.shown.size(), 0);
+    QVERIFY2(result.delivered, qPrintable(result.failures.value(0)));
+    QCOMPARE(result.failures.size(), 0);
 
     const QList<QByteArray> messages = capture->messages();
     QCOMPARE(messages.size(), before + 1);
@@ -172,8 +174,7 @@ void TestSendMail::dotLinesArriveIntact()
     QFETCH(QString, text);
 
     const qsizetype before = capture->messages().size();
-    ScriptedMessageBoxes boxes;
-    const SendResult result = sendMail(loopback(capture->port()), boxes, text);
+    const SendResult result = sendMail(loopback(capture->port()), text);
     QVERIFY(result.finished);
     QVERIFY(result.delivered);
 
@@ -186,9 +187,8 @@ void TestSendMail::toLineNamesTheMakerWhateverTheRecipient()
 {
     const QString elsewhere = QStringLiteral("someone.else@example.net");
     const qsizetype before = capture->messages().size();
-    ScriptedMessageBoxes boxes;
     const SendResult result =
-        sendMail(loopback(capture->port()), boxes, QStringLiteral("hello"), elsewhere);
+        sendMail(loopback(capture->port()), QStringLiteral("hello"), elsewhere);
     QVERIFY(result.delivered);
 
     const QList<QByteArray> messages = capture->messages();
@@ -198,7 +198,7 @@ void TestSendMail::toLineNamesTheMakerWhateverTheRecipient()
     QCOMPARE(capture->envelope(int(before)), (QStringList{Sender, elsewhere}));
 }
 
-void TestSendMail::unreachableServerGivesOneBoxAndNoMessage_data()
+void TestSendMail::unreachableServerFailsOnceAndSendsNothing_data()
 {
     QTest::addColumn<bool>("listening");
 
@@ -206,7 +206,7 @@ void TestSendMail::unreachableServerGivesOneBoxAndNoMessage_data()
     QTest::newRow("server_never_greets") << true;
 }
 
-void TestSendMail::unreachableServerGivesOneBoxAndNoMessage()
+void TestSendMail::unreachableServerFailsOnceAndSendsNothing()
 {
     QFETCH(bool, listening);
 
@@ -224,15 +224,11 @@ void TestSendMail::unreachableServerGivesOneBoxAndNoMessage()
         });
     }
 
-    ScriptedMessageBoxes boxes;
-    const SendResult result = sendMail(loopback(port, 1), boxes, QStringLiteral("hello"));
+    const SendResult result = sendMail(loopback(port, 1), QStringLiteral("hello"));
     QVERIFY(result.finished);
     QVERIFY(!result.delivered);
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown.first().text,
-             QStringLiteral("Unable to establish connection to SMTP server."));
-    QCOMPARE(boxes.shown.first().style, BoxStyle::Warning);
-    QVERIFY(boxes.shown.first().title.isEmpty());
+    QCOMPARE(result.failures,
+             QStringList{QStringLiteral("Unable to establish connection to SMTP server.")});
     QCOMPARE(receivedBySilent, QByteArray());
 }
 
@@ -260,17 +256,15 @@ void TestSendMail::failureAfterConnectingIsReported()
 
     MailTestServer server(handler);
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    ScriptedMessageBoxes boxes;
     const SendResult result =
-        sendMail(loopback(server.port(), 2), boxes, QStringLiteral("hello"));
+        sendMail(loopback(server.port(), 2), QStringLiteral("hello"));
     QVERIFY(result.finished);
     QVERIFY(!result.delivered);
-    QCOMPARE(boxes.shown.size(), 1);
-    const QString text = boxes.shown.first().text;
+    QCOMPARE(result.failures.size(), 1);
+    const QString text = result.failures.first();
     QVERIFY2(text.startsWith(QStringLiteral("Your message could not be sent.\n\n")),
              qPrintable(text));
     QVERIFY2(text.contains(reason), qPrintable(text));
-    QCOMPARE(boxes.shown.first().style, BoxStyle::Warning);
     QCOMPARE(server.messages().size(), 0);
 }
 
@@ -280,13 +274,11 @@ void TestSendMail::offeredStartTlsIsTakenUp()
     // to secure the session, refuse the certificate, and send nothing in the clear instead.
     MailTestServer server(QStringLiteral("Capture"), true);
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    ScriptedMessageBoxes boxes;
-    const SendResult result = sendMail(loopback(server.port()), boxes, QStringLiteral("hello"));
+    const SendResult result = sendMail(loopback(server.port()), QStringLiteral("hello"));
     QVERIFY(result.finished);
     QVERIFY(!result.delivered);
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown.first().text,
-             QStringLiteral("Unable to establish connection to SMTP server."));
+    QCOMPARE(result.failures,
+             QStringList{QStringLiteral("Unable to establish connection to SMTP server.")});
     QCOMPARE(server.messages().size(), 0);
 }
 
@@ -296,14 +288,14 @@ void TestSendMail::destroyedWhileSendingGivesUp()
     // holding the exit for the server's time-out, and reports nothing to a closing program.
     MailTestServer server(QStringLiteral("HoldData"));
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    ScriptedMessageBoxes boxes;
-    auto mail = std::make_unique<SendMail>(loopback(server.port(), 300), boxes, nullptr);
+    auto mail = std::make_unique<SendMail>(loopback(server.port(), 300));
     QSignalSpy ended(mail.get(), &SendMail::transactionEnded);
+    QSignalSpy failed(mail.get(), &SendMail::failed);
     mail->start(makerMailbox(), Sender, Subject, QStringLiteral("held\r\n"));
     QVERIFY(mail->isRunning());
     QVERIFY(!ended.wait(500)); // still held by the server
     mail.reset();
-    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(failed.size(), 0);
     server.release();
 }
 
