@@ -1,11 +1,12 @@
 // The exit of a window whose profile holds a 50 MB description, ended by SIGTERM as a logout
 // ends it: from the signal until the program may leave its event loop, settings stored.
+#include "countingboxes.h"
+
 #include "shell/application.h"
 #include "shell/fingerwindow.h"
 #include "shell/terminationsignals.h"
 
 #include "platform/clipboard.h"
-#include "platform/messageboxes.h"
 #include "platform/settingsstore.h"
 #include "profile/fingervalues.h"
 #include "profile/profilestore.h"
@@ -32,17 +33,6 @@ double processorSeconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
-
-class CountingBoxes final : public MessageBoxes
-{
-public:
-    BoxAnswer show(QWidget *, const QString &, BoxStyle, const QString &) override
-    {
-        ++shown;
-        return BoxAnswer::Ok;
-    }
-    int shown = 0;
-};
 
 QString descriptionOf(qsizetype characters)
 {
