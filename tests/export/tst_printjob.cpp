@@ -203,10 +203,10 @@ void tst_PrintJob::pagination_data()
     QTest::newRow("137") << numberedLines(137) << QList<int>{68, 69} << "line 137";
     QTest::newRow("138") << numberedLines(138) << QList<int>{68, 69, 1} << "line 138";
     // The final line after the last CR goes on the last page, beyond the count.
-    QTest::newRow("69PlusFinal") << numberedLines(69) + "tail" << QList<int>{68, 2} << "tail";
-    QTest::newRow("noCr") << "one answer without a CR" << QList<int>{1}
+    QTest::newRow("69-plus-final") << numberedLines(69) + "tail" << QList<int>{68, 2} << "tail";
+    QTest::newRow("no-cr") << "one answer without a CR" << QList<int>{1}
                           << "one answer without a CR";
-    QTest::newRow("loneCrAtEnd") << "first\r\nsecond\r" << QList<int>{2} << "second";
+    QTest::newRow("lone-cr-at-end") << "first\r\nsecond\r" << QList<int>{2} << "second";
 }
 
 void tst_PrintJob::pagination()
@@ -238,12 +238,12 @@ void tst_PrintJob::headers_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("header");
-    QTest::newRow("hostAndUser")
+    QTest::newRow("host-and-user")
         << "finger.example.org" << "ann"
         << "finger.example.org : User : ann -:- Finger Wumble v1.0 -:- Page";
-    QTest::newRow("hostOnly") << "finger.example.org" << ""
+    QTest::newRow("host-only") << "finger.example.org" << ""
                               << "finger.example.org -:- Finger Wumble v1.0 -:- Page";
-    QTest::newRow("userOnly") << "" << "ann" << ": User : ann -:- Finger Wumble v1.0 -:- Page";
+    QTest::newRow("user-only") << "" << "ann" << ": User : ann -:- Finger Wumble v1.0 -:- Page";
 }
 
 void tst_PrintJob::headers()
@@ -278,11 +278,11 @@ void tst_PrintJob::everyPageCarriesItsHeader_data()
     QTest::addColumn<QPageLayout>("layout");
     QTest::addColumn<int>("lines");
     QTest::addColumn<QList<int>>("bodyLines"); // per page, when the paper is known to allow
-    QTest::newRow("pdfLayer") << pdfLayerLayout() << 150 << QList<int>{68, 69, 13};
-    QTest::newRow("a4DriverMargins") << driverLayout(QPageSize::A4) << 150 << QList<int>{};
-    QTest::newRow("letterDriverMargins") << driverLayout(QPageSize::Letter) << 150
+    QTest::newRow("pdf-layer") << pdfLayerLayout() << 150 << QList<int>{68, 69, 13};
+    QTest::newRow("a4-driver-margins") << driverLayout(QPageSize::A4) << 150 << QList<int>{};
+    QTest::newRow("letter-driver-margins") << driverLayout(QPageSize::Letter) << 150
                                          << QList<int>{};
-    QTest::newRow("letterDriverMargins500") << driverLayout(QPageSize::Letter) << 500
+    QTest::newRow("letter-driver-margins-500") << driverLayout(QPageSize::Letter) << 500
                                             << QList<int>{};
 }
 
@@ -328,8 +328,8 @@ void tst_PrintJob::everyPageCarriesItsHeader()
 void tst_PrintJob::headerStandsAtTheTopOfThePrintableArea_data()
 {
     QTest::addColumn<QPageLayout>("layout");
-    QTest::newRow("pdfLayer") << pdfLayerLayout();
-    QTest::newRow("driverMargins") << driverLayout(QPageSize::Letter);
+    QTest::newRow("pdf-layer") << pdfLayerLayout();
+    QTest::newRow("driver-margins") << driverLayout(QPageSize::Letter);
 }
 
 void tst_PrintJob::headerStandsAtTheTopOfThePrintableArea()
@@ -351,8 +351,8 @@ void tst_PrintJob::linesEndAsInThePane_data()
 {
     QTest::addColumn<QString>("pane");
     QTest::addColumn<QStringList>("printed");
-    QTest::newRow("loneCr") << "cr one\rcr two" << QStringList{"cr one", "cr two"};
-    QTest::newRow("loneLf") << "Login: ann\nName: Ann\r\nnext\r\n"
+    QTest::newRow("lone-cr") << "cr one\rcr two" << QStringList{"cr one", "cr two"};
+    QTest::newRow("lone-lf") << "Login: ann\nName: Ann\r\nnext\r\n"
                             << QStringList{"Login: ann", "Name: Ann", "next"};
     QTest::newRow("mixed") << "a\r\nb\nc\rd\n\re" << QStringList{"a", "b", "c", "d", "e"};
 }
@@ -373,8 +373,8 @@ void tst_PrintJob::longLinesGoOnOverTheNextRows_data()
     QTest::addColumn<bool>("words");
     for (const bool words : {false, true}) {
         const char *kind = words ? "words" : "digits";
-        QTest::addRow("pdfLayer_%s", kind) << pdfLayerLayout() << words;
-        QTest::addRow("driverMargins_%s", kind) << driverLayout(QPageSize::Letter) << words;
+        QTest::addRow("pdf-layer-%s", kind) << pdfLayerLayout() << words;
+        QTest::addRow("driver-margins-%s", kind) << driverLayout(QPageSize::Letter) << words;
     }
 }
 

@@ -167,15 +167,15 @@ void tst_SaveLog::writesExactBytes_data()
 {
     QTest::addColumn<QString>("pane");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("twoLines") << "A\r\nB\r\n" << expectedLog("A\r\nB\r\n");
-    QTest::newRow("noLastLineEnd") << "A\r\nB" << expectedLog("A\r\nB");
-    QTest::newRow("lfAndLoneCrKept") << "a\nb\rc" << expectedLog("a\nb\rc");
-    QTest::newRow("nonAscii") << QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e\r\n")
+    QTest::newRow("two-lines") << "A\r\nB\r\n" << expectedLog("A\r\nB\r\n");
+    QTest::newRow("no-last-line-end") << "A\r\nB" << expectedLog("A\r\nB");
+    QTest::newRow("lf-and-lone-cr-kept") << "a\nb\rc" << expectedLog("a\nb\rc");
+    QTest::newRow("non-ascii") << QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e\r\n")
                               << expectedLog("Gr\xC3\xBC\xC3\x9F" "e\r\n");
     // Larger than one encoding chunk, with a character pair across the chunk border.
     const QString big = QString(256 * 1024 - 1, u'x') + QString::fromUtf8("\xF0\x9F\x98\x80")
         + QString(1000, u'y');
-    QTest::newRow("pairAcrossChunks") << big << expectedLog(big.toUtf8());
+    QTest::newRow("pair-across-chunks") << big << expectedLog(big.toUtf8());
 }
 
 void tst_SaveLog::writesExactBytes()
@@ -241,9 +241,9 @@ void tst_SaveLog::failureKeepsEarlierState_data()
     QTest::addColumn<QString>("blocker");
     QTest::addColumn<QString>("target");
     // Paths that nobody can write, whoever runs the test.
-    QTest::newRow("fileWhereFolderExpected") << "plain" << "plain/log.txt";
-    QTest::newRow("folderAtTarget") << "log.txt/" << "log.txt";
-    QTest::newRow("missingFolder") << "" << "missing/log.txt";
+    QTest::newRow("file-where-folder-expected") << "plain" << "plain/log.txt";
+    QTest::newRow("folder-at-target") << "log.txt/" << "log.txt";
+    QTest::newRow("missing-folder") << "" << "missing/log.txt";
 }
 
 void tst_SaveLog::failureKeepsEarlierState()
@@ -300,10 +300,10 @@ void tst_SaveLog::pathProblems_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("newFile") << "new.txt" << "";
-    QTest::newRow("existingFile") << "plain" << "";
-    QTest::newRow("missingFolder") << "missing/new.txt" << "does not exist";
-    QTest::newRow("fileAsFolder") << "plain/new.txt" << "is not a folder";
+    QTest::newRow("new-file") << "new.txt" << "";
+    QTest::newRow("existing-file") << "plain" << "";
+    QTest::newRow("missing-folder") << "missing/new.txt" << "does not exist";
+    QTest::newRow("file-as-folder") << "plain/new.txt" << "is not a folder";
     QTest::newRow("folder") << "folder" << "is a folder";
 }
 

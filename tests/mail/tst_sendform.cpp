@@ -205,18 +205,18 @@ void TestSendForm::sendChecks_data()
     const QString from = QStringLiteral("fromEdit");
     const QString msg = QStringLiteral("messageEdit");
 
-    QTest::newRow("all_empty") << "" << "" << noAddress << from;
-    QTest::newRow("no_address") << "" << "hello" << noAddress << from;
-    QTest::newRow("at_without_dot") << "me@host" << "" << invalid << from;
-    QTest::newRow("dot_without_at") << "me.host" << "hello" << invalid << from;
-    QTest::newRow("blanks_only") << "   " << "hello" << invalid << from;
-    QTest::newRow("line_break_adds_header")
+    QTest::newRow("all-empty") << "" << "" << noAddress << from;
+    QTest::newRow("no-address") << "" << "hello" << noAddress << from;
+    QTest::newRow("at-without-dot") << "me@host" << "" << invalid << from;
+    QTest::newRow("dot-without-at") << "me.host" << "hello" << invalid << from;
+    QTest::newRow("blanks-only") << "   " << "hello" << invalid << from;
+    QTest::newRow("line-break-adds-header")
         << "me@host.org\r\nBcc: victim@example.org" << "hello" << invalid << from;
-    QTest::newRow("lone_lf") << "me@host.org\nRCPT TO:<x@y.z>" << "hello" << invalid << from;
+    QTest::newRow("lone-lf") << "me@host.org\nRCPT TO:<x@y.z>" << "hello" << invalid << from;
     QTest::newRow("tab") << "me@host.org\t" << "hello" << invalid << from;
-    QTest::newRow("no_message") << "me@host.org" << "" << noMessage << msg;
-    QTest::newRow("dot_before_at") << "first.last@host" << "hello" << "" << "";
-    QTest::newRow("message_of_blank_lines") << "me@host.org" << "  \n\n " << "" << "";
+    QTest::newRow("no-message") << "me@host.org" << "" << noMessage << msg;
+    QTest::newRow("dot-before-at") << "first.last@host" << "hello" << "" << "";
+    QTest::newRow("message-of-blank-lines") << "me@host.org" << "  \n\n " << "" << "";
 }
 
 void TestSendForm::sendChecks()
@@ -278,9 +278,9 @@ void TestSendForm::failedSendKeepsEverythingTyped_data()
     QTest::addColumn<QString>("handler"); // empty: nothing listens
     QTest::addColumn<QString>("complaint");
 
-    QTest::newRow("nothing_listening")
+    QTest::newRow("nothing-listening")
         << "" << QStringLiteral("Unable to establish connection to SMTP server.");
-    QTest::newRow("recipient_refused")
+    QTest::newRow("recipient-refused")
         << "RefuseRecipients"
         << QStringLiteral("Your message could not be sent.\n\n"
                           "550 5.1.1 No mailbox here by that name");
@@ -327,14 +327,14 @@ void TestSendForm::closeQuestion_data()
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closed");
 
-    QTest::newRow("untouched_cancel") << false << "cancel" << BoxAnswer::Yes << false << true;
-    QTest::newRow("untouched_window_close")
+    QTest::newRow("untouched-cancel") << false << "cancel" << BoxAnswer::Yes << false << true;
+    QTest::newRow("untouched-window-close")
         << false << "window" << BoxAnswer::Yes << false << true;
-    QTest::newRow("edited_cancel_yes") << true << "cancel" << BoxAnswer::Yes << true << true;
-    QTest::newRow("edited_cancel_no") << true << "cancel" << BoxAnswer::No << true << false;
-    QTest::newRow("edited_menu_close_no") << true << "menu" << BoxAnswer::No << true << false;
-    QTest::newRow("edited_menu_close_yes") << true << "menu" << BoxAnswer::Yes << true << true;
-    QTest::newRow("edited_window_close_no")
+    QTest::newRow("edited-cancel-yes") << true << "cancel" << BoxAnswer::Yes << true << true;
+    QTest::newRow("edited-cancel-no") << true << "cancel" << BoxAnswer::No << true << false;
+    QTest::newRow("edited-menu-close-no") << true << "menu" << BoxAnswer::No << true << false;
+    QTest::newRow("edited-menu-close-yes") << true << "menu" << BoxAnswer::Yes << true << true;
+    QTest::newRow("edited-window-close-no")
         << true << "window" << BoxAnswer::No << true << false;
 }
 
@@ -383,9 +383,9 @@ void TestSendForm::editMenuRules_data()
     QTest::addColumn<bool>("paste");
 
     // The menu looks at the message box alone, whatever is selected in the From box.
-    QTest::newRow("from_selected_only") << true << false << false << false << false;
-    QTest::newRow("message_selected") << false << true << false << true << false;
-    QTest::newRow("clipboard_text") << true << false << true << false << true;
+    QTest::newRow("from-selected-only") << true << false << false << false << false;
+    QTest::newRow("message-selected") << false << true << false << true << false;
+    QTest::newRow("clipboard-text") << true << false << true << false << true;
     QTest::newRow("both") << false << true << true << true << true;
 }
 

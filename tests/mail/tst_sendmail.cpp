@@ -117,12 +117,12 @@ void TestSendMail::receivedByteForByte_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("pieces");
 
-    QTest::newRow("2chars") << messageText(2) << QList<int>{6};
-    QTest::newRow("1019chars") << messageText(1019) << QList<int>{1023};
-    QTest::newRow("1020chars") << messageText(1020) << QList<int>{1024, 0};
-    QTest::newRow("2045chars_crlf_split") << messageText(2045) << QList<int>{1024, 1024, 1};
+    QTest::newRow("2-chars") << messageText(2) << QList<int>{6};
+    QTest::newRow("1019-chars") << messageText(1019) << QList<int>{1023};
+    QTest::newRow("1020-chars") << messageText(1020) << QList<int>{1024, 0};
+    QTest::newRow("2045-chars-crlf-split") << messageText(2045) << QList<int>{1024, 1024, 1};
     // Pieces are counted in characters, not in the bytes they become on the wire.
-    QTest::newRow("1020chars_accented")
+    QTest::newRow("1020-chars-accented")
         << messageText(1020, QChar(0xE0)) << QList<int>{1024, 0};
     // A character outside the BMP takes two code units; wherever the cut between the first two
     // pieces falls, before it, through it or after it, the server receives it whole.
@@ -130,7 +130,7 @@ void TestSendMail::receivedByteForByte_data()
     for (int at = 1019; at <= 1023; ++at) {
         const QString text = messageText(at) + astral + QStringLiteral("tail");
         const int rest = int(text.size()) + 4 - 1024; // CR LF before and after the text
-        QTest::addRow("astral_at_%d", at) << text << QList<int>{1024, rest};
+        QTest::addRow("astral-at-%d", at) << text << QList<int>{1024, rest};
     }
 }
 
@@ -163,10 +163,10 @@ void TestSendMail::dotLinesArriveIntact_data()
 {
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("lone_dot_line") << QStringLiteral("first\r\n.\r\nlast");
-    QTest::newRow("message_is_a_dot") << QStringLiteral(".");
-    QTest::newRow("two_dots") << QStringLiteral("..\r\n...");
-    QTest::newRow("dot_then_text") << QStringLiteral(".signature follows\r\n. \r\n.x");
+    QTest::newRow("lone-dot-line") << QStringLiteral("first\r\n.\r\nlast");
+    QTest::newRow("message-is-a-dot") << QStringLiteral(".");
+    QTest::newRow("two-dots") << QStringLiteral("..\r\n...");
+    QTest::newRow("dot-then-text") << QStringLiteral(".signature follows\r\n. \r\n.x");
 }
 
 void TestSendMail::dotLinesArriveIntact()
@@ -202,8 +202,8 @@ void TestSendMail::unreachableServerFailsOnceAndSendsNothing_data()
 {
     QTest::addColumn<bool>("listening");
 
-    QTest::newRow("nothing_listening") << false;
-    QTest::newRow("server_never_greets") << true;
+    QTest::newRow("nothing-listening") << false;
+    QTest::newRow("server-never-greets") << true;
 }
 
 void TestSendMail::unreachableServerFailsOnceAndSendsNothing()
@@ -237,15 +237,15 @@ void TestSendMail::failureAfterConnectingIsReported_data()
     QTest::addColumn<QString>("handler");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("recipient_refused")
+    QTest::newRow("recipient-refused")
         << QStringLiteral("RefuseRecipients")
         << QStringLiteral("550 5.1.1 No mailbox here by that name");
-    QTest::newRow("sender_refused")
+    QTest::newRow("sender-refused")
         << QStringLiteral("RefuseSenders") << QStringLiteral("553 5.7.1 Sender address rejected");
-    QTest::newRow("dropped_after_data")
+    QTest::newRow("dropped-after-data")
         << QStringLiteral("DropInData")
         << QStringLiteral("The connection to the mail server was lost.");
-    QTest::newRow("message_never_answered")
+    QTest::newRow("message-never-answered")
         << QStringLiteral("HoldData") << QStringLiteral("The mail server did not answer in time.");
 }
 

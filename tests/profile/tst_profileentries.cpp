@@ -22,35 +22,35 @@ void TestProfileEntries::dialogForm_data()
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QStringList>("profileAfter"); // starting from "old" values
 
-    QTest::newRow("allFourAsStartUpForm")
+    QTest::newRow("all-four-as-start-up-form")
         << QStringList {u"Ann"_s, u"a@b"_s, u"http://w"_s, u"d\r\ne"_s}
         << u"Name: Ann\r\nEmail: a@b\r\nWWW: http://w\r\n\r\nd\r\ne"_s
         << QStringList {u"Ann"_s, u"a@b"_s, u"http://w"_s, u"d\r\ne"_s};
-    QTest::newRow("emptyEmailDropsLineKeepsValue")
+    QTest::newRow("empty-email-drops-line-keeps-value")
         << QStringList {u"Ann"_s, u""_s, u"w"_s, u"d"_s}
         << u"Name: Ann\r\nWWW: w\r\n\r\nd"_s
         << QStringList {u"Ann"_s, u"old mail"_s, u"w"_s, u"d"_s};
-    QTest::newRow("spacesOnlyEmailKept")
+    QTest::newRow("spaces-only-email-kept")
         << QStringList {u"Ann"_s, u"   "_s, u""_s, u""_s}
         << u"Name: Ann\r\nEmail:    \r\n"_s
         << QStringList {u"Ann"_s, u"   "_s, u"old page"_s, u"old text"_s};
-    QTest::newRow("bareHttpWithSpacesDropped")
+    QTest::newRow("bare-http-with-spaces-dropped")
         << QStringList {u"Ann"_s, u"e"_s, u"  http://  "_s, u"d"_s}
         << u"Name: Ann\r\nEmail: e\r\n\r\nd"_s
         << QStringList {u"Ann"_s, u"e"_s, u"old page"_s, u"d"_s};
-    QTest::newRow("urlKeptUntrimmed")
+    QTest::newRow("url-kept-untrimmed")
         << QStringList {u"Ann"_s, u"e"_s, u" http://x "_s, u""_s}
         << u"Name: Ann\r\nEmail: e\r\nWWW:  http://x \r\n"_s
         << QStringList {u"Ann"_s, u"e"_s, u" http://x "_s, u"old text"_s};
-    QTest::newRow("spacesOnlyDescriptionDropped")
+    QTest::newRow("spaces-only-description-dropped")
         << QStringList {u"Ann"_s, u"e"_s, u"w"_s, u"    "_s}
         << u"Name: Ann\r\nEmail: e\r\nWWW: w\r\n"_s
         << QStringList {u"Ann"_s, u"e"_s, u"w"_s, u"old text"_s};
-    QTest::newRow("lineEndsOnlyDescriptionKept")
+    QTest::newRow("line-ends-only-description-kept")
         << QStringList {u"Ann"_s, u""_s, u""_s, u"\r\n"_s}
         << u"Name: Ann\r\n\r\n\r\n"_s
         << QStringList {u"Ann"_s, u"old mail"_s, u"old page"_s, u"\r\n"_s};
-    QTest::newRow("spacesOnlyNamePasses")
+    QTest::newRow("spaces-only-name-passes")
         << QStringList {u" "_s, u""_s, u""_s, u""_s} << u"Name:  \r\n"_s
         << QStringList {u" "_s, u"old mail"_s, u"old page"_s, u"old text"_s};
 }

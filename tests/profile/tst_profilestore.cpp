@@ -117,12 +117,12 @@ private slots:
 void TestProfileStore::roundTrip_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("crlfAndNonAscii") << u"Zeile eins\r\nZeile zwei: äöü ß €\r\n☃ 日本語"_s;
-    QTest::newRow("outerSpaces") << u"  spaced  "_s;
-    QTest::newRow("iniSpecials") << u"a, b; c # d = e [f] \"g\" \\h"_s;
-    QTest::newRow("leadingAt") << u"@Variant(x)"_s;
-    QTest::newRow("loneCrAndLf") << u"a\rb\nc\r\n"_s;
-    QTest::newRow("tabAndControl") << u"a\tb\x01z"_s;
+    QTest::newRow("crlf-and-non-ascii") << u"Zeile eins\r\nZeile zwei: äöü ß €\r\n☃ 日本語"_s;
+    QTest::newRow("outer-spaces") << u"  spaced  "_s;
+    QTest::newRow("ini-specials") << u"a, b; c # d = e [f] \"g\" \\h"_s;
+    QTest::newRow("leading-at") << u"@Variant(x)"_s;
+    QTest::newRow("lone-cr-and-lf") << u"a\rb\nc\r\n"_s;
+    QTest::newRow("tab-and-control") << u"a\tb\x01z"_s;
     QTest::newRow("empty") << QString();
 }
 
@@ -205,9 +205,9 @@ void TestProfileStore::unreadableLinesAreNoWriteFailure_data()
 {
     QTest::addColumn<QByteArray>("prefix");
     QTest::addColumn<QByteArray>("suffix");
-    QTest::newRow("lineWithoutEquals") << QByteArray() << QByteArray("a note typed by hand\n");
-    QTest::newRow("unclosedSection") << QByteArray() << QByteArray("[Finger\n");
-    QTest::newRow("byteOrderMark") << QByteArray("\xEF\xBB\xBF") << QByteArray();
+    QTest::newRow("line-without-equals") << QByteArray() << QByteArray("a note typed by hand\n");
+    QTest::newRow("unclosed-section") << QByteArray() << QByteArray("[Finger\n");
+    QTest::newRow("byte-order-mark") << QByteArray("\xEF\xBB\xBF") << QByteArray();
 }
 
 void TestProfileStore::unreadableLinesAreNoWriteFailure()
@@ -249,14 +249,14 @@ void TestProfileStore::realWriteFailureIsReported_data()
     QTest::addColumn<bool>("fileWhereFolderIs");
     QTest::addColumn<int>("descriptionSize");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("fileWhereFolderIs")
+    QTest::newRow("file-where-folder-is")
         << QByteArray() << true << 10 << u"is a file, not a folder"_s;
-    QTest::newRow("diskFull") << QByteArray("[Finger]\nReal%20Name=Old\n") << false << 64 * 1024
+    QTest::newRow("disk-full") << QByteArray("[Finger]\nReal%20Name=Old\n") << false << 64 * 1024
                               << u"File too large"_s;
     // A file small enough to be written in one buffered piece fails all the same.
-    QTest::newRow("diskFullSmallFile") << QByteArray("[Finger]\nReal%20Name=Old\n") << false
+    QTest::newRow("disk-full-small-file") << QByteArray("[Finger]\nReal%20Name=Old\n") << false
                                        << 10 << u"File too large"_s;
-    QTest::newRow("diskFullUnreadableFile")
+    QTest::newRow("disk-full-unreadable-file")
         << QByteArray("[Finger]\nReal%20Name=Old\nno equals sign here\n") << false << 64 * 1024
         << u"File too large"_s;
 }

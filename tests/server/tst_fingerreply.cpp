@@ -26,26 +26,26 @@ void TestFingerReply::wireBytes_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QByteArray>("wire");
 
-    QTest::newRow("nothingStored") << u""_s << u""_s << u""_s << u""_s
+    QTest::newRow("nothing-stored") << u""_s << u""_s << u""_s << u""_s
                                    << "Finger Wumble Server v1.0\r\n"_ba;
-    QTest::newRow("profileWithoutName") << u""_s << u"a@b.c"_s << u"http://x"_s << u"text"_s
+    QTest::newRow("profile-without-name") << u""_s << u"a@b.c"_s << u"http://x"_s << u"text"_s
                                         << "Finger Wumble Server v1.0\r\n"_ba;
-    QTest::newRow("allFour")
+    QTest::newRow("all-four")
         << u"Ann Example"_s << u"ann@example.org"_s << u"http://example.org/"_s
         << u"Plan:\r\nnone"_s
         << "Name: Ann Example\r\nEmail: ann@example.org\r\nWWW: http://example.org/\r\n\r\n"
            "Plan:\r\nnone\r\n\r\nFinger Wumble Server v1.0\r\n"_ba;
-    QTest::newRow("nameOnly") << u"Ann"_s << u""_s << u""_s << u""_s
+    QTest::newRow("name-only") << u"Ann"_s << u""_s << u""_s << u""_s
                               << "Name: Ann\r\nEmail: \r\nWWW: \r\n\r\n\r\n\r\n"
                                  "Finger Wumble Server v1.0\r\n"_ba;
-    QTest::newRow("bannerInDescription")
+    QTest::newRow("banner-in-description")
         << u"Ann"_s << u"e"_s << u"w"_s << u"runs Finger Wumble Server v1.0 here"_s
         << "Name: Ann\r\nEmail: e\r\nWWW: w\r\n\r\nruns Finger Wumble Server v1.0 here\r\n"_ba;
-    QTest::newRow("bannerInOtherCase")
+    QTest::newRow("banner-in-other-case")
         << u"Ann"_s << u"e"_s << u"w"_s << u"finger wumble server v1.0"_s
         << "Name: Ann\r\nEmail: e\r\nWWW: w\r\n\r\nfinger wumble server v1.0\r\n\r\n"
            "Finger Wumble Server v1.0\r\n"_ba;
-    QTest::newRow("nonAsciiAsUtf8")
+    QTest::newRow("non-ascii-as-utf8")
         << u"Jürgen Ærø"_s << u" "_s << u"  "_s << u"☃\tx"_s
         << "Name: J\xc3\xbcrgen \xc3\x86r\xc3\xb8\r\nEmail:  \r\nWWW:   \r\n\r\n\xe2\x98\x83\tx"
            "\r\n\r\nFinger Wumble Server v1.0\r\n"_ba;

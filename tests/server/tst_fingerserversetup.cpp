@@ -73,27 +73,27 @@ void TestFingerServerSetup::ok_data()
                         u"line one\r\nline two"_s,
                         u"Name: Ann\r\nEmail: ann@example.org\r\nWWW: http://example.org/\r\n"
                         "\r\nline one\r\nline two"_s};
-    QTest::newRow("spacesOnlyEmailKept")
+    QTest::newRow("spaces-only-email-kept")
         << QStringList {QString(), u"  "_s, QString(), QString()}
         << QStringList {u"Ann"_s, u"  "_s, u"http://example.org/"_s, u"line one\r\nline two"_s,
                         u"Name: Ann\r\nEmail:   \r\nWWW: http://example.org/\r\n"
                         "\r\nline one\r\nline two"_s};
-    QTest::newRow("emptyEmailDropsLine")
+    QTest::newRow("empty-email-drops-line")
         << QStringList {QString(), u""_s, QString(), QString()}
         << QStringList {u"Ann"_s, u"ann@example.org"_s, u"http://example.org/"_s,
                         u"line one\r\nline two"_s,
                         u"Name: Ann\r\nWWW: http://example.org/\r\n\r\nline one\r\nline two"_s};
-    QTest::newRow("bareHttpWithSpacesDropped")
+    QTest::newRow("bare-http-with-spaces-dropped")
         << QStringList {QString(), QString(), u" http:// "_s, QString()}
         << QStringList {u"Ann"_s, u"ann@example.org"_s, u"http://example.org/"_s,
                         u"line one\r\nline two"_s,
                         u"Name: Ann\r\nEmail: ann@example.org\r\n\r\nline one\r\nline two"_s};
-    QTest::newRow("spacesOnlyDescriptionDropped")
+    QTest::newRow("spaces-only-description-dropped")
         << QStringList {QString(), QString(), QString(), u"   "_s}
         << QStringList {u"Ann"_s, u"ann@example.org"_s, u"http://example.org/"_s,
                         u"line one\r\nline two"_s,
                         u"Name: Ann\r\nEmail: ann@example.org\r\nWWW: http://example.org/\r\n"_s};
-    QTest::newRow("typedLinesBecomeCrLf")
+    QTest::newRow("typed-lines-become-cr-lf")
         << QStringList {u"Jürgen"_s, QString(), QString(), u"eins\nzwei ☃"_s}
         << QStringList {u"Jürgen"_s, u"ann@example.org"_s, u"http://example.org/"_s,
                         u"eins\r\nzwei ☃"_s,

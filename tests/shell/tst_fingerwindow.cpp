@@ -527,10 +527,10 @@ void TestFingerWindow::exitTellsOnlyRealStoreFailures_data()
 {
     QTest::addColumn<bool>("byExitCommand");
     QTest::addColumn<bool>("writable");
-    QTest::newRow("closeUnreadableLine") << false << true;
-    QTest::newRow("exitUnreadableLine") << true << true;
-    QTest::newRow("closeUnwritable") << false << false;
-    QTest::newRow("exitUnwritable") << true << false;
+    QTest::newRow("close-unreadable-line") << false << true;
+    QTest::newRow("exit-unreadable-line") << true << true;
+    QTest::newRow("close-unwritable") << false << false;
+    QTest::newRow("exit-unwritable") << true << false;
 }
 
 void TestFingerWindow::exitTellsOnlyRealStoreFailures()
@@ -816,8 +816,8 @@ void TestFingerWindow::saveAndPrintFailuresAreShown()
 void TestFingerWindow::printShowsThePanesLines_data()
 {
     QTest::addColumn<QStringList>("arrivals");
-    QTest::newRow("everyLineEnd") << QStringList{"cr one\rcr two\nlf only\r\ncrlf\n\rlast"};
-    QTest::newRow("crlfSplitBetweenArrivals") << QStringList{"first\r", "\nsecond\r", "x"};
+    QTest::newRow("every-line-end") << QStringList{"cr one\rcr two\nlf only\r\ncrlf\n\rlast"};
+    QTest::newRow("crlf-split-between-arrivals") << QStringList{"first\r", "\nsecond\r", "x"};
 }
 
 // What the pane shows as its lines is what comes out of the printer, line for line.

@@ -34,7 +34,7 @@ void TestWebLinks::webItemOpensItsPage_data()
 
     QTest::newRow("help") << WebItem::HelpOnTheWeb << "helpOnTheWebAction" << "Help on the &Web"
                           << "FingerWumbleHelp.html";
-    QTest::newRow("aboutVorpel") << WebItem::AboutVorpel << "aboutVorpelAction" << "About Vorpel"
+    QTest::newRow("about-vorpel") << WebItem::AboutVorpel << "aboutVorpelAction" << "About Vorpel"
                                  << "about.html";
     QTest::newRow("homepage") << WebItem::FingerWumbleHomepage << "homepageAction"
                               << "Finger Wumble Homepage" << "FingerWumble.html";
@@ -42,7 +42,7 @@ void TestWebLinks::webItemOpensItsPage_data()
                                << "Other Freestuff && Downloads" << "downloads.html";
     QTest::newRow("search") << WebItem::SearchTheWeb << "searchTheWebAction" << "Search the Web"
                             << "search.html";
-    QTest::newRow("landOfVorpel") << WebItem::LandOfVorpel << "landOfVorpelAction"
+    QTest::newRow("land-of-vorpel") << WebItem::LandOfVorpel << "landOfVorpelAction"
                                   << "Go to The Land Of Vorpel " << "index.html";
 }
 
