@@ -1,14 +1,15 @@
 // The exit of a window whose profile holds a 50 MB description, ended by SIGTERM as a logout
 // ends it: from the signal until the program may leave its event loop, settings stored.
+#include "countingboxes.h"
+
 #include "shell/application.h"
 #include "shell/fingerwindow.h"
 #include "shell/terminationsignals.h"
 
 #include "platform/clipboard.h"
-#include "platform/messageboxes.h"
 #include "platform/settingsstore.h"
-#include "server/fingervalues.h"
-#include "server/profilestore.h"
+#include "profile/fingervalues.h"
+#include "profile/profilestore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,17 +33,6 @@ double processorSeconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
-
-class CountingBoxes final : public MessageBoxes
-{
-public:
-    BoxAnswer show(QWidget *, const QString &, BoxStyle, const QString &) override
-    {
-        ++shown;
-        return BoxAnswer::Ok;
-    }
-    int shown = 0;
-};
 
 QString descriptionOf(qsizetype characters)
 {
@@ -111,18 +101,18 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Finger Wumble.conf"));
     FingerValues values;
-    values.UserRealName = QStringLiteral("Ann Example");
-    values.UserEmail = QStringLiteral("ann@example.org");
-    values.UserDescription = descriptionOf(50 * 1000 * 1000);
+    values.realName = QStringLiteral("Ann Example");
+    values.email = QStringLiteral("ann@example.org");
+    values.description = descriptionOf(50 * 1000 * 1000);
     for (int slot = 0; slot < FingerValues::HostSlotCount; ++slot)
-        values.HostList[slot] = QStringLiteral("host%1.example.org").arg(slot);
+        values.hostSlots[slot] = QStringLiteral("host%1.example.org").arg(slot);
     {
         QSettingsStore store(file);
-        if (!saveFinger(store, values).isEmpty())
+        if (!writeFingerValues(store, values).isEmpty())
             return 1;
     }
     std::printf("settings file: %.1f MB, description %lld characters\n",
-                QFileInfo(file).size() / 1e6, qlonglong(values.UserDescription.size()));
+                QFileInfo(file).size() / 1e6, qlonglong(values.description.size()));
 
     const int rounds = 3;
     double unchanged = 1e9, changed = 1e9, changedProcessor = 1e9, start = 1e9;
@@ -130,7 +120,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < rounds; ++i) {
         const ExitFigures same = exitOnce(file, [](FingerValues &) {});
         const ExitFigures other = exitOnce(file, [i](FingerValues &profile) {
-            profile.UserRealName = QStringLiteral("Ann Example %1").arg(i);
+            profile.realName = QStringLiteral("Ann Example %1").arg(i);
         });
         if (same.exitCode != 0 || other.exitCode != 0)
             return 1;
@@ -145,7 +135,7 @@ int main(int argc, char *argv[])
         check.value(QStringLiteral("Finger/Real Name")).toString()
             == QStringLiteral("Ann Example %1").arg(rounds - 1)
         && check.value(QStringLiteral("Finger/General Description")).toString().size()
-               == values.UserDescription.size();
+               == values.description.size();
 
     std::printf("start (reads the file):              %.3f s\n", start);
     std::printf("exit by SIGTERM, nothing changed:    %.3f s (target 2 s)\n", unchanged);

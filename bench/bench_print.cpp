@@ -1,6 +1,5 @@
 // Printing a 10,000-line output pane into a PDF file, beside a plain write of the same bytes.
 #include "export/printjob.h"
-#include "platform/messageboxes.h"
 #include "platform/printerdevice.h"
 #include "platform/statusline.h"
 
@@ -32,17 +31,6 @@ public:
     QString text;
 };
 
-class CountingBoxes final : public MessageBoxes
-{
-public:
-    BoxAnswer show(QWidget *, const QString &, BoxStyle, const QString &) override
-    {
-        ++shown;
-        return BoxAnswer::Ok;
-    }
-    int shown = 0;
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -63,9 +51,10 @@ int main(int argc, char *argv[])
     const double plainSeconds = clock.nsecsElapsed() / 1e9;
 
     PlainStatusLine status;
-    CountingBoxes boxes;
+    int failures = 0;
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-    PrintJob job([pdf] { return openPdfPrinter(pdf); }, status, boxes);
+    PrintJob job([pdf] { return openPdfPrinter(pdf); }, status);
+    QObject::connect(&job, &PrintJob::failed, &app, [&failures] { ++failures; });
     bool printed = false;
     double printSeconds = 0;
     double printCpu = 0;
@@ -82,8 +71,9 @@ int main(int argc, char *argv[])
 
     std::printf("print %d-line pane to PDF: %.3f s, %.3f s of processor time\n", lines,
                 printSeconds, printCpu);
-    std::printf("  (%s, %lld bytes of PDF, %d boxes)\n", printed ? "printed" : "FAILED",
-                static_cast<long long>(QFile(pdf).size()), boxes.shown);
+    std::printf("  (%s, %lld bytes of PDF, %d failures reported)\n",
+                printed ? "printed" : "FAILED", static_cast<long long>(QFile(pdf).size()),
+                failures);
     std::printf("plain write of the same text: %.4f s\n", plainSeconds);
     std::printf("figure %.3f s, target under 1 s, ratio %.2f: %s\n", printSeconds, printSeconds,
                 printSeconds < 1.0 ? "met" : "MISSED");

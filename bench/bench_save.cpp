@@ -3,7 +3,6 @@
 #include "export/logwriter.h"
 #include "export/savelog.h"
 #include "platform/busystate.h"
-#include "platform/messageboxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,17 +24,6 @@ public:
     bool isBusy() const override { return busy; }
     void setBusy(bool on) override { busy = on; }
     bool busy = false;
-};
-
-class CountingBoxes final : public MessageBoxes
-{
-public:
-    BoxAnswer show(QWidget *, const QString &, BoxStyle, const QString &) override
-    {
-        ++shown;
-        return BoxAnswer::Ok;
-    }
-    int shown = 0;
 };
 
 QString paneOf(qsizetype bytes)
@@ -66,12 +54,12 @@ double plainWriteSeconds(const QString &path, const QByteArray &bytes, bool sync
 struct SaveFigures {
     double seconds = -1;      // from the start of the save until its end reached the loop
     double longestPause = -1; // the longest time the GUI thread went without handling a timer
+    int failures = 0;         // reported by the write
 };
 
 // Saves through the program's own path and runs the event loop meanwhile, as the window does,
 // with a ticking timer that shows how long the GUI thread was ever kept from its events.
-SaveFigures saveWhileTicking(const QString &path, const QStringList &buffer, MessageBoxes &boxes,
-                             BusyState &busy)
+SaveFigures saveWhileTicking(const QString &path, const QStringList &buffer, BusyState &busy)
 {
     SaveFigures figures;
     QEventLoop loop;
@@ -85,9 +73,10 @@ SaveFigures saveWhileTicking(const QString &path, const QStringList &buffer, Mes
     });
     clock.start();
     sinceTick.start();
-    LogWriter *writer = saveFileAs(nullptr, path, buffer, boxes, busy);
+    LogWriter *writer = saveFileAs(nullptr, path, buffer, busy);
     if (!writer)
         return figures;
+    QObject::connect(writer, &LogWriter::failed, &loop, [&figures] { ++figures.failures; });
     QObject::connect(writer, &LogWriter::finished, &loop, [&] {
         figures.seconds = clock.nsecsElapsed() / 1e9;
         loop.quit();
@@ -113,7 +102,7 @@ int main(int argc, char *argv[])
     bytes += "\r\n";
 
     IdleBusyState busy;
-    CountingBoxes boxes;
+    int failures = 0;
     const int rounds = 5;
     double save = 1e9, pause = 0, direct = 1e9, plain = 1e9, plainSynced = 1e9;
     for (int i = 0; i < rounds; ++i) {
@@ -123,9 +112,10 @@ int main(int argc, char *argv[])
             return 1;
         direct = std::min(direct, clock.nsecsElapsed() / 1e9);
         const SaveFigures figures =
-            saveWhileTicking(dir.filePath(QStringLiteral("log.txt")), buffer, boxes, busy);
+            saveWhileTicking(dir.filePath(QStringLiteral("log.txt")), buffer, busy);
         if (figures.seconds < 0)
             return 1;
+        failures += figures.failures;
         save = std::min(save, figures.seconds);
         pause = std::max(pause, figures.longestPause);
         plain = std::min(plain, plainWriteSeconds(dir.filePath(QStringLiteral("plain.txt")),
@@ -138,8 +128,8 @@ int main(int argc, char *argv[])
     saved.open(QIODevice::ReadOnly);
     const bool same = saved.readAll() == bytes;
 
-    std::printf("save 64 MiB pane as log: %.3f s (best of %d; file %s, %d boxes)\n", save,
-                rounds, same ? "matches" : "DIFFERS", boxes.shown);
+    std::printf("save 64 MiB pane as log: %.3f s (best of %d; file %s, %d failures reported)\n",
+                save, rounds, same ? "matches" : "DIFFERS", failures);
     std::printf("the same write on the calling thread, no event loop: %.3f s\n", direct);
     std::printf("plain write of the same %lld bytes: %.3f s; with fdatasync: %.3f s\n",
                 static_cast<long long>(bytes.size()), plain, plainSynced);
@@ -154,5 +144,5 @@ int main(int argc, char *argv[])
                 "%.0f ms, ratio %.2fx: %s\n",
                 pause * 1e3, rounds, pauseTarget * 1e3, pause / pauseTarget,
                 pause <= pauseTarget ? "met" : "MISSED");
-    return same && boxes.shown == 0 ? 0 : 1;
+    return same && failures == 0 ? 0 : 1;
 }

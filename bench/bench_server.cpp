@@ -9,7 +9,7 @@
 //   bench_server --load PORT CALLERS MSECS LENGTH   the load generator alone
 
 #include "server/fingerserver.h"
-#include "server/fingervalues.h"
+#include "profile/fingervalues.h"
 #include "shell/outputpane.h"
 
 #include <QApplication>
@@ -319,10 +319,10 @@ int runBenchmark()
     const quint16 referencePort = quint16(reference.readLine().mid(5).trimmed().toUInt());
 
     FingerValues values;
-    values.UserRealName = QStringLiteral("Ann Example");
-    values.UserEmail = QStringLiteral("ann@example.org");
-    values.UserHomepage = QStringLiteral("http://example.org/");
-    values.UserDescription = QStringLiteral("Plan:\r\nBenchmarking the finger server.");
+    values.realName = QStringLiteral("Ann Example");
+    values.email = QStringLiteral("ann@example.org");
+    values.homepage = QStringLiteral("http://example.org/");
+    values.description = QStringLiteral("Plan:\r\nBenchmarking the finger server.");
     FingerServer server(values);
     server.buildStartupReply();
     if (!server.listen(QHostAddress::LocalHost, 0)) {
@@ -338,7 +338,7 @@ int runBenchmark()
         pane.insertLineAtEnd(line);
         ++logged;
     });
-    QString fingerInfo = values.FingerInfo;
+    QString fingerInfo = values.reply;
     const long wumbleLength = long((fingerInfo + QStringLiteral("\r\n\r\nFinger Wumble Server "
                                                                 "v1.0\r\n")).toUtf8().size());
     const long referenceLength = long(sizeof ReferenceReply - 1);

@@ -2,12 +2,11 @@
 
 #include "logfile.h"
 #include "platform/busystate.h"
-#include "platform/messageboxes.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThread>
-#include <QWidget>
 
 // Filled in by the worker thread; read on the GUI thread only after the thread has ended.
 struct LogWriter::Outcome {
@@ -15,20 +14,17 @@ struct LogWriter::Outcome {
     QString error;
 };
 
-LogWriter::LogWriter(MessageBoxes &boxes, BusyState &busy, QWidget *window, QObject *parent,
-                     WriteFunction write)
+LogWriter::LogWriter(BusyState &busy, QObject *parent, WriteFunction write)
     : QObject(parent),
-      m_boxes(boxes),
       m_busy(busy),
-      m_window(window),
       m_write(write ? std::move(write) : WriteFunction(&LogFile::write))
 {
 }
 
 LogWriter::~LogWriter()
 {
-    // The thread is our child; it must have ended before it is deleted. Neither the busy state
-    // nor the boxes are touched here: their owner may already be gone.
+    // The thread is our child; it must have ended before it is deleted. The busy state is not
+    // touched here: its owner may already be gone.
     if (m_thread)
         m_thread->wait();
 }
@@ -80,7 +76,10 @@ void LogWriter::writeEnded()
     const std::shared_ptr<Outcome> outcome = std::move(m_outcome);
 
     m_busy.setBusy(false);
+    // The owner may show the failure in a modal box, and the writer may go while it is open.
+    const QPointer<LogWriter> alive(this);
     if (!outcome->saved)
-        m_boxes.show(m_window, outcome->error, BoxStyle::Exclamation, applicationTitle());
-    emit finished(outcome->saved);
+        emit failed(outcome->error);
+    if (alive)
+        emit finished(outcome->saved);
 }

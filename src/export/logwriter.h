@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -9,14 +8,12 @@
 #include <memory>
 
 class BusyState;
-class MessageBoxes;
 class QThread;
-class QWidget;
 
 // Writes one log file off the GUI thread, so a large pane on a slow or network disk never
 // freezes the window or keeps the server from answering. The window is busy from the start of
-// the write until it has ended; a failure is then shown in one exclamation box naming the
-// reason. Only one write runs at a time.
+// the write until it has ended. Only one write runs at a time. The writer shows nothing itself:
+// it reports a failure through failed(), and its owner tells the user.
 class LogWriter : public QObject
 {
     Q_OBJECT
@@ -27,8 +24,7 @@ public:
                                              QString *error)>;
 
     // `write` defaults to the atomic log file write.
-    LogWriter(MessageBoxes &boxes, BusyState &busy, QWidget *window = nullptr,
-              QObject *parent = nullptr, WriteFunction write = {});
+    explicit LogWriter(BusyState &busy, QObject *parent = nullptr, WriteFunction write = {});
     // A write still running is let finish first, so a save the user asked for is never lost
     // half-way when its owner goes away (the program closing meanwhile).
     ~LogWriter() override;
@@ -39,7 +35,11 @@ public:
     bool isWriting() const;
 
 signals:
-    // The write has ended, the window is no longer busy, and a failure has been reported.
+    // The write failed; `reason` names the file and the cause, as the user is to read it.
+    // Comes after the window is no longer busy, and before finished().
+    void failed(const QString &reason);
+    // The write has ended and the window is no longer busy. Both signals come from the event
+    // loop, never from inside write(), so an owner may connect to them once write() returned.
     void finished(bool saved);
 
 private:
@@ -47,9 +47,7 @@ private:
 
     void writeEnded();
 
-    MessageBoxes &m_boxes;
     BusyState &m_busy;
-    QPointer<QWidget> m_window;
     WriteFunction m_write;
 
     QThread *m_thread = nullptr;

@@ -1,13 +1,13 @@
 #include "printjob.h"
 
 #include "printroutines.h"
-#include "platform/messageboxes.h"
 #include "platform/printerdevice.h"
 #include "platform/statusline.h"
 
+#include <QCursor>
 #include <QElapsedTimer>
-#include <QWidget>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace {
 
@@ -16,13 +16,10 @@ constexpr qint64 SliceMilliseconds = 10;
 
 } // namespace
 
-PrintJob::PrintJob(PrinterFactory makePrinter, StatusLine &status, MessageBoxes &boxes,
-                   QWidget *window, QObject *parent)
+PrintJob::PrintJob(PrinterFactory makePrinter, StatusLine &status, QObject *parent)
     : QObject(parent)
     , m_makePrinter(std::move(makePrinter))
     , m_status(status)
-    , m_boxes(boxes)
-    , m_window(window)
 {
     m_slices.setInterval(0);
     connect(&m_slices, &QTimer::timeout, this, &PrintJob::printSlice);
@@ -80,7 +77,7 @@ void PrintJob::startDocument()
     if (!m_printer || !m_printer->setPrintQuality(PrinterDevice::HighPrintQuality)
         || !m_printer->setOrientation(PrinterDevice::Portrait)
         || !m_printer->setScaleMode(PrinterDevice::TwipScale)
-        || !printHeader(*m_printer, m_label) || !setBodyFont(*m_printer)) {
+        || !printPageHeader(*m_printer, m_label) || !setBodyFont(*m_printer)) {
         fail();
         return;
     }
@@ -100,13 +97,13 @@ void PrintJob::printSlice()
         const bool opensPage = m_finalLineTaken ? m_pager.finalRowOpensPage(rowFits())
                                                 : m_pager.nextRowOpensPage(rowFits());
         if (opensPage) {
-            if (!m_printer->newPage() || !printHeader(*m_printer, m_label)
+            if (!m_printer->newPage() || !printPageHeader(*m_printer, m_label)
                 || !setBodyFont(*m_printer)) {
                 fail();
                 return;
             }
         }
-        pOut(*m_printer, row);
+        printLineFromLeft(*m_printer, row);
     } while (clock.elapsed() < SliceMilliseconds);
 }
 
@@ -180,8 +177,9 @@ void PrintJob::fail()
     restoreScreen();
     m_printing = false;
 
+    // The window shows the failure in a modal box, and the job may go while it is open.
     const QPointer<PrintJob> alive(this);
-    m_boxes.show(m_window, why, BoxStyle::Critical, QStringLiteral("Print Error"));
+    emit failed(why);
     if (alive)
         emit finished(false);
 }

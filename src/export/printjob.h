@@ -3,7 +3,6 @@
 #include "printlayout.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -13,10 +12,8 @@
 #include <functional>
 #include <memory>
 
-class MessageBoxes;
 class PrinterDevice;
 class StatusLine;
-class QWidget;
 
 // Makes the printer for one job: the default printer in the program, a PDF file in tests.
 using PrinterFactory = std::function<std::unique_ptr<PrinterDevice>()>;
@@ -27,14 +24,13 @@ using PrinterFactory = std::function<std::unique_ptr<PrinterDevice>()>;
 // the paper going on over the next rows, and every page opens with its header. The status line
 // reads "Printing Message..." and the pointer is the wait cursor over every window until the
 // printer has taken the document; a failure, a refusal of the print server too, abandons the
-// document and is shown in a "Print Error" box.
+// document and is reported through failed(), for the window to show.
 class PrintJob : public QObject
 {
     Q_OBJECT
 
 public:
-    PrintJob(PrinterFactory makePrinter, StatusLine &status, MessageBoxes &boxes,
-             QWidget *window = nullptr, QObject *parent = nullptr);
+    PrintJob(PrinterFactory makePrinter, StatusLine &status, QObject *parent = nullptr);
     ~PrintJob() override;
 
     // Starts printing the pane under a label made of the host and user boxes. Refused, doing
@@ -44,7 +40,11 @@ public:
     bool isPrinting() const;
 
 signals:
-    // The job has ended: printed, or failed and reported.
+    // The job failed and its document was abandoned; `reason` is the printer's or the print
+    // server's account of it. Comes after the status line and the pointer are back, and before
+    // finished().
+    void failed(const QString &reason);
+    // The job has ended: printed, or failed.
     void finished(bool printed);
 
 private:
@@ -59,8 +59,6 @@ private:
 
     PrinterFactory m_makePrinter;
     StatusLine &m_status;
-    MessageBoxes &m_boxes;
-    QPointer<QWidget> m_window;
 
     QTimer m_slices;
     std::unique_ptr<PrinterDevice> m_printer;

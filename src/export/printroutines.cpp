@@ -20,7 +20,7 @@ double wholeTwips(double value)
 
 } // namespace
 
-bool printHeader(PrinterDevice &printer, QString &label)
+bool printPageHeader(PrinterDevice &printer, QString &label)
 {
     // The position counts from the top of the printable area, which lies below the printer's
     // top margin already: starting there keeps the margin from being counted twice.
@@ -28,24 +28,25 @@ bool printHeader(PrinterDevice &printer, QString &label)
     label = PrintLayout::shortenedLabel(label);
     const QString header = PrintLayout::headerText(label, printer.page());
 
-    pOut(printer, QString());
+    printLineFromLeft(printer, QString());
 
     if (!printer.setFontSize(7) || !printer.setFontItalic(true) || !printer.setFontBold(true))
         return false;
 
     const double margin = (printer.width() - printer.scaleWidth()) / 2;
     const auto textWidth = [&printer](const QString &text) { return printer.textWidth(text); };
-    pOut(printer, PrintLayout::rightAligned(header, textWidth, printer.width(), margin));
+    printLineFromLeft(printer,
+                      PrintLayout::rightAligned(header, textWidth, printer.width(), margin));
 
     if (!printer.setFontSize(2))
         return false;
-    pOut(printer, QString());
-    drawVertLine(printer);
-    pOut(printer, QString());
+    printLineFromLeft(printer, QString());
+    drawHeaderRule(printer);
+    printLineFromLeft(printer, QString());
     return true;
 }
 
-void drawVertLine(PrinterDevice &printer)
+void drawHeaderRule(PrinterDevice &printer)
 {
     printer.setDrawWidth(5);
     const double y = wholeTwips(printer.currentY() - printer.textHeight(QStringLiteral("A")) / 4);
@@ -53,7 +54,7 @@ void drawVertLine(PrinterDevice &printer)
     printer.line(QPointF(0, y), QPointF(x2, y), Qt::black);
 }
 
-void pOut(PrinterDevice &printer, const QString &line)
+void printLineFromLeft(PrinterDevice &printer, const QString &line)
 {
     printer.setCurrentX(0);
     printer.printLine(line);

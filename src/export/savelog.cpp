@@ -7,13 +7,13 @@
 #include <QWidget>
 
 LogWriter *saveOutputAsLog(QWidget *window, const QString &paneText, SaveFileDialog &dialog,
-                           MessageBoxes &boxes, BusyState &busy)
+                           BusyState &busy)
 {
-    return saveOutputAsLog(window, paneText, QDateTime::currentDateTime(), dialog, boxes, busy);
+    return saveOutputAsLog(window, paneText, QDateTime::currentDateTime(), dialog, busy);
 }
 
 LogWriter *saveOutputAsLog(QWidget *window, const QString &paneText, const QDateTime &startedAt,
-                           SaveFileDialog &dialog, MessageBoxes &boxes, BusyState &busy)
+                           SaveFileDialog &dialog, BusyState &busy)
 {
     // Asking for a file that could not be written now would only waste the user's choice.
     if (isWritingLog(window))
@@ -22,7 +22,7 @@ LogWriter *saveOutputAsLog(QWidget *window, const QString &paneText, const QDate
     const QString fileName = getFileName(window, dialog, LogFile::offeredName());
     if (fileName.isEmpty())
         return nullptr;
-    return saveFileAs(window, fileName, buffer, boxes, busy);
+    return saveFileAs(window, fileName, buffer, busy);
 }
 
 QString getFileName(QWidget *window, SaveFileDialog &dialog, const QString &offeredName)
@@ -31,11 +31,11 @@ QString getFileName(QWidget *window, SaveFileDialog &dialog, const QString &offe
 }
 
 LogWriter *saveFileAs(QWidget *window, const QString &fileName, const QStringList &buffer,
-                      MessageBoxes &boxes, BusyState &busy)
+                      BusyState &busy)
 {
     if (isWritingLog(window))
         return nullptr;
-    auto *writer = new LogWriter(boxes, busy, window, window);
+    auto *writer = new LogWriter(busy, window);
     QObject::connect(writer, &LogWriter::finished, writer, &QObject::deleteLater);
     writer->write(fileName, buffer);
     return writer;

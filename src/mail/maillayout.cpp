@@ -1,6 +1,6 @@
 #include "maillayout.h"
 
-#include "platform/maker.h"
+#include "maker.h"
 
 namespace {
 const QString CrLf = QStringLiteral("\r\n");

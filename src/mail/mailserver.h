@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/maker.h"
+#include "maker.h"
 
 #include <QString>
 

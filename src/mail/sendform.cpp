@@ -1,7 +1,7 @@
 #include "sendform.h"
 
+#include "maker.h"
 #include "platform/clipboard.h"
-#include "platform/maker.h"
 #include "platform/messageboxes.h"
 #include "platform/selectonfocus.h"
 #include "platform/twips.h"
@@ -102,16 +102,17 @@ SendForm::SendForm(const MailServer &server, MessageBoxes &boxes, Clipboard &cli
     , boxes(boxes)
     , clipboard(clipboard)
 {
-    setObjectName(QStringLiteral("SendForm"));
+    setObjectName(QStringLiteral("sendForm"));
     setFont(sansSerif(true));
     buildControls();
     buildMenus();
     setWindowTitle(QStringLiteral("Let's send an email to Vorpel"));
-    txtfrom->setFocus();
+    fromEdit->setFocus();
     centreOnScreen(this);
 
-    mailer = new SendMail(server, boxes, this, this);
+    mailer = new SendMail(server, this);
     connect(mailer, &SendMail::transactionEnded, this, &SendForm::onTransactionEnded);
+    connect(mailer, &SendMail::failed, this, &SendForm::onSendFailed);
     connect(mailer, &SendMail::finished, this, &SendForm::onSendFinished);
 }
 
@@ -154,50 +155,52 @@ void SendForm::buildControls()
     };
 
     // Each caption is its box's buddy, which is also the name a screen reader gives the box.
-    QLabel *toLabel = addLabel("Label1", QStringLiteral("To:"), twipsRect(360, 105, 615, 225));
-    Text1 = addLine("Text1", makerMailbox(), twipsRect(1080, 105, 2775, 285));
-    Text1->setReadOnly(true);
-    toLabel->setBuddy(Text1);
+    QLabel *toLabel = addLabel("toLabel", QStringLiteral("To:"), twipsRect(360, 105, 615, 225));
+    toEdit = addLine("toEdit", makerMailbox(), twipsRect(1080, 105, 2775, 285));
+    toEdit->setReadOnly(true);
+    toLabel->setBuddy(toEdit);
     QLabel *subjectLabel =
-        addLabel("Label2", QStringLiteral("Subject:"), twipsRect(360, 420, 615, 225));
-    txtSubject = addLine("txtSubject", feedbackSubject(), twipsRect(1080, 420, 2775, 285));
-    txtSubject->setReadOnly(true);
-    subjectLabel->setBuddy(txtSubject);
+        addLabel("subjectLabel", QStringLiteral("Subject:"), twipsRect(360, 420, 615, 225));
+    subjectEdit = addLine("subjectEdit", feedbackSubject(), twipsRect(1080, 420, 2775, 285));
+    subjectEdit->setReadOnly(true);
+    subjectLabel->setBuddy(subjectEdit);
     QLabel *fromLabel =
-        addLabel("Label5", QStringLiteral("From:"), twipsRect(360, 735, 615, 225));
-    txtfrom = addLine("txtfrom", QString(), twipsRect(1080, 735, 2775, 285));
-    fromLabel->setBuddy(txtfrom);
+        addLabel("fromLabel", QStringLiteral("From:"), twipsRect(360, 735, 615, 225));
+    fromEdit = addLine("fromEdit", QString(), twipsRect(1080, 735, 2775, 285));
+    fromLabel->setBuddy(fromEdit);
     // The one-line boxes select their text when the user comes to them; the message does not,
     // so a key never replaces a whole message.
-    for (QLineEdit *line : {Text1, txtSubject, txtfrom})
+    for (QLineEdit *line : {toEdit, subjectEdit, fromEdit})
         selectAllOnFocus(line);
 
     auto *rule = new QFrame(client);
-    rule->setObjectName(QStringLiteral("Frame1"));
+    rule->setObjectName(QStringLiteral("topRule"));
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     rule->setGeometry(twipsRect(-20, 0, 5400, 30));
 
-    msgtext = new QPlainTextEdit(client);
-    msgtext->setObjectName(QStringLiteral("msgtext"));
-    msgtext->setFont(font);
-    msgtext->setGeometry(twipsRect(60, 1155, 4275, 2535));
-    msgtext->setTabChangesFocus(true);
-    msgtext->setAccessibleName(QStringLiteral("Message"));  // the one box without a caption
-    msgtext->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    msgtext->installEventFilter(this);
-    connect(msgtext, &QPlainTextEdit::textChanged, this, [this] { messageEdited = true; });
+    messageEdit = new QPlainTextEdit(client);
+    messageEdit->setObjectName(QStringLiteral("messageEdit"));
+    messageEdit->setFont(font);
+    messageEdit->setGeometry(twipsRect(60, 1155, 4275, 2535));
+    messageEdit->setTabChangesFocus(true);
+    messageEdit->setAccessibleName(QStringLiteral("Message"));  // the one box without a caption
+    messageEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messageEdit->installEventFilter(this);
+    connect(messageEdit, &QPlainTextEdit::textChanged, this, [this] { messageEdited = true; });
 
-    SendBtn = addButton("SendBtn", QStringLiteral("&Send"), twipsRect(2040, 3780, 1095, 300));
-    CancelBtn = addButton("CancelBtn", QStringLiteral("&Cancel"), twipsRect(3240, 3780, 1095, 300));
-    connect(SendBtn, &QPushButton::clicked, this, &SendForm::send);
-    connect(CancelBtn, &QPushButton::clicked, this, &SendForm::reject);
+    sendButton =
+        addButton("sendButton", QStringLiteral("&Send"), twipsRect(2040, 3780, 1095, 300));
+    cancelButton =
+        addButton("cancelButton", QStringLiteral("&Cancel"), twipsRect(3240, 3780, 1095, 300));
+    connect(sendButton, &QPushButton::clicked, this, &SendForm::send);
+    connect(cancelButton, &QPushButton::clicked, this, &SendForm::reject);
 
-    setTabOrder(txtfrom, msgtext);
-    setTabOrder(msgtext, SendBtn);
-    setTabOrder(SendBtn, CancelBtn);
-    setTabOrder(CancelBtn, txtSubject);
-    setTabOrder(txtSubject, Text1);
+    setTabOrder(fromEdit, messageEdit);
+    setTabOrder(messageEdit, sendButton);
+    setTabOrder(sendButton, cancelButton);
+    setTabOrder(cancelButton, subjectEdit);
+    setTabOrder(subjectEdit, toEdit);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -217,35 +220,35 @@ void SendForm::buildMenus()
     layout()->setMenuBar(bar);
 
     QMenu *fileMenu = bar->addMenu(QStringLiteral("&File"));
-    fileMenu->setObjectName(QStringLiteral("FileMenu"));
-    QAction *sendOption = fileMenu->addAction(QStringLiteral("&Send"), this, &SendForm::send);
-    sendOption->setObjectName(QStringLiteral("SendOption"));
-    fileMenu->addSeparator()->setObjectName(QStringLiteral("Separator3"));
-    QAction *closeOption =
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    QAction *sendAction = fileMenu->addAction(QStringLiteral("&Send"), this, &SendForm::send);
+    sendAction->setObjectName(QStringLiteral("sendAction"));
+    fileMenu->addSeparator()->setObjectName(QStringLiteral("closeSeparator"));
+    QAction *closeAction =
         fileMenu->addAction(QStringLiteral("&Close"), this, &SendForm::reject);
-    closeOption->setObjectName(QStringLiteral("CloseOption"));
+    closeAction->setObjectName(QStringLiteral("closeAction"));
 
-    EditMenu = bar->addMenu(QStringLiteral("&Edit"));
-    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    editMenu = bar->addMenu(QStringLiteral("&Edit"));
+    editMenu->setObjectName(QStringLiteral("editMenu"));
     auto addHidden = [this](QAction *action, const char *name) {
         action->setObjectName(QLatin1String(name));
         action->setVisible(false);
     };
-    addHidden(EditMenu->addAction(QStringLiteral("&Undo")), "mnuUndo");
-    addHidden(EditMenu->addSeparator(), "mnudiv1");
-    CopyOption = EditMenu->addAction(QStringLiteral("&Copy"), this, &SendForm::copySelection);
-    CopyOption->setObjectName(QStringLiteral("CopyOption"));
-    CopyOption->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_C));
-    CutOption = EditMenu->addAction(QStringLiteral("Cu&t"), this, &SendForm::cutSelection);
-    CutOption->setObjectName(QStringLiteral("CutOption"));
-    CutOption->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_X));
-    PasteOption =
-        EditMenu->addAction(QStringLiteral("&Paste"), this, &SendForm::pasteClipboard);
-    PasteOption->setObjectName(QStringLiteral("PasteOption"));
-    PasteOption->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_V));
-    addHidden(EditMenu->addSeparator(), "mnudiv2");
-    addHidden(EditMenu->addAction(QStringLiteral("Select &All")), "mnuSelect");
-    connect(EditMenu, &QMenu::aboutToShow, this, &SendForm::onEditMenuOpening);
+    addHidden(editMenu->addAction(QStringLiteral("&Undo")), "undoAction");
+    addHidden(editMenu->addSeparator(), "undoSeparator");
+    copyAction = editMenu->addAction(QStringLiteral("&Copy"), this, &SendForm::copySelection);
+    copyAction->setObjectName(QStringLiteral("copyAction"));
+    copyAction->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_C));
+    cutAction = editMenu->addAction(QStringLiteral("Cu&t"), this, &SendForm::cutSelection);
+    cutAction->setObjectName(QStringLiteral("cutAction"));
+    cutAction->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_X));
+    pasteAction =
+        editMenu->addAction(QStringLiteral("&Paste"), this, &SendForm::pasteClipboard);
+    pasteAction->setObjectName(QStringLiteral("pasteAction"));
+    pasteAction->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_V));
+    addHidden(editMenu->addSeparator(), "selectAllSeparator");
+    addHidden(editMenu->addAction(QStringLiteral("Select &All")), "selectAllAction");
+    connect(editMenu, &QMenu::aboutToShow, this, &SendForm::onEditMenuOpening);
 }
 
 bool SendForm::eventFilter(QObject *watched, QEvent *event)
@@ -279,22 +282,22 @@ void SendForm::send()
 {
     if (mailer->isRunning())
         return;
-    const QString from = txtfrom->text();
-    const QString message = msgtext->toPlainText();
+    const QString from = fromEdit->text();
+    const QString message = messageEdit->toPlainText();
     const SendCheck check = checkMailForm(from, message);
     if (check != SendCheck::Passed) {
-        boxes.show(this, sendCheckText(check), BoxStyle::Exclamation);
+        boxes.show(this, sendCheckText(check), BoxStyle::Warning);
         if (check == SendCheck::NoMessage)
-            msgtext->setFocus();
+            messageEdit->setFocus();
         else
-            txtfrom->setFocus();
+            fromEdit->setFocus();
         return;
     }
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     waitCursorShown = true;
     inputBlock = std::make_unique<UserInputBlock>();
-    SendBtn->setEnabled(false);
+    sendButton->setEnabled(false);
 
     // The box separates lines with LF; mail lines end in CR LF.
     QString body = message;
@@ -306,7 +309,12 @@ void SendForm::send()
 void SendForm::onTransactionEnded()
 {
     endBusyLook();
-    SendBtn->setEnabled(true);
+    sendButton->setEnabled(true);
+}
+
+void SendForm::onSendFailed(const QString &message)
+{
+    boxes.show(this, message, BoxStyle::Warning);
 }
 
 void SendForm::onSendFinished(bool delivered)
@@ -327,16 +335,16 @@ void SendForm::endBusyLook()
 
 void SendForm::onEditMenuOpening()
 {
-    msgtext->setFocus();
+    messageEdit->setFocus();
     enableEditItemsFor(focusWidget());
 }
 
 void SendForm::enableEditItemsFor(const QWidget *active)
 {
     const bool selection = isTextBox(active) && !selectedText(active).isEmpty();
-    CutOption->setEnabled(selection);
-    CopyOption->setEnabled(selection);
-    PasteOption->setEnabled(isTextBox(active) && clipboard.hasText());
+    cutAction->setEnabled(selection);
+    copyAction->setEnabled(selection);
+    pasteAction->setEnabled(isTextBox(active) && clipboard.hasText());
 }
 
 void SendForm::copySelection()

@@ -41,6 +41,7 @@ private:
     void buildMenus();
     void send();
     void onTransactionEnded();
+    void onSendFailed(const QString &message);
     void onSendFinished(bool delivered);
     void onEditMenuOpening();
     void enableEditItemsFor(const QWidget *active);
@@ -56,14 +57,14 @@ private:
     bool waitCursorShown = false;
     bool messageEdited = false;
 
-    QLineEdit *Text1 = nullptr;
-    QLineEdit *txtSubject = nullptr;
-    QLineEdit *txtfrom = nullptr;
-    QPlainTextEdit *msgtext = nullptr;
-    QPushButton *SendBtn = nullptr;
-    QPushButton *CancelBtn = nullptr;
-    QMenu *EditMenu = nullptr;
-    QAction *CopyOption = nullptr;
-    QAction *CutOption = nullptr;
-    QAction *PasteOption = nullptr;
+    QLineEdit *toEdit = nullptr;
+    QLineEdit *subjectEdit = nullptr;
+    QLineEdit *fromEdit = nullptr;
+    QPlainTextEdit *messageEdit = nullptr;
+    QPushButton *sendButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+    QMenu *editMenu = nullptr;
+    QAction *copyAction = nullptr;
+    QAction *cutAction = nullptr;
+    QAction *pasteAction = nullptr;
 };

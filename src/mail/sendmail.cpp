@@ -1,16 +1,11 @@
 #include "sendmail.h"
 
-#include "platform/messageboxes.h"
-
+#include <QPointer>
 #include <QThread>
-#include <QWidget>
 
-SendMail::SendMail(const MailServer &server, MessageBoxes &boxes, QWidget *boxParent,
-                   QObject *parent)
+SendMail::SendMail(const MailServer &server, QObject *parent)
     : QObject(parent)
     , server(server)
-    , boxes(boxes)
-    , boxParent(boxParent)
 {
 }
 
@@ -48,9 +43,12 @@ void SendMail::onWorkerFinished()
     delete worker;
     worker = nullptr;
 
+    // The form shows a failure in a modal box; the sender must not be used once it is gone.
+    const QPointer<SendMail> alive(this);
     emit transactionEnded();
     const bool delivered = outcome.result == MailOutcome::Result::Delivered;
-    if (!delivered)
-        boxes.show(boxParent, mailFailureText(outcome), BoxStyle::Exclamation);
-    emit finished(delivered);
+    if (alive && !delivered)
+        emit failed(mailFailureText(outcome));
+    if (alive)
+        emit finished(delivered);
 }

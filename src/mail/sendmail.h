@@ -5,22 +5,18 @@
 #include "platform/smtpclient.h"
 
 #include <QObject>
-#include <QPointer>
 
-class MessageBoxes;
 class QThread;
-class QWidget;
 
 // Sends one feedback mail on a worker thread, so the event loop runs on meanwhile (the finger
-// server keeps answering callers), and tells the user when the message did not go out.
+// server keeps answering callers), and reports through failed() when the message did not go
+// out, for the form to tell the user.
 class SendMail : public QObject
 {
     Q_OBJECT
 
 public:
-    // Failure reports are shown over boxParent.
-    SendMail(const MailServer &server, MessageBoxes &boxes, QWidget *boxParent,
-             QObject *parent = nullptr);
+    explicit SendMail(const MailServer &server, QObject *parent = nullptr);
     // A send still under way is cancelled: its connection is cut and the worker ends at once.
     ~SendMail() override;
 
@@ -30,17 +26,16 @@ public:
     bool isRunning() const;
 
 signals:
-    // The exchange with the server is over; a failure report, if any, follows.
+    // The exchange with the server is over; failed(), if it failed, and finished() follow.
     void transactionEnded();
-    // After any failure report has been answered.
+    // The message did not go out; `message` tells the user why.
+    void failed(const QString &message);
     void finished(bool delivered);
 
 private:
     void onWorkerFinished();
 
     MailServer server;
-    MessageBoxes &boxes;
-    QPointer<QWidget> boxParent;
     SmtpClient client;
     MailOutcome outcome;
     QThread *worker = nullptr;

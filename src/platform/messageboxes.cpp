@@ -20,7 +20,7 @@ BoxAnswer QtMessageBoxes::show(QWidget *parent, const QString &text, BoxStyle st
         box.setIcon(QMessageBox::Critical);
         box.setStandardButtons(QMessageBox::Ok);
         break;
-    case BoxStyle::Exclamation:
+    case BoxStyle::Warning:
         box.setIcon(QMessageBox::Warning);
         box.setStandardButtons(QMessageBox::Ok);
         break;

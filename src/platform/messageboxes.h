@@ -5,11 +5,10 @@
 class QWidget;
 
 // The program reports to the user through modal message boxes with a text, a style and a title.
-// The styles keep their classic numbers because the rest of the program speaks of them that way.
 enum class BoxStyle {
-    Critical = 16,    // stop icon, OK
-    Exclamation = 48, // exclamation icon, OK
-    Question = 36,    // question icon, Yes and No
+    Critical, // stop icon, OK
+    Warning,  // warning icon, OK
+    Question, // question icon, Yes and No
 };
 
 enum class BoxAnswer { Ok, Yes, No };

@@ -45,7 +45,7 @@ QString QtSaveFileDialog::askSavePath(QWidget *parent, const QString &offeredNam
         const QString problem = savePathProblem(path);
         if (problem.isEmpty())
             return path;
-        m_boxes.show(parent, problem, BoxStyle::Exclamation);
+        m_boxes.show(parent, problem, BoxStyle::Warning);
         proposal = path;
     }
 }

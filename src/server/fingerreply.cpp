@@ -11,19 +11,19 @@ QString startupReply(const QString &name, const QString &email, const QString &h
            + QStringLiteral("WWW: ") + homepage + CrLf + CrLf + description;
 }
 
-bool applyBanner(QString &fingerInfo)
+bool applyBanner(QString &reply)
 {
-    if (fingerInfo.isEmpty()) {
-        fingerInfo = ServerBanner;
+    if (reply.isEmpty()) {
+        reply = ServerBanner;
         return true;
     }
-    if (fingerInfo.contains(ServerBanner, Qt::CaseSensitive))
+    if (reply.contains(ServerBanner, Qt::CaseSensitive))
         return false;
-    fingerInfo += CrLf + CrLf + ServerBanner;
+    reply += CrLf + CrLf + ServerBanner;
     return true;
 }
 
-QByteArray wireReply(const QString &fingerInfo)
+QByteArray wireReply(const QString &reply)
 {
-    return (fingerInfo + CrLf).toUtf8();
+    return (reply + CrLf).toUtf8();
 }

@@ -11,7 +11,7 @@ QString startupReply(const QString &name, const QString &email, const QString &h
 
 // Makes sure the reply carries the banner: an empty reply becomes the banner alone, a reply
 // without it (case-sensitive) gets CR LF, CR LF and the banner. Returns true when it changed.
-bool applyBanner(QString &fingerInfo);
+bool applyBanner(QString &reply);
 
 // What goes on the wire for a reply: its text in UTF-8, then CR LF.
-QByteArray wireReply(const QString &fingerInfo);
+QByteArray wireReply(const QString &reply);

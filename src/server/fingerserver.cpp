@@ -2,7 +2,7 @@
 
 #include "callerlog.h"
 #include "fingerreply.h"
-#include "fingervalues.h"
+#include "profile/fingervalues.h"
 #include "platform/slotsocket.h"
 
 #include <algorithm>
@@ -20,10 +20,10 @@ FingerServer::~FingerServer() = default;
 
 void FingerServer::buildStartupReply()
 {
-    if (values.UserRealName.isEmpty())
+    if (values.realName.isEmpty())
         return;
-    values.FingerInfo = startupReply(values.UserRealName, values.UserEmail, values.UserHomepage,
-                                     values.UserDescription);
+    values.reply =
+        startupReply(values.realName, values.email, values.homepage, values.description);
 }
 
 bool FingerServer::listen(const QHostAddress &address, quint16 port)
@@ -133,8 +133,8 @@ void FingerServer::answer(ServerSlot &slot)
         return;
     logCaller(socket.peerAddress());
     socket.readAll(); // the request is read and not looked at: every caller gets the same reply
-    applyBanner(values.FingerInfo);
-    sendReply(slot, values.FingerInfo);
+    applyBanner(values.reply);
+    sendReply(slot, values.reply);
     releaseSlot(slot);
 }
 

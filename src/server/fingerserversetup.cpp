@@ -1,11 +1,11 @@
 #include "fingerserversetup.h"
 
-#include "fingervalues.h"
 #include "platform/messageboxes.h"
 #include "platform/selectonfocus.h"
 #include "platform/twips.h"
 #include "platform/windowplacement.h"
-#include "profileentries.h"
+#include "profile/fingervalues.h"
+#include "profile/profileentries.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -48,24 +48,24 @@ FingerServerSetup::FingerServerSetup(FingerValues &values, MessageBoxes &message
 
     // Each caption is its box's buddy, which is also the name a screen reader gives the box.
     QLabel *nameLabel = addLabel(frame, QStringLiteral("Name:"), twipsRect(120, 360, 465, 195));
-    Text1 = new QLineEdit(frame);
-    Text1->setGeometry(twipsRect(720, 360, 1335, 285));
-    nameLabel->setBuddy(Text1);
+    nameEdit = new QLineEdit(frame);
+    nameEdit->setGeometry(twipsRect(720, 360, 1335, 285));
+    nameLabel->setBuddy(nameEdit);
     QLabel *emailLabel =
         addLabel(frame, QStringLiteral("Email:"), twipsRect(2280, 360, 420, 195));
-    Text2 = new QLineEdit(frame);
-    Text2->setGeometry(twipsRect(2880, 360, 1215, 285));
-    emailLabel->setBuddy(Text2);
+    emailEdit = new QLineEdit(frame);
+    emailEdit->setGeometry(twipsRect(2880, 360, 1215, 285));
+    emailLabel->setBuddy(emailEdit);
     QLabel *urlLabel = addLabel(frame, QStringLiteral("URL:"), twipsRect(120, 840, 375, 195));
-    Text3 = new QLineEdit(QStringLiteral("http://"), frame);
-    Text3->setGeometry(twipsRect(720, 840, 3375, 285));
-    urlLabel->setBuddy(Text3);
+    homepageEdit = new QLineEdit(QStringLiteral("http://"), frame);
+    homepageEdit->setGeometry(twipsRect(720, 840, 3375, 285));
+    urlLabel->setBuddy(homepageEdit);
     QLabel *descriptionLabel = addLabel(frame, QStringLiteral("General Description:"),
                                         twipsRect(120, 1320, 1440, 195));
-    Text4 = new QPlainTextEdit(frame);
-    Text4->setGeometry(twipsRect(120, 1560, 3975, 735));
-    Text4->setTabChangesFocus(true);
-    descriptionLabel->setBuddy(Text4);
+    descriptionEdit = new QPlainTextEdit(frame);
+    descriptionEdit->setGeometry(twipsRect(120, 1560, 3975, 735));
+    descriptionEdit->setTabChangesFocus(true);
+    descriptionLabel->setBuddy(descriptionEdit);
 
     auto *note = addLabel(this,
                           QStringLiteral("When someone fingers you they will receive this "
@@ -78,46 +78,47 @@ FingerServerSetup::FingerServerSetup(FingerValues &values, MessageBoxes &message
     // below the note when its wrapped lines need more room.
     setFixedSize(twips(4455), qMax(twips(3060), note->geometry().bottom() + 1 + twips(120)));
 
-    cmdOk = new QPushButton(QStringLiteral("&OK"), this);
-    cmdOk->setGeometry(twipsRect(2520, 2640, 855, 300));
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setGeometry(twipsRect(3480, 2640, 855, 300));
+    acceptButton = new QPushButton(QStringLiteral("&OK"), this);
+    acceptButton->setGeometry(twipsRect(2520, 2640, 855, 300));
+    rejectButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    rejectButton->setGeometry(twipsRect(3480, 2640, 855, 300));
 
-    for (QLineEdit *box : {Text1, Text2, Text3})
+    for (QLineEdit *box : {nameEdit, emailEdit, homepageEdit})
         box->setMaxLength(std::numeric_limits<int>::max());
-    setTabOrder(Text1, Text2);
-    setTabOrder(Text2, Text3);
-    setTabOrder(Text3, Text4);
-    setTabOrder(Text4, cmdOk);
-    setTabOrder(cmdOk, cmdCancel);
+    setTabOrder(nameEdit, emailEdit);
+    setTabOrder(emailEdit, homepageEdit);
+    setTabOrder(homepageEdit, descriptionEdit);
+    setTabOrder(descriptionEdit, acceptButton);
+    setTabOrder(acceptButton, rejectButton);
     // Typing into a box the user comes to replaces its old value.
-    for (QWidget *box : std::initializer_list<QWidget *> {Text1, Text2, Text3, Text4})
+    for (QWidget *box :
+         std::initializer_list<QWidget *> {nameEdit, emailEdit, homepageEdit, descriptionEdit})
         selectAllOnFocus(box);
 
-    connect(cmdOk, &QPushButton::clicked, this, &FingerServerSetup::okClicked);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(acceptButton, &QPushButton::clicked, this, &FingerServerSetup::okClicked);
+    connect(rejectButton, &QPushButton::clicked, this, &QDialog::reject);
 
     load();
-    Text1->setFocus();
+    nameEdit->setFocus();
     centreOnScreen(this);
 }
 
 void FingerServerSetup::load()
 {
-    Text1->setText(values.UserRealName);
-    Text2->setText(values.UserEmail);
-    Text3->setText(values.UserHomepage);
-    Text4->setPlainText(values.UserDescription);
-    loadedDescription = Text4->toPlainText();
+    nameEdit->setText(values.realName);
+    emailEdit->setText(values.email);
+    homepageEdit->setText(values.homepage);
+    descriptionEdit->setPlainText(values.description);
+    loadedDescription = descriptionEdit->toPlainText();
 }
 
 // The box keeps line ends as LF; the profile keeps CR LF. A description the user did not touch
 // goes back exactly as it was stored, whatever line ends it held.
 QString FingerServerSetup::descriptionText() const
 {
-    const QString shown = Text4->toPlainText();
+    const QString shown = descriptionEdit->toPlainText();
     if (shown == loadedDescription)
-        return values.UserDescription;
+        return values.description;
     QString text = shown;
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return text;
@@ -125,12 +126,12 @@ QString FingerServerSetup::descriptionText() const
 
 void FingerServerSetup::okClicked()
 {
-    if (Text1->text().isEmpty()) {
+    if (nameEdit->text().isEmpty()) {
         messageBoxes.show(this, QStringLiteral("Please enter your name!"), BoxStyle::Critical);
-        Text1->setFocus();
+        nameEdit->setFocus();
         return;
     }
-    applyProfileEntries({Text1->text(), Text2->text(), Text3->text(), descriptionText()},
-                        values);
+    applyProfileEntries(
+        {nameEdit->text(), emailEdit->text(), homepageEdit->text(), descriptionText()}, values);
     accept();
 }

@@ -20,12 +20,12 @@ public:
     FingerServerSetup(FingerValues &values, MessageBoxes &messageBoxes,
                       QWidget *parent = nullptr);
 
-    QLineEdit *nameBox() const { return Text1; }
-    QLineEdit *emailBox() const { return Text2; }
-    QLineEdit *urlBox() const { return Text3; }
-    QPlainTextEdit *descriptionBox() const { return Text4; }
-    QPushButton *okButton() const { return cmdOk; }
-    QPushButton *cancelButton() const { return cmdCancel; }
+    QLineEdit *nameBox() const { return nameEdit; }
+    QLineEdit *emailBox() const { return emailEdit; }
+    QLineEdit *urlBox() const { return homepageEdit; }
+    QPlainTextEdit *descriptionBox() const { return descriptionEdit; }
+    QPushButton *okButton() const { return acceptButton; }
+    QPushButton *cancelButton() const { return rejectButton; }
 
 private:
     void load();
@@ -34,11 +34,11 @@ private:
 
     FingerValues &values;
     MessageBoxes &messageBoxes;
-    QLineEdit *Text1 = nullptr;
-    QLineEdit *Text2 = nullptr;
-    QLineEdit *Text3 = nullptr;
-    QPlainTextEdit *Text4 = nullptr;
-    QPushButton *cmdOk = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    QLineEdit *nameEdit = nullptr;
+    QLineEdit *emailEdit = nullptr;
+    QLineEdit *homepageEdit = nullptr;
+    QPlainTextEdit *descriptionEdit = nullptr;
+    QPushButton *acceptButton = nullptr;
+    QPushButton *rejectButton = nullptr;
     QString loadedDescription; // as the box showed it, to tell whether the user changed it
 };

@@ -1,9 +1,10 @@
 #include "aboutbox.h"
 
-#include "platform/maker.h"
+#include "weblinks.h"
+
+#include "mail/maker.h"
 #include "platform/twips.h"
 #include "platform/windowplacement.h"
-#include "shell/weblinks.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -132,14 +133,14 @@ AboutBox::AboutBox(UrlOpener &urlOpener, MailFormOpener openMailForm, QWidget *p
 void AboutBox::buildControls()
 {
     auto *picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setObjectName(QStringLiteral("iconLabel"));
     const QRect pictureRect = twipsRect(120, 105, 480, 480);
     picture->setPixmap(fingerWumbleIcon().pixmap(pictureRect.size()));
     picture->setGeometry(pictureRect);
     picture->setAccessibleName(QStringLiteral("Finger Wumble icon"));
 
     auto *title = new QLabel(QStringLiteral("Finger Wumble"), this);
-    title->setObjectName(QStringLiteral("Label1"));
+    title->setObjectName(QStringLiteral("titleLabel"));
     QFont titleFont(QStringLiteral("Arial"));
     titleFont.setPointSizeF(14.25);
     titleFont.setBold(true);
@@ -147,50 +148,49 @@ void AboutBox::buildControls()
     title->setAlignment(Qt::AlignCenter);
     placeSizedToText(title, twipsRect(720, 105, 1965, 330));
 
-    auto *version = new ClickableLabel(
-        QStringLiteral("Version ") + QCoreApplication::applicationVersion(),
-        [this] { mailLineClicked(1); }, this);
-    version->setObjectName(QStringLiteral("Label5_1"));
+    auto *version =
+        new QLabel(QStringLiteral("Version ") + QCoreApplication::applicationVersion(), this);
+    version->setObjectName(QStringLiteral("versionLabel"));
     version->setTextFormat(Qt::PlainText);
     version->setFont(sansFont(BodyPointSize, false));
     placeSizedToText(version, twipsRect(720, 465, 1965, 195));
 
     auto *notice = new QLabel(noticeText(), this);
-    notice->setObjectName(QStringLiteral("Label6"));
+    notice->setObjectName(QStringLiteral("noticeLabel"));
     notice->setFont(sansFont(9.75, true));
     notice->setWordWrap(true);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notice->setGeometry(twipsRect(720, 705, 3375, 465));
 
     auto *mailLink = new ClickableLabel(QStringLiteral("Email: ") + makerMailbox(),
-                                        [this] { mailLineClicked(0); }, this);
-    mailLink->setObjectName(QStringLiteral("Label5_0"));
+                                        [this] { mailLinkClicked(); }, this);
+    mailLink->setObjectName(QStringLiteral("mailLink"));
     mailLink->setFont(sansFont(BodyPointSize, false));
     makeLink(mailLink);
     placeSizedToText(mailLink, twipsRect(240, 1050, 1575, 195));
 
-    auto *webLink = new ClickableLabel(aboutWebText(), [this] { webLabelClicked(); }, this);
-    webLink->setObjectName(QStringLiteral("Label4"));
+    auto *webLink = new ClickableLabel(aboutWebText(), [this] { webLinkClicked(); }, this);
+    webLink->setObjectName(QStringLiteral("webLink"));
     webLink->setFont(sansFont(BodyPointSize, false));
     makeLink(webLink);
     placeSizedToText(webLink, twipsRect(2640, 1050, 2025, 195));
     fitLinkRow(mailLink, webLink, width());
 
     auto *rule = new QFrame(this);
-    rule->setObjectName(QStringLiteral("Frame1"));
+    rule->setObjectName(QStringLiteral("rule"));
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     rule->setGeometry(twipsRect(0, 1365, 4935, 30));
 
     auto *legal = new QLabel(legalText(), this);
-    legal->setObjectName(QStringLiteral("Label2"));
+    legal->setObjectName(QStringLiteral("legalLabel"));
     legal->setFont(sansFont(BodyPointSize, false));
     legal->setWordWrap(true);
     legal->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     legal->setGeometry(twipsRect(60, 1470, 4875, 750));
 
     auto *ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setObjectName(QStringLiteral("okButton"));
     ok->setFont(sansFont(BodyPointSize, false));
     ok->setGeometry(twipsRect(4080, 105, 855, 330));
     ok->setDefault(true);
@@ -198,13 +198,13 @@ void AboutBox::buildControls()
     ok->setFocus();
 }
 
-void AboutBox::mailLineClicked(int index)
+void AboutBox::mailLinkClicked()
 {
-    if (index == 0 && m_openMailForm)
+    if (m_openMailForm)
         m_openMailForm(this);
 }
 
-void AboutBox::webLabelClicked()
+void AboutBox::webLinkClicked()
 {
     openWebPage(m_urlOpener, webIndexPage());
 }

@@ -25,10 +25,8 @@ public:
 
 private:
     void buildControls();
-    // The e-mail label (0) and the version line (1) share one click handler; only the e-mail
-    // label does something.
-    void mailLineClicked(int index);
-    void webLabelClicked();
+    void mailLinkClicked();
+    void webLinkClicked();
 
     UrlOpener &m_urlOpener;
     MailFormOpener m_openMailForm;

@@ -6,6 +6,7 @@
 
 #include "client/answerdecoder.h"
 #include "client/querytext.h"
+#include "export/logwriter.h"
 #include "export/printjob.h"
 #include "export/savelog.h"
 #include "mail/sendform.h"
@@ -16,9 +17,9 @@
 #include "platform/trimblanks.h"
 #include "platform/twips.h"
 #include "platform/windowplacement.h"
+#include "profile/profilestore.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
-#include "server/profilestore.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -67,7 +68,8 @@ FingerWindow::FingerWindow(const ShellServices &services, QWidget *parent)
     cancelShortcut->setEnabled(false);
     connect(cancelShortcut, &QShortcut::activated, query, &FingerQuery::cancel);
 
-    printJob = new PrintJob(services.makePrinter, *this, *services.messageBoxes, this, this);
+    printJob = new PrintJob(services.makePrinter, *this, this);
+    connect(printJob, &PrintJob::failed, this, &FingerWindow::showPrintFailure);
 
     server = new FingerServer(values, this);
     connect(server, &FingerServer::callerLogged, this,
@@ -91,7 +93,7 @@ void FingerWindow::buildControls()
     hostLabel->adjustSize();
 
     hostCombo = new QComboBox(central);
-    hostCombo->setObjectName(QStringLiteral("text2"));
+    hostCombo->setObjectName(QStringLiteral("hostCombo"));
     hostCombo->setEditable(true);
     hostCombo->setInsertPolicy(QComboBox::NoInsert); // the history decides what enters the list
     // A query goes to exactly the host typed: nothing is completed from the history inline.
@@ -106,7 +108,7 @@ void FingerWindow::buildControls()
     userLabel->adjustSize();
 
     userEdit = new QLineEdit(central);
-    userEdit->setObjectName(QStringLiteral("Text3"));
+    userEdit->setObjectName(QStringLiteral("userEdit"));
     userEdit->setGeometry(twipsRect(2160, 240, 1935, 315));
     userEdit->installEventFilter(this);
     // Screen readers name each box after its caption.
@@ -116,12 +118,12 @@ void FingerWindow::buildControls()
 
     // Alt+F belongs to the File menu, so the button takes the O.
     shortButton = new QPushButton(QStringLiteral("Sh&ort Finger"), central);
-    shortButton->setObjectName(QStringLiteral("Command1"));
+    shortButton->setObjectName(QStringLiteral("shortButton"));
     shortButton->setGeometry(twipsRect(4200, 240, 1095, 300));
     connect(shortButton, &QPushButton::clicked, this, &FingerWindow::shortFinger);
 
     longButton = new QPushButton(QStringLiteral("Long Fi&nger"), central);
-    longButton->setObjectName(QStringLiteral("Command3"));
+    longButton->setObjectName(QStringLiteral("longButton"));
     longButton->setGeometry(twipsRect(5400, 240, 1095, 300));
     connect(longButton, &QPushButton::clicked, this, &FingerWindow::longFinger);
 
@@ -131,12 +133,12 @@ void FingerWindow::buildControls()
     topRule->setGeometry(twipsRect(-80, 0, 7500, 30));
 
     pane = new OutputPane(central);
-    pane->setObjectName(QStringLiteral("text1"));
+    pane->setObjectName(QStringLiteral("outputPane"));
     pane->setGeometry(twipsRect(0, PaneTop, 7080, 3045));
     pane->setAccessibleName(QStringLiteral("Output"));
 
     statusLabel = new QLabel(this);
-    statusLabel->setObjectName(QStringLiteral("StatusBar1"));
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setTextFormat(Qt::PlainText); // it shows hosts as typed and texts from the net
     statusBar()->addWidget(statusLabel, 1);
     // The label itself keeps its text as its name, so that readers hear each new status.
@@ -160,34 +162,34 @@ void FingerWindow::buildMenus()
     };
 
     QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    fileMenu->setObjectName(QStringLiteral("mnuFile"));
-    saveAction = addItem(fileMenu, "mnuSave", QStringLiteral("Save &As..."));
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    saveAction = addItem(fileMenu, "saveAction", QStringLiteral("Save &As..."));
     connect(saveAction, &QAction::triggered, this, &FingerWindow::saveOutput);
-    printAction = addItem(fileMenu, "mnuPrint", QStringLiteral("&Print"));
+    printAction = addItem(fileMenu, "printAction", QStringLiteral("&Print"));
     connect(printAction, &QAction::triggered, this, &FingerWindow::printOutput);
     fileMenu->addSeparator();
-    QAction *exitAction = addItem(fileMenu, "mnuClose", QStringLiteral("E&xit"));
+    QAction *exitAction = addItem(fileMenu, "exitAction", QStringLiteral("E&xit"));
     connect(exitAction, &QAction::triggered, this, &FingerWindow::exitProgram);
     connect(fileMenu, &QMenu::aboutToShow, this, &FingerWindow::updateFileMenu);
 
     QMenu *editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    editMenu->setObjectName(QStringLiteral("mnuEdit"));
-    copyAction = addItem(editMenu, "mnuCopy", QStringLiteral("&Copy"));
+    editMenu->setObjectName(QStringLiteral("editMenu"));
+    copyAction = addItem(editMenu, "copyAction", QStringLiteral("&Copy"));
     copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     connect(copyAction, &QAction::triggered, this, &FingerWindow::copyPane);
-    selectAllAction = addItem(editMenu, "mnuSelect", QStringLiteral("Selec&t All"));
+    selectAllAction = addItem(editMenu, "selectAllAction", QStringLiteral("Selec&t All"));
     selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(selectAllAction, &QAction::triggered, this, &FingerWindow::selectAllOfPane);
     connect(editMenu, &QMenu::aboutToShow, this, &FingerWindow::updateEditMenu);
 
     QMenu *setupMenu = menuBar()->addMenu(QStringLiteral("&Setup"));
-    setupMenu->setObjectName(QStringLiteral("mnuSetup"));
-    serverAction = addItem(setupMenu, "mnuServer", QStringLiteral("Ser&ver"));
+    setupMenu->setObjectName(QStringLiteral("setupMenu"));
+    serverAction = addItem(setupMenu, "serverAction", QStringLiteral("Ser&ver"));
     connect(serverAction, &QAction::triggered, this, &FingerWindow::openServerSetup);
     connect(setupMenu, &QMenu::aboutToShow, this, &FingerWindow::updateSetupMenu);
 
     QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    helpMenu->setObjectName(QStringLiteral("mnuHelp"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
     auto addWebItem = [this](QMenu *menu, WebItem web) {
         const WebLink &link = webLink(web);
         QAction *action = menu->addAction(link.caption);
@@ -197,8 +199,8 @@ void FingerWindow::buildMenus()
     };
     addWebItem(helpMenu, WebItem::HelpOnTheWeb);
     QMenu *vorpelMenu = helpMenu->addMenu(QStringLiteral("&Vorpel on the Web"));
-    vorpelMenu->setObjectName(QStringLiteral("mnuVorpel"));
-    QAction *emailAction = addItem(vorpelMenu, "mnuEmail", QStringLiteral("Email Vorpel"));
+    vorpelMenu->setObjectName(QStringLiteral("vorpelMenu"));
+    QAction *emailAction = addItem(vorpelMenu, "emailAction", QStringLiteral("Email Vorpel"));
     connect(emailAction, &QAction::triggered, this, [this] { openMailForm(this); });
     addWebItem(vorpelMenu, WebItem::AboutVorpel);
     vorpelMenu->addSeparator();
@@ -208,7 +210,7 @@ void FingerWindow::buildMenus()
     vorpelMenu->addSeparator();
     addWebItem(vorpelMenu, WebItem::LandOfVorpel);
     helpMenu->addSeparator();
-    aboutAction = addItem(helpMenu, "mnuAbout", QStringLiteral("&About Finger Wumble"));
+    aboutAction = addItem(helpMenu, "aboutAction", QStringLiteral("&About Finger Wumble"));
     connect(aboutAction, &QAction::triggered, this, &FingerWindow::openAboutBox);
     connect(helpMenu, &QMenu::aboutToShow, this, &FingerWindow::updateHelpMenu);
 }
@@ -224,7 +226,7 @@ void FingerWindow::start()
     appendStartupLines();
     hostCombo->setFocus();
     pane->appendLine(QStringLiteral("Starting Finger Server"));
-    initFinger(*services.settings, values);
+    readFingerValues(*services.settings, values);
     startFingerServer();
     restoreHostHistory();
 
@@ -264,7 +266,7 @@ void FingerWindow::startFingerServer()
 
 void FingerWindow::restoreHostHistory()
 {
-    history.restore(values.HostList);
+    history.restore(values.hostSlots);
     hostCombo->clear();
     hostCombo->addItems(history.entries());
     if (hostCombo->count() > 0)
@@ -307,7 +309,7 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
 
     if (fingerHost.isEmpty()) {
         services.messageBoxes->show(this, QStringLiteral("Please enter a Host name"),
-                                    BoxStyle::Exclamation, applicationTitle());
+                                    BoxStyle::Warning, applicationTitle());
         setStatusText(QStringLiteral("Please enter a Host name"));
         setBusy(false);
         hostCombo->setFocus();
@@ -430,13 +432,25 @@ void FingerWindow::openServerSetup()
 
 void FingerWindow::saveOutput()
 {
-    saveOutputAsLog(this, pane->text(), *services.saveDialog, *services.messageBoxes, *this);
+    LogWriter *writer = saveOutputAsLog(this, pane->text(), *services.saveDialog, *this);
+    if (writer)
+        connect(writer, &LogWriter::failed, this, &FingerWindow::showSaveFailure);
+}
+
+void FingerWindow::showSaveFailure(const QString &reason)
+{
+    services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
 }
 
 // A second Print while one is printing does nothing: the job refuses it.
 void FingerWindow::printOutput()
 {
     printJob->printMessage(pane->text(), hostCombo->currentText(), userEdit->text());
+}
+
+void FingerWindow::showPrintFailure(const QString &reason)
+{
+    services.messageBoxes->show(this, reason, BoxStyle::Critical, QStringLiteral("Print Error"));
 }
 
 void FingerWindow::openMailForm(QWidget *parent)
@@ -454,8 +468,8 @@ void FingerWindow::openAboutBox()
 QStringList FingerWindow::writeSettings()
 {
     settingsStored = true;
-    history.copyInto(values.HostList);
-    return saveFinger(*services.settings, values);
+    history.copyInto(values.hostSlots);
+    return writeFingerValues(*services.settings, values);
 }
 
 static QString notSavedText(const QStringList &failures)
@@ -468,7 +482,7 @@ void FingerWindow::storeSettings()
 {
     const QStringList failures = writeSettings();
     if (!failures.isEmpty()) {
-        services.messageBoxes->show(this, notSavedText(failures), BoxStyle::Exclamation,
+        services.messageBoxes->show(this, notSavedText(failures), BoxStyle::Warning,
                                     applicationTitle());
     }
 }

@@ -3,10 +3,10 @@
 #include "shellservices.h"
 
 #include "client/fingerquery.h"
-#include "client/hosthistory.h"
-#include "server/fingervalues.h"
 #include "platform/busystate.h"
 #include "platform/statusline.h"
+#include "profile/fingervalues.h"
+#include "profile/hosthistory.h"
 
 #include <QMainWindow>
 
@@ -82,7 +82,9 @@ private:
     QStringList writeSettings();
     void openServerSetup();
     void saveOutput();
+    void showSaveFailure(const QString &reason);
     void printOutput();
+    void showPrintFailure(const QString &reason);
     void openMailForm(QWidget *parent);
     void openAboutBox();
 

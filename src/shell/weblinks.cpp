@@ -1,23 +1,23 @@
 #include "weblinks.h"
 
-#include "platform/maker.h"
+#include "mail/maker.h"
 #include "platform/urlopener.h"
 
 const QList<WebLink> &webLinks()
 {
     static const QList<WebLink> links = {
-        {WebItem::HelpOnTheWeb, QStringLiteral("mnuHelpWeb"), QStringLiteral("Help on the &Web"),
-         QStringLiteral("FingerWumbleHelp.html")},
-        {WebItem::AboutVorpel, QStringLiteral("mnuAboutVorpel"), QStringLiteral("About Vorpel"),
+        {WebItem::HelpOnTheWeb, QStringLiteral("helpOnTheWebAction"),
+         QStringLiteral("Help on the &Web"), QStringLiteral("FingerWumbleHelp.html")},
+        {WebItem::AboutVorpel, QStringLiteral("aboutVorpelAction"), QStringLiteral("About Vorpel"),
          QStringLiteral("about.html")},
-        {WebItem::FingerWumbleHomepage, QStringLiteral("mnuFWHome"),
+        {WebItem::FingerWumbleHomepage, QStringLiteral("homepageAction"),
          QStringLiteral("Finger Wumble Homepage"), QStringLiteral("FingerWumble.html")},
-        {WebItem::FreestuffAndDownloads, QStringLiteral("mnuFreestuff"),
+        {WebItem::FreestuffAndDownloads, QStringLiteral("freestuffAction"),
          QStringLiteral("Other Freestuff && Downloads"), QStringLiteral("downloads.html")},
-        {WebItem::SearchTheWeb, QStringLiteral("mnuSearch"), QStringLiteral("Search the Web"),
-         QStringLiteral("search.html")},
+        {WebItem::SearchTheWeb, QStringLiteral("searchTheWebAction"),
+         QStringLiteral("Search the Web"), QStringLiteral("search.html")},
         // The caption really ends in a blank.
-        {WebItem::LandOfVorpel, QStringLiteral("mnuLandVorpel"),
+        {WebItem::LandOfVorpel, QStringLiteral("landOfVorpelAction"),
          QStringLiteral("Go to The Land Of Vorpel "), webIndexPage()},
     };
     return links;

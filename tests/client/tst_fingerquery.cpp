@@ -55,7 +55,7 @@ void TestFingerQuery::queryLineBytes_data()
     QTest::newRow("long-empty") << true << "" << QByteArray("/w \r\n");
     QTest::newRow("long-user") << true << "bob" << QByteArray("/w bob\r\n");
     QTest::newRow("long-already-long") << true << "/wbob" << QByteArray("/wbob\r\n");
-    QTest::newRow("long-upper-W") << true << "/W bob" << QByteArray("/w /W bob\r\n");
+    QTest::newRow("long-upper-w") << true << "/W bob" << QByteArray("/w /W bob\r\n");
     QTest::newRow("long-slash") << true << "/" << QByteArray("/w /\r\n");
     QTest::newRow("utf8") << false << QString::fromUtf8("jürgen") << QByteArray("j\xc3\xbcrgen\r\n");
 }

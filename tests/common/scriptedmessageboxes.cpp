@@ -1,9 +1,9 @@
 #include "scriptedmessageboxes.h"
 
-BoxAnswer ScriptedMessageBoxes::show(QWidget *, const QString &text, BoxStyle style,
+BoxAnswer ScriptedMessageBoxes::show(QWidget *parent, const QString &text, BoxStyle style,
                                      const QString &title)
 {
-    shown.append({text, style, title});
+    shown.append({text, style, title, parent});
     if (!answers.isEmpty())
         return answers.takeFirst();
     return style == BoxStyle::Question ? BoxAnswer::Yes : BoxAnswer::Ok;

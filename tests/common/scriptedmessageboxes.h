@@ -3,7 +3,9 @@
 #include "platform/messageboxes.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 // Answers message boxes for a test and remembers what they said; never shows a window.
 class ScriptedMessageBoxes final : public MessageBoxes
@@ -13,6 +15,7 @@ public:
         QString text;
         BoxStyle style;
         QString title;
+        QPointer<QWidget> parent; // the window the box stands over
     };
 
     BoxAnswer show(QWidget *parent, const QString &text, BoxStyle style,

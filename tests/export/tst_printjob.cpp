@@ -2,7 +2,6 @@
 #include "platform/printerdevice.h"
 #include "platform/statusline.h"
 #include "pdftext.h"
-#include "scriptedmessageboxes.h"
 
 #include <QtTest>
 
@@ -135,8 +134,11 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir;
     QString pdf;
+    // Keeps the reasons the job reports in failures.
+    void recordFailures(PrintJob &job);
+
     RecordingStatusLine status;
-    ScriptedMessageBoxes boxes;
+    QStringList failures;
 };
 
 void tst_PrintJob::initTestCase()
@@ -152,7 +154,12 @@ void tst_PrintJob::init()
     pdf = dir->filePath("out.pdf");
     status = RecordingStatusLine();
     status.text = "Finger Wumble is ready for action!";
-    boxes = ScriptedMessageBoxes();
+    failures.clear();
+}
+
+void tst_PrintJob::recordFailures(PrintJob &job)
+{
+    connect(&job, &PrintJob::failed, this, [this](const QString &reason) { failures << reason; });
 }
 
 void tst_PrintJob::cleanup()
@@ -163,7 +170,8 @@ void tst_PrintJob::cleanup()
 bool tst_PrintJob::print(const QString &pane, const QString &host, const QString &user)
 {
     const QString file = pdf;
-    PrintJob job([file] { return openPdfPrinter(file); }, status, boxes);
+    PrintJob job([file] { return openPdfPrinter(file); }, status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     if (!job.printMessage(pane, host, user))
         return false;
@@ -175,7 +183,8 @@ bool tst_PrintJob::print(const QString &pane, const QString &host, const QString
 bool tst_PrintJob::print(const QString &pane, const QPageLayout &layout)
 {
     const QString file = pdf;
-    PrintJob job([file, layout] { return openPdfPrinter(file, layout); }, status, boxes);
+    PrintJob job([file, layout] { return openPdfPrinter(file, layout); }, status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     if (!job.printMessage(pane, "host.example.org", "ann"))
         return false;
@@ -194,10 +203,10 @@ void tst_PrintJob::pagination_data()
     QTest::newRow("137") << numberedLines(137) << QList<int>{68, 69} << "line 137";
     QTest::newRow("138") << numberedLines(138) << QList<int>{68, 69, 1} << "line 138";
     // The final line after the last CR goes on the last page, beyond the count.
-    QTest::newRow("69PlusFinal") << numberedLines(69) + "tail" << QList<int>{68, 2} << "tail";
-    QTest::newRow("noCr") << "one answer without a CR" << QList<int>{1}
+    QTest::newRow("69-plus-final") << numberedLines(69) + "tail" << QList<int>{68, 2} << "tail";
+    QTest::newRow("no-cr") << "one answer without a CR" << QList<int>{1}
                           << "one answer without a CR";
-    QTest::newRow("loneCrAtEnd") << "first\r\nsecond\r" << QList<int>{2} << "second";
+    QTest::newRow("lone-cr-at-end") << "first\r\nsecond\r" << QList<int>{2} << "second";
 }
 
 void tst_PrintJob::pagination()
@@ -206,7 +215,7 @@ void tst_PrintJob::pagination()
     QFETCH(QList<int>, bodyLines);
     QFETCH(QString, lastLine);
     QVERIFY(print(pane));
-    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(failures.size(), 0);
 
     const QList<QStringList> pages = pdfPages(pdf);
     QCOMPARE(pages.size(), bodyLines.size());
@@ -229,12 +238,12 @@ void tst_PrintJob::headers_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("header");
-    QTest::newRow("hostAndUser")
+    QTest::newRow("host-and-user")
         << "finger.example.org" << "ann"
         << "finger.example.org : User : ann -:- Finger Wumble v1.0 -:- Page";
-    QTest::newRow("hostOnly") << "finger.example.org" << ""
+    QTest::newRow("host-only") << "finger.example.org" << ""
                               << "finger.example.org -:- Finger Wumble v1.0 -:- Page";
-    QTest::newRow("userOnly") << "" << "ann" << ": User : ann -:- Finger Wumble v1.0 -:- Page";
+    QTest::newRow("user-only") << "" << "ann" << ": User : ann -:- Finger Wumble v1.0 -:- Page";
 }
 
 void tst_PrintJob::headers()
@@ -269,11 +278,11 @@ void tst_PrintJob::everyPageCarriesItsHeader_data()
     QTest::addColumn<QPageLayout>("layout");
     QTest::addColumn<int>("lines");
     QTest::addColumn<QList<int>>("bodyLines"); // per page, when the paper is known to allow
-    QTest::newRow("pdfLayer") << pdfLayerLayout() << 150 << QList<int>{68, 69, 13};
-    QTest::newRow("a4DriverMargins") << driverLayout(QPageSize::A4) << 150 << QList<int>{};
-    QTest::newRow("letterDriverMargins") << driverLayout(QPageSize::Letter) << 150
+    QTest::newRow("pdf-layer") << pdfLayerLayout() << 150 << QList<int>{68, 69, 13};
+    QTest::newRow("a4-driver-margins") << driverLayout(QPageSize::A4) << 150 << QList<int>{};
+    QTest::newRow("letter-driver-margins") << driverLayout(QPageSize::Letter) << 150
                                          << QList<int>{};
-    QTest::newRow("letterDriverMargins500") << driverLayout(QPageSize::Letter) << 500
+    QTest::newRow("letter-driver-margins-500") << driverLayout(QPageSize::Letter) << 500
                                             << QList<int>{};
 }
 
@@ -285,7 +294,7 @@ void tst_PrintJob::everyPageCarriesItsHeader()
     QFETCH(int, lines);
     QFETCH(QList<int>, bodyLines);
     QVERIFY(print(numberedLines(lines), layout));
-    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(failures.size(), 0);
 
     const QList<QStringList> pages = pdfPages(pdf);
     QVERIFY(pages.size() > 1);
@@ -319,8 +328,8 @@ void tst_PrintJob::everyPageCarriesItsHeader()
 void tst_PrintJob::headerStandsAtTheTopOfThePrintableArea_data()
 {
     QTest::addColumn<QPageLayout>("layout");
-    QTest::newRow("pdfLayer") << pdfLayerLayout();
-    QTest::newRow("driverMargins") << driverLayout(QPageSize::Letter);
+    QTest::newRow("pdf-layer") << pdfLayerLayout();
+    QTest::newRow("driver-margins") << driverLayout(QPageSize::Letter);
 }
 
 void tst_PrintJob::headerStandsAtTheTopOfThePrintableArea()
@@ -342,8 +351,8 @@ void tst_PrintJob::linesEndAsInThePane_data()
 {
     QTest::addColumn<QString>("pane");
     QTest::addColumn<QStringList>("printed");
-    QTest::newRow("loneCr") << "cr one\rcr two" << QStringList{"cr one", "cr two"};
-    QTest::newRow("loneLf") << "Login: ann\nName: Ann\r\nnext\r\n"
+    QTest::newRow("lone-cr") << "cr one\rcr two" << QStringList{"cr one", "cr two"};
+    QTest::newRow("lone-lf") << "Login: ann\nName: Ann\r\nnext\r\n"
                             << QStringList{"Login: ann", "Name: Ann", "next"};
     QTest::newRow("mixed") << "a\r\nb\nc\rd\n\re" << QStringList{"a", "b", "c", "d", "e"};
 }
@@ -364,8 +373,8 @@ void tst_PrintJob::longLinesGoOnOverTheNextRows_data()
     QTest::addColumn<bool>("words");
     for (const bool words : {false, true}) {
         const char *kind = words ? "words" : "digits";
-        QTest::addRow("pdfLayer_%s", kind) << pdfLayerLayout() << words;
-        QTest::addRow("driverMargins_%s", kind) << driverLayout(QPageSize::Letter) << words;
+        QTest::addRow("pdf-layer-%s", kind) << pdfLayerLayout() << words;
+        QTest::addRow("driver-margins-%s", kind) << driverLayout(QPageSize::Letter) << words;
     }
 }
 
@@ -396,7 +405,8 @@ void tst_PrintJob::longLinesGoOnOverTheNextRows()
 
 void tst_PrintJob::restoresStatusAndPointer()
 {
-    PrintJob job([this] { return openPdfPrinter(pdf); }, status, boxes);
+    PrintJob job([this] { return openPdfPrinter(pdf); }, status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     QVERIFY(job.printMessage(numberedLines(10), "h", "u"));
     QCOMPARE(status.text, QString("Printing Message..."));
@@ -414,7 +424,8 @@ void tst_PrintJob::restoresStatusAndPointer()
 void tst_PrintJob::refusesSecondJobWhilePrinting()
 {
     int made = 0;
-    PrintJob job([this, &made] { ++made; return openPdfPrinter(pdf); }, status, boxes);
+    PrintJob job([this, &made] { ++made; return openPdfPrinter(pdf); }, status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     QVERIFY(job.printMessage(numberedLines(500), "first", ""));
     QVERIFY(!job.printMessage(numberedLines(5), "second", ""));
@@ -434,7 +445,8 @@ void tst_PrintJob::refusesSecondJobWhilePrinting()
 void tst_PrintJob::printsFromTheEventLoop()
 {
     // Other events are handled between the slices of a long job.
-    PrintJob job([this] { return openPdfPrinter(pdf); }, status, boxes);
+    PrintJob job([this] { return openPdfPrinter(pdf); }, status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     int ticks = 0;
     int ticksBeforeEnd = -1;
@@ -462,10 +474,8 @@ void tst_PrintJob::documentThatCannotOpenIsReported()
     pdf = dir->filePath("plain/out.pdf");
     QVERIFY(!print(numberedLines(3)));
 
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].title, QString("Print Error"));
-    QCOMPARE(boxes.shown[0].style, BoxStyle::Critical);
-    QVERIFY2(boxes.shown[0].text.contains("plain/out.pdf"), qPrintable(boxes.shown[0].text));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures[0].contains("plain/out.pdf"), qPrintable(failures[0]));
     QCOMPARE(status.text, QString("Finger Wumble is ready for action!"));
     QCOMPARE(status.history.last(), QString("Finger Wumble is ready for action!"));
 }
@@ -474,15 +484,14 @@ void tst_PrintJob::noPrinterIsReported()
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         QSKIP("this machine has a printer installed");
-    PrintJob job(openDefaultPrinter, status, boxes);
+    PrintJob job(openDefaultPrinter, status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     QVERIFY(job.printMessage("A\r\n", "h", ""));
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().first().toBool(), false);
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].text, QString("No printer is installed."));
-    QCOMPARE(boxes.shown[0].title, QString("Print Error"));
-    QCOMPARE(boxes.shown[0].style, BoxStyle::Critical);
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures[0], QString("No printer is installed."));
     QCOMPARE(status.text, QString("Finger Wumble is ready for action!"));
 }
 
@@ -496,14 +505,15 @@ void tst_PrintJob::failedJobAbandonsItsDocument()
                 return openPdfPrinter(pdf);
             return std::make_unique<FailingPrinter>(openPdfPrinter(pdf), 3, &abandoned);
         },
-        status, boxes);
+        status);
+    recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     QVERIFY(job.printMessage(numberedLines(300), "h", ""));
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.takeFirst().first().toBool(), false);
     QCOMPARE(abandoned, 1);
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].text, QString("The printer is out of paper."));
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(failures[0], QString("The printer is out of paper."));
     // The two pages printed before the failure never became a document.
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(status.text, QString("Finger Wumble is ready for action!"));

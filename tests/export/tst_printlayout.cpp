@@ -32,10 +32,10 @@ void tst_PrintLayout::pageLabel_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("label");
-    QTest::newRow("hostAndUser") << "example.org" << "ann" << "example.org : User : ann";
-    QTest::newRow("hostOnly") << "example.org" << "" << "example.org";
+    QTest::newRow("host-and-user") << "example.org" << "ann" << "example.org : User : ann";
+    QTest::newRow("host-only") << "example.org" << "" << "example.org";
     QTest::newRow("neither") << "" << "" << "";
-    QTest::newRow("userOnly") << "" << "ann" << " : User : ann";
+    QTest::newRow("user-only") << "" << "ann" << " : User : ann";
 }
 
 void tst_PrintLayout::pageLabel()
@@ -52,12 +52,12 @@ void tst_PrintLayout::shortenedLabel_data()
     QTest::addColumn<QString>("shown");
     const QString ninety = QString(80, u'a') + QString(10, u'b');
     QTest::newRow("empty") << "" << "";
-    QTest::newRow("90Whole") << ninety << ninety;
-    QTest::newRow("91Cut") << ninety + u'c' << QString(80, u'a') + "bbbbb....";
-    QTest::newRow("200Cut") << QString(200, u'x') << QString(85, u'x') + "....";
+    QTest::newRow("90-whole") << ninety << ninety;
+    QTest::newRow("91-cut") << ninety + u'c' << QString(80, u'a') + "bbbbb....";
+    QTest::newRow("200-cut") << QString(200, u'x') << QString(85, u'x') + "....";
     // The 85th code unit starts a pair: the whole pair goes rather than half of it.
     const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
-    QTest::newRow("pairAtCut") << QString(84, u'x') + pair + QString(10, u'y')
+    QTest::newRow("pair-at-cut") << QString(84, u'x') + pair + QString(10, u'y')
                                << QString(84, u'x') + "....";
 }
 
@@ -75,7 +75,7 @@ void tst_PrintLayout::headerText_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("header");
-    QTest::newRow("noLabel") << "" << 1 << "Finger Wumble v1.0 -:- Page 1";
+    QTest::newRow("no-label") << "" << 1 << "Finger Wumble v1.0 -:- Page 1";
     QTest::newRow("label") << "h : User : u" << 12
                            << "h : User : u -:- Finger Wumble v1.0 -:- Page 12";
 }
@@ -96,10 +96,10 @@ void tst_PrintLayout::rightAligned_data()
     QTest::addColumn<double>("margin");
     QTest::addColumn<int>("blanks");
     QTest::newRow("short") << "0123456789" << 1000.0 << 50.0 << 65;
-    QTest::newRow("justShort") << "0123456789" << 1000.0 << 178.0 << 1;
-    QTest::newRow("atBound") << "0123456789" << 1000.0 << 180.0 << 0;
-    QTest::newRow("beyondBound") << QString(100, u'x') << 1000.0 << 50.0 << 0;
-    QTest::newRow("halfBlankShort") << "0123456789" << 1005.0 << 50.0 << 66;
+    QTest::newRow("just-short") << "0123456789" << 1000.0 << 178.0 << 1;
+    QTest::newRow("at-bound") << "0123456789" << 1000.0 << 180.0 << 0;
+    QTest::newRow("beyond-bound") << QString(100, u'x') << 1000.0 << 50.0 << 0;
+    QTest::newRow("half-blank-short") << "0123456789" << 1005.0 << 50.0 << 66;
 }
 
 void tst_PrintLayout::rightAligned()
@@ -147,21 +147,21 @@ void tst_PrintLayout::bodyLines_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("finalLine");
-    QTest::newRow("crlfLines") << "A\r\nB\r\n" << QStringList{"A", "B"} << "";
-    QTest::newRow("lastWithoutEnd") << "A\r\nB" << QStringList{"A"} << "B";
-    QTest::newRow("noLineEnd") << "just one answer" << QStringList{} << "just one answer";
+    QTest::newRow("crlf-lines") << "A\r\nB\r\n" << QStringList{"A", "B"} << "";
+    QTest::newRow("last-without-end") << "A\r\nB" << QStringList{"A"} << "B";
+    QTest::newRow("no-line-end") << "just one answer" << QStringList{} << "just one answer";
     QTest::newRow("empty") << "" << QStringList{} << "";
-    QTest::newRow("loneCrAtEnd") << "A\r\nB\r" << QStringList{"A", "B"} << "";
+    QTest::newRow("lone-cr-at-end") << "A\r\nB\r" << QStringList{"A", "B"} << "";
     // As the pane shows them: an LF alone and a CR alone end a line too, and the character
     // after a lone CR starts the next line.
-    QTest::newRow("loneCrKeepsItsFollower") << "cr one\rcr two" << QStringList{"cr one"}
+    QTest::newRow("lone-cr-keeps-its-follower") << "cr one\rcr two" << QStringList{"cr one"}
                                             << "cr two";
-    QTest::newRow("lfEndsALine") << "one\ntwo\r\nthree" << QStringList{"one", "two"}
+    QTest::newRow("lf-ends-aline") << "one\ntwo\r\nthree" << QStringList{"one", "two"}
                                  << "three";
-    QTest::newRow("emptyLines") << "\r\n\r\n" << QStringList{"", ""} << "";
-    QTest::newRow("crCr") << "A\r\rB\r\n" << QStringList{"A", "", "B"} << "";
-    QTest::newRow("lfCr") << "A\n\rB" << QStringList{"A", ""} << "B";
-    QTest::newRow("lfLf") << "A\n\nB\n" << QStringList{"A", "", "B"} << "";
+    QTest::newRow("empty-lines") << "\r\n\r\n" << QStringList{"", ""} << "";
+    QTest::newRow("cr-cr") << "A\r\rB\r\n" << QStringList{"A", "", "B"} << "";
+    QTest::newRow("lf-cr") << "A\n\rB" << QStringList{"A", ""} << "B";
+    QTest::newRow("lf-lf") << "A\n\nB\n" << QStringList{"A", "", "B"} << "";
 }
 
 void tst_PrintLayout::bodyLines()
@@ -186,16 +186,16 @@ void tst_PrintLayout::wrappedRows_data()
     const QString marked = QStringLiteral("e\u0301");             // e and a combining accent
     QTest::newRow("empty") << "" << QStringList{""};
     QTest::newRow("fits") << "0123456789" << QStringList{"0123456789"};
-    QTest::newRow("noBlanks") << "0123456789abcdefghijKLMNO"
+    QTest::newRow("no-blanks") << "0123456789abcdefghijKLMNO"
                               << QStringList{"0123456789", "abcdefghij", "KLMNO"};
     QTest::newRow("words") << "one two three four five"
                            << QStringList{"one two ", "three ", "four five"};
-    QTest::newRow("blankAtTheCut") << "012345678 abcdef" << QStringList{"012345678 ", "abcdef"};
-    QTest::newRow("leadingBlankIsNoBreak") << " 0123456789abc"
+    QTest::newRow("blank-at-the-cut") << "012345678 abcdef" << QStringList{"012345678 ", "abcdef"};
+    QTest::newRow("leading-blank-is-no-break") << " 0123456789abc"
                                            << QStringList{" 012345678", "9abc"};
-    QTest::newRow("pairAtTheCut") << "012345678" + pair + "x"
+    QTest::newRow("pair-at-the-cut") << "012345678" + pair + "x"
                                   << QStringList{"012345678", pair + "x"};
-    QTest::newRow("markAtTheCut") << "012345678" + marked + "x"
+    QTest::newRow("mark-at-the-cut") << "012345678" + marked + "x"
                                   << QStringList{"012345678", marked + "x"};
 }
 
@@ -224,14 +224,14 @@ void tst_PrintLayout::pages_data()
     QTest::newRow("138") << 138 << 0 << 80 << QList<int>{68, 69, 1};
     QTest::newRow("206") << 206 << 0 << 80 << QList<int>{68, 69, 69};
     // The final line comes on top of the count where the paper has room for it.
-    QTest::newRow("68PlusFinal") << 68 << 1 << 80 << QList<int>{69};
-    QTest::newRow("137PlusFinal") << 137 << 1 << 80 << QList<int>{68, 70};
+    QTest::newRow("68-plus-final") << 68 << 1 << 80 << QList<int>{69};
+    QTest::newRow("137-plus-final") << 137 << 1 << 80 << QList<int>{68, 70};
     // Paper that holds fewer rows: a page ends when it is full.
-    QTest::newRow("shortPaper") << 150 << 0 << 60 << QList<int>{60, 60, 30};
-    QTest::newRow("shortPaperFinal") << 60 << 2 << 60 << QList<int>{60, 2};
-    QTest::newRow("paperOf69") << 140 << 1 << 69 << QList<int>{68, 69, 4};
+    QTest::newRow("short-paper") << 150 << 0 << 60 << QList<int>{60, 60, 30};
+    QTest::newRow("short-paper-final") << 60 << 2 << 60 << QList<int>{60, 2};
+    QTest::newRow("paper-of-69") << 140 << 1 << 69 << QList<int>{68, 69, 4};
     // Paper too small for any row still takes one a page rather than none.
-    QTest::newRow("noRoom") << 3 << 0 << 0 << QList<int>{1, 1, 1};
+    QTest::newRow("no-room") << 3 << 0 << 0 << QList<int>{1, 1, 1};
 }
 
 void tst_PrintLayout::pages()

@@ -2,7 +2,6 @@
 #include "platform/printerdevice.h"
 #include "platform/statusline.h"
 #include "pdftext.h"
-#include "scriptedmessageboxes.h"
 #include "testprintserver.h"
 
 #include <QtTest>
@@ -51,7 +50,7 @@ private:
     TestPrintServer server;
     QTemporaryDir output;
     PlainStatusLine status;
-    ScriptedMessageBoxes boxes;
+    QStringList failures;
 };
 
 void tst_PrintQueue::initTestCase()
@@ -73,7 +72,7 @@ void tst_PrintQueue::initTestCase()
 void tst_PrintQueue::init()
 {
     status = PlainStatusLine();
-    boxes = ScriptedMessageBoxes();
+    failures.clear();
 }
 
 void tst_PrintQueue::cleanup()
@@ -84,7 +83,8 @@ void tst_PrintQueue::cleanup()
 
 bool tst_PrintQueue::print(const QString &pane)
 {
-    PrintJob job(openDefaultPrinter, status, boxes);
+    PrintJob job(openDefaultPrinter, status);
+    connect(&job, &PrintJob::failed, this, [this](const QString &reason) { failures << reason; });
     QSignalSpy finished(&job, &PrintJob::finished);
     if (!job.printMessage(pane, "host.example.org", "ann") || !finished.wait(60000))
         return false;
@@ -108,7 +108,7 @@ void tst_PrintQueue::printsOnTheQueuesPaperWithAHeaderOnEveryPage()
     QVERIFY2(server.makeDefault(queue), qPrintable(server.errorString()));
     const int taken = server.jobsTaken();
     QVERIFY(print(numberedLines(150)));
-    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(failures.size(), 0);
     QCOMPARE(server.jobsTaken(), taken + 1);
     QVERIFY2(server.waitUntilIdle(60000), qPrintable(server.log()));
 
@@ -136,10 +136,8 @@ void tst_PrintQueue::refusedJobIsReported()
     QVERIFY2(server.makeDefault("refusing"), qPrintable(server.errorString()));
     const int taken = server.jobsTaken();
     QVERIFY(!print(numberedLines(10)));
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].title, QStringLiteral("Print Error"));
-    QCOMPARE(boxes.shown[0].style, BoxStyle::Critical);
-    const QString text = boxes.shown[0].text;
+    QCOMPARE(failures.size(), 1);
+    const QString text = failures[0];
     QVERIFY2(text.startsWith("The printer \"refusing\" did not take the job: "), qPrintable(text));
     QVERIFY2(text.contains("not accepting jobs", Qt::CaseInsensitive), qPrintable(text));
     QCOMPARE(server.jobsTaken(), taken);

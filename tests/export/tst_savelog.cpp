@@ -3,7 +3,6 @@
 #include "export/savelog.h"
 #include "platform/busystate.h"
 #include "platform/savefiledialog.h"
-#include "scriptedmessageboxes.h"
 
 #include <QSemaphore>
 #include <QTcpServer>
@@ -128,9 +127,12 @@ private slots:
     void ownerGoneMidWriteStillFinishes();
 
 private:
+    // Keeps the reasons a write reports in failures; returns the write.
+    LogWriter *recordFailures(LogWriter *writer);
+
     std::unique_ptr<QTemporaryDir> dir;
     ScriptedSaveDialog dialog;
-    ScriptedMessageBoxes boxes;
+    QStringList failures;
     RecordingBusyState busy;
 };
 
@@ -139,8 +141,17 @@ void tst_SaveLog::init()
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
     dialog = ScriptedSaveDialog();
-    boxes = ScriptedMessageBoxes();
+    failures.clear();
     busy = RecordingBusyState();
+}
+
+LogWriter *tst_SaveLog::recordFailures(LogWriter *writer)
+{
+    if (writer) {
+        connect(writer, &LogWriter::failed, this,
+                [this](const QString &reason) { failures << reason; });
+    }
+    return writer;
 }
 
 void tst_SaveLog::timestampIsShortDateAndLongTime()
@@ -156,15 +167,15 @@ void tst_SaveLog::writesExactBytes_data()
 {
     QTest::addColumn<QString>("pane");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("twoLines") << "A\r\nB\r\n" << expectedLog("A\r\nB\r\n");
-    QTest::newRow("noLastLineEnd") << "A\r\nB" << expectedLog("A\r\nB");
-    QTest::newRow("lfAndLoneCrKept") << "a\nb\rc" << expectedLog("a\nb\rc");
-    QTest::newRow("nonAscii") << QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e\r\n")
+    QTest::newRow("two-lines") << "A\r\nB\r\n" << expectedLog("A\r\nB\r\n");
+    QTest::newRow("no-last-line-end") << "A\r\nB" << expectedLog("A\r\nB");
+    QTest::newRow("lf-and-lone-cr-kept") << "a\nb\rc" << expectedLog("a\nb\rc");
+    QTest::newRow("non-ascii") << QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e\r\n")
                               << expectedLog("Gr\xC3\xBC\xC3\x9F" "e\r\n");
     // Larger than one encoding chunk, with a character pair across the chunk border.
     const QString big = QString(256 * 1024 - 1, u'x') + QString::fromUtf8("\xF0\x9F\x98\x80")
         + QString(1000, u'y');
-    QTest::newRow("pairAcrossChunks") << big << expectedLog(big.toUtf8());
+    QTest::newRow("pair-across-chunks") << big << expectedLog(big.toUtf8());
 }
 
 void tst_SaveLog::writesExactBytes()
@@ -172,7 +183,7 @@ void tst_SaveLog::writesExactBytes()
     QFETCH(QString, pane);
     QFETCH(QByteArray, bytes);
     dialog.answer = dir->filePath("log.txt");
-    LogWriter *writer = saveOutputAsLog(nullptr, pane, Started, dialog, boxes, busy);
+    LogWriter *writer = recordFailures(saveOutputAsLog(nullptr, pane, Started, dialog, busy));
     // The command returns while the file is being written, with the window busy.
     QVERIFY(writer);
     QCOMPARE(busy.changes, QList<bool>{true});
@@ -180,7 +191,7 @@ void tst_SaveLog::writesExactBytes()
 
     QCOMPARE(dialog.offered, QStringList{"Finger Wumble Log.txt"});
     QCOMPARE(readAll(dialog.answer), bytes);
-    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(failures.size(), 0);
     QCOMPARE(busy.changes, (QList<bool>{true, false}));
 }
 
@@ -191,11 +202,11 @@ void tst_SaveLog::replacesExistingFile()
     const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
         | QFile::WriteUser | QFile::ReadGroup;
     QVERIFY(QFile::setPermissions(dialog.answer, permissions));
-    QVERIFY(waitUntilWritten(saveOutputAsLog(nullptr, "A\r\nB\r\n", Started, dialog, boxes,
-                                             busy)));
+    QVERIFY(waitUntilWritten(
+        recordFailures(saveOutputAsLog(nullptr, "A\r\nB\r\n", Started, dialog, busy))));
 
     QCOMPARE(readAll(dialog.answer), expectedLog("A\r\nB\r\n"));
-    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(failures.size(), 0);
     // The replaced file keeps the permissions the user gave it.
     QCOMPARE(QFile::permissions(dialog.answer), permissions);
     // Nothing of the replacement is left beside the file.
@@ -205,11 +216,11 @@ void tst_SaveLog::replacesExistingFile()
 void tst_SaveLog::cancelWritesNothing()
 {
     dialog.answer.clear();
-    QVERIFY(!saveOutputAsLog(nullptr, "A\r\n", dialog, boxes, busy));
+    QVERIFY(!saveOutputAsLog(nullptr, "A\r\n", dialog, busy));
 
     QCOMPARE(dialog.offered.size(), 1);
     QVERIFY(QDir(dir->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(failures.size(), 0);
     QVERIFY(busy.changes.isEmpty());
 }
 
@@ -219,7 +230,7 @@ void tst_SaveLog::writesPaneAsItWasAtStart()
     QString pane = "before\r\n";
     dialog.answer = dir->filePath("log.txt");
     dialog.whileOpen = [&pane] { pane += "Being fingered by someone\r\n"; };
-    QVERIFY(waitUntilWritten(saveOutputAsLog(nullptr, pane, dialog, boxes, busy)));
+    QVERIFY(waitUntilWritten(saveOutputAsLog(nullptr, pane, dialog, busy)));
 
     const QByteArray written = readAll(dialog.answer);
     QVERIFY2(written.endsWith("\r\n\r\nbefore\r\n\r\n\r\n"), written.constData());
@@ -230,9 +241,9 @@ void tst_SaveLog::failureKeepsEarlierState_data()
     QTest::addColumn<QString>("blocker");
     QTest::addColumn<QString>("target");
     // Paths that nobody can write, whoever runs the test.
-    QTest::newRow("fileWhereFolderExpected") << "plain" << "plain/log.txt";
-    QTest::newRow("folderAtTarget") << "log.txt/" << "log.txt";
-    QTest::newRow("missingFolder") << "" << "missing/log.txt";
+    QTest::newRow("file-where-folder-expected") << "plain" << "plain/log.txt";
+    QTest::newRow("folder-at-target") << "log.txt/" << "log.txt";
+    QTest::newRow("missing-folder") << "" << "missing/log.txt";
 }
 
 void tst_SaveLog::failureKeepsEarlierState()
@@ -246,12 +257,11 @@ void tst_SaveLog::failureKeepsEarlierState()
     const QStringList before = QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden);
 
     dialog.answer = dir->filePath(target);
-    QVERIFY(waitUntilWritten(saveOutputAsLog(nullptr, "A\r\n", Started, dialog, boxes, busy)));
+    QVERIFY(waitUntilWritten(
+        recordFailures(saveOutputAsLog(nullptr, "A\r\n", Started, dialog, busy))));
 
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].style, BoxStyle::Exclamation);
-    QCOMPARE(boxes.shown[0].title, QString("Finger Wumble"));
-    QVERIFY2(boxes.shown[0].text.contains(target), qPrintable(boxes.shown[0].text));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures[0].contains(target), qPrintable(failures[0]));
     QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden), before);
     if (!blocker.isEmpty() && !blocker.endsWith(u'/'))
         QCOMPARE(readAll(dir->filePath(blocker)), QByteArray("earlier"));
@@ -275,15 +285,13 @@ void tst_SaveLog::failedWriteKeepsEarlierFile()
 
     dialog.answer = dir->filePath("log.txt");
     QVERIFY(writeFile(dialog.answer, "earlier log"));
-    QVERIFY(waitUntilWritten(
-        saveOutputAsLog(nullptr, QString(1024 * 1024, u'x'), Started, dialog, boxes, busy)));
+    QVERIFY(waitUntilWritten(recordFailures(
+        saveOutputAsLog(nullptr, QString(1024 * 1024, u'x'), Started, dialog, busy))));
 
     QCOMPARE(readAll(dialog.answer), QByteArray("earlier log"));
-    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(failures.size(), 1);
     // The reason is the system's, not a shrug.
-    QVERIFY2(!boxes.shown[0].text.contains("Unknown"), qPrintable(boxes.shown[0].text));
-    QCOMPARE(boxes.shown[0].style, BoxStyle::Exclamation);
-    QCOMPARE(boxes.shown[0].title, QString("Finger Wumble"));
+    QVERIFY2(!failures[0].contains("Unknown"), qPrintable(failures[0]));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.txt"});
     QCOMPARE(busy.changes, (QList<bool>{true, false}));
 }
@@ -292,10 +300,10 @@ void tst_SaveLog::pathProblems_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("newFile") << "new.txt" << "";
-    QTest::newRow("existingFile") << "plain" << "";
-    QTest::newRow("missingFolder") << "missing/new.txt" << "does not exist";
-    QTest::newRow("fileAsFolder") << "plain/new.txt" << "is not a folder";
+    QTest::newRow("new-file") << "new.txt" << "";
+    QTest::newRow("existing-file") << "plain" << "";
+    QTest::newRow("missing-folder") << "missing/new.txt" << "does not exist";
+    QTest::newRow("file-as-folder") << "plain/new.txt" << "is not a folder";
     QTest::newRow("folder") << "folder" << "is a folder";
 }
 
@@ -318,7 +326,8 @@ void tst_SaveLog::eventLoopRunsDuringWrite()
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     HeldWrite held;
-    LogWriter writer(boxes, busy, nullptr, nullptr, held.function());
+    LogWriter writer(busy, nullptr, held.function());
+    recordFailures(&writer);
     QSignalSpy finished(&writer, &LogWriter::finished);
     const QString target = dir->filePath("log.txt");
     bool handledWhileWriting = false;
@@ -336,14 +345,14 @@ void tst_SaveLog::eventLoopRunsDuringWrite()
     QCOMPARE(finished.first().first().toBool(), true);
     QCOMPARE(readAll(target), expectedLog("A\r\n"));
     QCOMPARE(busy.changes, (QList<bool>{true, false}));
-    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(failures.size(), 0);
 }
 
 void tst_SaveLog::secondSaveRefusedWhileWriting()
 {
     QWidget window;
     HeldWrite held;
-    auto *writer = new LogWriter(boxes, busy, &window, &window, held.function());
+    auto *writer = new LogWriter(busy, &window, held.function());
     const QString first = dir->filePath("first.txt");
     const QString second = dir->filePath("second.txt");
     const QStringList buffer = LogFile::saveBuffer(LogFile::timestamp(Started), "A\r\n");
@@ -354,8 +363,8 @@ void tst_SaveLog::secondSaveRefusedWhileWriting()
     // the command does not even ask for a file.
     QVERIFY(!writer->write(second, buffer));
     dialog.answer = second;
-    QVERIFY(!saveOutputAsLog(&window, "B\r\n", Started, dialog, boxes, busy));
-    QVERIFY(!saveFileAs(&window, second, buffer, boxes, busy));
+    QVERIFY(!saveOutputAsLog(&window, "B\r\n", Started, dialog, busy));
+    QVERIFY(!saveFileAs(&window, second, buffer, busy));
     QVERIFY(dialog.offered.isEmpty());
 
     QSignalSpy finished(writer, &LogWriter::finished);
@@ -367,7 +376,7 @@ void tst_SaveLog::secondSaveRefusedWhileWriting()
     QCOMPARE(busy.changes, (QList<bool>{true, false}));
 
     // Once the write has ended the command works again.
-    QVERIFY(waitUntilWritten(saveOutputAsLog(&window, "B\r\n", Started, dialog, boxes, busy)));
+    QVERIFY(waitUntilWritten(saveOutputAsLog(&window, "B\r\n", Started, dialog, busy)));
     QCOMPARE(readAll(second), expectedLog("B\r\n"));
 }
 
@@ -379,12 +388,12 @@ void tst_SaveLog::ownerGoneMidWriteStillFinishes()
     const QString target = dir->filePath("log.txt");
     auto window = std::make_unique<QWidget>();
     const QStringList buffer = LogFile::saveBuffer(LogFile::timestamp(Started), pane);
-    QVERIFY(saveFileAs(window.get(), target, buffer, boxes, busy));
+    QVERIFY(recordFailures(saveFileAs(window.get(), target, buffer, busy)));
     window.reset();
 
     QCOMPARE(readAll(target), expectedLog(pane.toUtf8()));
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.txt"});
-    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(failures.size(), 0);
     QCOMPARE(busy.changes, QList<bool>{true});
 }
 

@@ -1,7 +1,7 @@
+#include "mail/maker.h"
 #include "mail/sendform.h"
 #include "mailtestserver.h"
 #include "platform/clipboard.h"
-#include "platform/maker.h"
 #include "scriptedmessageboxes.h"
 
 #include <QAction>
@@ -55,13 +55,13 @@ struct FormUnderTest
     FormUnderTest(quint16 port, MessageBoxes &boxes, Clipboard &clipboard)
         : form(loopback(port), boxes, clipboard)
     {
-        from = form.findChild<QLineEdit *>(QStringLiteral("txtfrom"));
-        to = form.findChild<QLineEdit *>(QStringLiteral("Text1"));
-        subject = form.findChild<QLineEdit *>(QStringLiteral("txtSubject"));
-        message = form.findChild<QPlainTextEdit *>(QStringLiteral("msgtext"));
-        send = form.findChild<QPushButton *>(QStringLiteral("SendBtn"));
-        cancel = form.findChild<QPushButton *>(QStringLiteral("CancelBtn"));
-        editMenu = form.findChild<QMenu *>(QStringLiteral("EditMenu"));
+        from = form.findChild<QLineEdit *>(QStringLiteral("fromEdit"));
+        to = form.findChild<QLineEdit *>(QStringLiteral("toEdit"));
+        subject = form.findChild<QLineEdit *>(QStringLiteral("subjectEdit"));
+        message = form.findChild<QPlainTextEdit *>(QStringLiteral("messageEdit"));
+        send = form.findChild<QPushButton *>(QStringLiteral("sendButton"));
+        cancel = form.findChild<QPushButton *>(QStringLiteral("cancelButton"));
+        editMenu = form.findChild<QMenu *>(QStringLiteral("editMenu"));
         form.show();
     }
 
@@ -178,18 +178,18 @@ void TestSendForm::opensWithFixedBoxesAndMenus()
         QCOMPARE(QApplication::focusWidget(), next);
     }
 
-    const QMenu *fileMenu = t.form.findChild<QMenu *>(QStringLiteral("FileMenu"));
+    const QMenu *fileMenu = t.form.findChild<QMenu *>(QStringLiteral("fileMenu"));
     QVERIFY(fileMenu);
     QCOMPARE(fileMenu->title(), QStringLiteral("&File"));
     QCOMPARE(visibleCaptions(fileMenu), (QStringList{"&Send", "-", "&Close"}));
     QCOMPARE(t.editMenu->title(), QStringLiteral("&Edit"));
     QCOMPARE(visibleCaptions(t.editMenu), (QStringList{"&Copy", "Cu&t", "&Paste"}));
     QCOMPARE(t.editMenu->actions().size(), 7);
-    QCOMPARE(t.action("mnuUndo")->text(), QStringLiteral("&Undo"));
-    QCOMPARE(t.action("mnuSelect")->text(), QStringLiteral("Select &All"));
-    QCOMPARE(t.action("CopyOption")->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
-    QCOMPARE(t.action("CutOption")->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
-    QCOMPARE(t.action("PasteOption")->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
+    QCOMPARE(t.action("undoAction")->text(), QStringLiteral("&Undo"));
+    QCOMPARE(t.action("selectAllAction")->text(), QStringLiteral("Select &All"));
+    QCOMPARE(t.action("copyAction")->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+    QCOMPARE(t.action("cutAction")->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
+    QCOMPARE(t.action("pasteAction")->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
 }
 
 void TestSendForm::sendChecks_data()
@@ -202,21 +202,21 @@ void TestSendForm::sendChecks_data()
     const QString noAddress = QStringLiteral("Please give your email address.");
     const QString invalid = QStringLiteral("Please enter a valid email address!");
     const QString noMessage = QStringLiteral("Please enter a message to send to Vorpel.");
-    const QString from = QStringLiteral("txtfrom");
-    const QString msg = QStringLiteral("msgtext");
+    const QString from = QStringLiteral("fromEdit");
+    const QString msg = QStringLiteral("messageEdit");
 
-    QTest::newRow("all_empty") << "" << "" << noAddress << from;
-    QTest::newRow("no_address") << "" << "hello" << noAddress << from;
-    QTest::newRow("at_without_dot") << "me@host" << "" << invalid << from;
-    QTest::newRow("dot_without_at") << "me.host" << "hello" << invalid << from;
-    QTest::newRow("blanks_only") << "   " << "hello" << invalid << from;
-    QTest::newRow("line_break_adds_header")
+    QTest::newRow("all-empty") << "" << "" << noAddress << from;
+    QTest::newRow("no-address") << "" << "hello" << noAddress << from;
+    QTest::newRow("at-without-dot") << "me@host" << "" << invalid << from;
+    QTest::newRow("dot-without-at") << "me.host" << "hello" << invalid << from;
+    QTest::newRow("blanks-only") << "   " << "hello" << invalid << from;
+    QTest::newRow("line-break-adds-header")
         << "me@host.org\r\nBcc: victim@example.org" << "hello" << invalid << from;
-    QTest::newRow("lone_lf") << "me@host.org\nRCPT TO:<x@y.z>" << "hello" << invalid << from;
+    QTest::newRow("lone-lf") << "me@host.org\nRCPT TO:<x@y.z>" << "hello" << invalid << from;
     QTest::newRow("tab") << "me@host.org\t" << "hello" << invalid << from;
-    QTest::newRow("no_message") << "me@host.org" << "" << noMessage << msg;
-    QTest::newRow("dot_before_at") << "first.last@host" << "hello" << "" << "";
-    QTest::newRow("message_of_blank_lines") << "me@host.org" << "  \n\n " << "" << "";
+    QTest::newRow("no-message") << "me@host.org" << "" << noMessage << msg;
+    QTest::newRow("dot-before-at") << "first.last@host" << "hello" << "" << "";
+    QTest::newRow("message-of-blank-lines") << "me@host.org" << "  \n\n " << "" << "";
 }
 
 void TestSendForm::sendChecks()
@@ -245,7 +245,7 @@ void TestSendForm::sendChecks()
     }
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown.first().text, complaint);
-    QCOMPARE(boxes.shown.first().style, BoxStyle::Exclamation);
+    QCOMPARE(boxes.shown.first().style, BoxStyle::Warning);
     QVERIFY(boxes.shown.first().title.isEmpty());
     QVERIFY(t.form.isVisible());
     QCOMPARE(t.form.focusWidget()->objectName(), focus);
@@ -278,9 +278,9 @@ void TestSendForm::failedSendKeepsEverythingTyped_data()
     QTest::addColumn<QString>("handler"); // empty: nothing listens
     QTest::addColumn<QString>("complaint");
 
-    QTest::newRow("nothing_listening")
+    QTest::newRow("nothing-listening")
         << "" << QStringLiteral("Unable to establish connection to SMTP server.");
-    QTest::newRow("recipient_refused")
+    QTest::newRow("recipient-refused")
         << "RefuseRecipients"
         << QStringLiteral("Your message could not be sent.\n\n"
                           "550 5.1.1 No mailbox here by that name");
@@ -308,7 +308,9 @@ void TestSendForm::failedSendKeepsEverythingTyped()
 
     QTRY_COMPARE_WITH_TIMEOUT(boxes.shown.size(), 1, 20000);
     QCOMPARE(boxes.shown.first().text, complaint);
-    QCOMPARE(boxes.shown.first().style, BoxStyle::Exclamation);
+    QCOMPARE(boxes.shown.first().style, BoxStyle::Warning);
+    QVERIFY(boxes.shown.first().title.isEmpty());
+    QCOMPARE(boxes.shown.first().parent.data(), &t.form);
     QVERIFY(t.form.isVisible());
     QVERIFY(t.send->isEnabled());
     QCOMPARE(t.from->text(), QStringLiteral("reader@example.org"));
@@ -325,14 +327,14 @@ void TestSendForm::closeQuestion_data()
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closed");
 
-    QTest::newRow("untouched_cancel") << false << "cancel" << BoxAnswer::Yes << false << true;
-    QTest::newRow("untouched_window_close")
+    QTest::newRow("untouched-cancel") << false << "cancel" << BoxAnswer::Yes << false << true;
+    QTest::newRow("untouched-window-close")
         << false << "window" << BoxAnswer::Yes << false << true;
-    QTest::newRow("edited_cancel_yes") << true << "cancel" << BoxAnswer::Yes << true << true;
-    QTest::newRow("edited_cancel_no") << true << "cancel" << BoxAnswer::No << true << false;
-    QTest::newRow("edited_menu_close_no") << true << "menu" << BoxAnswer::No << true << false;
-    QTest::newRow("edited_menu_close_yes") << true << "menu" << BoxAnswer::Yes << true << true;
-    QTest::newRow("edited_window_close_no")
+    QTest::newRow("edited-cancel-yes") << true << "cancel" << BoxAnswer::Yes << true << true;
+    QTest::newRow("edited-cancel-no") << true << "cancel" << BoxAnswer::No << true << false;
+    QTest::newRow("edited-menu-close-no") << true << "menu" << BoxAnswer::No << true << false;
+    QTest::newRow("edited-menu-close-yes") << true << "menu" << BoxAnswer::Yes << true << true;
+    QTest::newRow("edited-window-close-no")
         << true << "window" << BoxAnswer::No << true << false;
 }
 
@@ -356,7 +358,7 @@ void TestSendForm::closeQuestion()
     if (how == QLatin1String("cancel"))
         QTest::mouseClick(t.cancel, Qt::LeftButton);
     else if (how == QLatin1String("menu"))
-        t.action("CloseOption")->trigger();
+        t.action("closeAction")->trigger();
     else
         t.form.close();
 
@@ -381,9 +383,9 @@ void TestSendForm::editMenuRules_data()
     QTest::addColumn<bool>("paste");
 
     // The menu looks at the message box alone, whatever is selected in the From box.
-    QTest::newRow("from_selected_only") << true << false << false << false << false;
-    QTest::newRow("message_selected") << false << true << false << true << false;
-    QTest::newRow("clipboard_text") << true << false << true << false << true;
+    QTest::newRow("from-selected-only") << true << false << false << false << false;
+    QTest::newRow("message-selected") << false << true << false << true << false;
+    QTest::newRow("clipboard-text") << true << false << true << false << true;
     QTest::newRow("both") << false << true << true << true << true;
 }
 
@@ -411,9 +413,9 @@ void TestSendForm::editMenuRules()
 
     t.openEditMenu();
     QCOMPARE(t.form.focusWidget(), t.message);
-    QCOMPARE(t.action("CopyOption")->isEnabled(), copyCut);
-    QCOMPARE(t.action("CutOption")->isEnabled(), copyCut);
-    QCOMPARE(t.action("PasteOption")->isEnabled(), paste);
+    QCOMPARE(t.action("copyAction")->isEnabled(), copyCut);
+    QCOMPARE(t.action("cutAction")->isEnabled(), copyCut);
+    QCOMPARE(t.action("pasteAction")->isEnabled(), paste);
 }
 
 void TestSendForm::copyCutPasteThroughTheirKeys()
@@ -461,8 +463,8 @@ void TestSendForm::copyCutPasteThroughTheirKeys()
     // was last opened (nothing selected, nothing on the clipboard).
     clipboard.clear();
     t.openEditMenu();
-    QVERIFY(!t.action("CutOption")->isEnabled());
-    QVERIFY(!t.action("PasteOption")->isEnabled());
+    QVERIFY(!t.action("cutAction")->isEnabled());
+    QVERIFY(!t.action("pasteAction")->isEnabled());
     t.message->selectAll();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(t.message->toPlainText(), QString());

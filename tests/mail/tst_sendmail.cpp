@@ -1,8 +1,7 @@
 #include "mail/maillayout.h"
+#include "mail/maker.h"
 #include "mail/sendmail.h"
 #include "mailtestserver.h"
-#include "platform/maker.h"
-#include "scriptedmessageboxes.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -64,18 +63,22 @@ struct SendResult
 {
     bool finished = false;
     bool delivered = false;
+    QStringList failures; // what the sender reported for the user
 };
 
-SendResult sendMail(const MailServer &server, MessageBoxes &boxes, const QString &text,
+SendResult sendMail(const MailServer &server, const QString &text,
                     const QString &recipient = makerMailbox())
 {
-    SendMail mail(server, boxes, nullptr);
+    SendMail mail(server);
+    QSignalSpy failed(&mail, &SendMail::failed);
     QSignalSpy finished(&mail, &SendMail::finished);
     mail.start(recipient, Sender, Subject, text + CrLf);
     SendResult result;
     result.finished = finished.wait(30000);
     if (result.finished)
         result.delivered = finished.first().first().toBool();
+    for (const QList<QVariant> &arguments : std::as_const(failed))
+        result.failures << arguments.first().toString();
     return result;
 }
 
@@ -92,8 +95,8 @@ private slots:
     void dotLinesArriveIntact_data();
     void dotLinesArriveIntact();
     void toLineNamesTheMakerWhateverTheRecipient();
-    void unreachableServerGivesOneBoxAndNoMessage_data();
-    void unreachableServerGivesOneBoxAndNoMessage();
+    void unreachableServerFailsOnceAndSendsNothing_data();
+    void unreachableServerFailsOnceAndSendsNothing();
     void failureAfterConnectingIsReported_data();
     void failureAfterConnectingIsReported();
     void offeredStartTlsIsTakenUp();
@@ -114,12 +117,12 @@ void TestSendMail::receivedByteForByte_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("pieces");
 
-    QTest::newRow("2chars") << messageText(2) << QList<int>{6};
-    QTest::newRow("1019chars") << messageText(1019) << QList<int>{1023};
-    QTest::newRow("1020chars") << messageText(1020) << QList<int>{1024, 0};
-    QTest::newRow("2045chars_crlf_split") << messageText(2045) << QList<int>{1024, 1024, 1};
+    QTest::newRow("2-chars") << messageText(2) << QList<int>{6};
+    QTest::newRow("1019-chars") << messageText(1019) << QList<int>{1023};
+    QTest::newRow("1020-chars") << messageText(1020) << QList<int>{1024, 0};
+    QTest::newRow("2045-chars-crlf-split") << messageText(2045) << QList<int>{1024, 1024, 1};
     // Pieces are counted in characters, not in the bytes they become on the wire.
-    QTest::newRow("1020chars_accented")
+    QTest::newRow("1020-chars-accented")
         << messageText(1020, QChar(0xE0)) << QList<int>{1024, 0};
     // A character outside the BMP takes two code units; wherever the cut between the first two
     // pieces falls, before it, through it or after it, the server receives it whole.
@@ -127,7 +130,7 @@ void TestSendMail::receivedByteForByte_data()
     for (int at = 1019; at <= 1023; ++at) {
         const QString text = messageText(at) + astral + QStringLiteral("tail");
         const int rest = int(text.size()) + 4 - 1024; // CR LF before and after the text
-        QTest::addRow("astral_at_%d", at) << text << QList<int>{1024, rest};
+        QTest::addRow("astral-at-%d", at) << text << QList<int>{1024, rest};
     }
 }
 
@@ -142,11 +145,10 @@ void TestSendMail::receivedByteForByte()
     QCOMPARE(pieceLengths, pieces);
 
     const qsizetype before = capture->messages().size();
-    ScriptedMessageBoxes boxes;
-    const SendResult result = sendMail(loopback(capture->port()), boxes, text);
+    const SendResult result = sendMail(loopback(capture->port()), text);
     QVERIFY(result.finished);
-    QVERIFY2(result.delivered, qPrintable(boxes.shown.value(0).text));
-    QCOMPARE(boxes.shown.size(), 0);
+    QVERIFY2(result.delivered, qPrintable(result.failures.value(0)));
+    QCOMPARE(result.failures.size(), 0);
 
     const QList<QByteArray> messages = capture->messages();
     QCOMPARE(messages.size(), before + 1);
@@ -161,10 +163,10 @@ void TestSendMail::dotLinesArriveIntact_data()
 {
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("lone_dot_line") << QStringLiteral("first\r\n.\r\nlast");
-    QTest::newRow("message_is_a_dot") << QStringLiteral(".");
-    QTest::newRow("two_dots") << QStringLiteral("..\r\n...");
-    QTest::newRow("dot_then_text") << QStringLiteral(".signature follows\r\n. \r\n.x");
+    QTest::newRow("lone-dot-line") << QStringLiteral("first\r\n.\r\nlast");
+    QTest::newRow("message-is-a-dot") << QStringLiteral(".");
+    QTest::newRow("two-dots") << QStringLiteral("..\r\n...");
+    QTest::newRow("dot-then-text") << QStringLiteral(".signature follows\r\n. \r\n.x");
 }
 
 void TestSendMail::dotLinesArriveIntact()
@@ -172,8 +174,7 @@ void TestSendMail::dotLinesArriveIntact()
     QFETCH(QString, text);
 
     const qsizetype before = capture->messages().size();
-    ScriptedMessageBoxes boxes;
-    const SendResult result = sendMail(loopback(capture->port()), boxes, text);
+    const SendResult result = sendMail(loopback(capture->port()), text);
     QVERIFY(result.finished);
     QVERIFY(result.delivered);
 
@@ -186,9 +187,8 @@ void TestSendMail::toLineNamesTheMakerWhateverTheRecipient()
 {
     const QString elsewhere = QStringLiteral("someone.else@example.net");
     const qsizetype before = capture->messages().size();
-    ScriptedMessageBoxes boxes;
     const SendResult result =
-        sendMail(loopback(capture->port()), boxes, QStringLiteral("hello"), elsewhere);
+        sendMail(loopback(capture->port()), QStringLiteral("hello"), elsewhere);
     QVERIFY(result.delivered);
 
     const QList<QByteArray> messages = capture->messages();
@@ -198,15 +198,15 @@ void TestSendMail::toLineNamesTheMakerWhateverTheRecipient()
     QCOMPARE(capture->envelope(int(before)), (QStringList{Sender, elsewhere}));
 }
 
-void TestSendMail::unreachableServerGivesOneBoxAndNoMessage_data()
+void TestSendMail::unreachableServerFailsOnceAndSendsNothing_data()
 {
     QTest::addColumn<bool>("listening");
 
-    QTest::newRow("nothing_listening") << false;
-    QTest::newRow("server_never_greets") << true;
+    QTest::newRow("nothing-listening") << false;
+    QTest::newRow("server-never-greets") << true;
 }
 
-void TestSendMail::unreachableServerGivesOneBoxAndNoMessage()
+void TestSendMail::unreachableServerFailsOnceAndSendsNothing()
 {
     QFETCH(bool, listening);
 
@@ -224,15 +224,11 @@ void TestSendMail::unreachableServerGivesOneBoxAndNoMessage()
         });
     }
 
-    ScriptedMessageBoxes boxes;
-    const SendResult result = sendMail(loopback(port, 1), boxes, QStringLiteral("hello"));
+    const SendResult result = sendMail(loopback(port, 1), QStringLiteral("hello"));
     QVERIFY(result.finished);
     QVERIFY(!result.delivered);
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown.first().text,
-             QStringLiteral("Unable to establish connection to SMTP server."));
-    QCOMPARE(boxes.shown.first().style, BoxStyle::Exclamation);
-    QVERIFY(boxes.shown.first().title.isEmpty());
+    QCOMPARE(result.failures,
+             QStringList{QStringLiteral("Unable to establish connection to SMTP server.")});
     QCOMPARE(receivedBySilent, QByteArray());
 }
 
@@ -241,15 +237,15 @@ void TestSendMail::failureAfterConnectingIsReported_data()
     QTest::addColumn<QString>("handler");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("recipient_refused")
+    QTest::newRow("recipient-refused")
         << QStringLiteral("RefuseRecipients")
         << QStringLiteral("550 5.1.1 No mailbox here by that name");
-    QTest::newRow("sender_refused")
+    QTest::newRow("sender-refused")
         << QStringLiteral("RefuseSenders") << QStringLiteral("553 5.7.1 Sender address rejected");
-    QTest::newRow("dropped_after_data")
+    QTest::newRow("dropped-after-data")
         << QStringLiteral("DropInData")
         << QStringLiteral("The connection to the mail server was lost.");
-    QTest::newRow("message_never_answered")
+    QTest::newRow("message-never-answered")
         << QStringLiteral("HoldData") << QStringLiteral("The mail server did not answer in time.");
 }
 
@@ -260,17 +256,15 @@ void TestSendMail::failureAfterConnectingIsReported()
 
     MailTestServer server(handler);
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    ScriptedMessageBoxes boxes;
     const SendResult result =
-        sendMail(loopback(server.port(), 2), boxes, QStringLiteral("hello"));
+        sendMail(loopback(server.port(), 2), QStringLiteral("hello"));
     QVERIFY(result.finished);
     QVERIFY(!result.delivered);
-    QCOMPARE(boxes.shown.size(), 1);
-    const QString text = boxes.shown.first().text;
+    QCOMPARE(result.failures.size(), 1);
+    const QString text = result.failures.first();
     QVERIFY2(text.startsWith(QStringLiteral("Your message could not be sent.\n\n")),
              qPrintable(text));
     QVERIFY2(text.contains(reason), qPrintable(text));
-    QCOMPARE(boxes.shown.first().style, BoxStyle::Exclamation);
     QCOMPARE(server.messages().size(), 0);
 }
 
@@ -280,13 +274,11 @@ void TestSendMail::offeredStartTlsIsTakenUp()
     // to secure the session, refuse the certificate, and send nothing in the clear instead.
     MailTestServer server(QStringLiteral("Capture"), true);
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    ScriptedMessageBoxes boxes;
-    const SendResult result = sendMail(loopback(server.port()), boxes, QStringLiteral("hello"));
+    const SendResult result = sendMail(loopback(server.port()), QStringLiteral("hello"));
     QVERIFY(result.finished);
     QVERIFY(!result.delivered);
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown.first().text,
-             QStringLiteral("Unable to establish connection to SMTP server."));
+    QCOMPARE(result.failures,
+             QStringList{QStringLiteral("Unable to establish connection to SMTP server.")});
     QCOMPARE(server.messages().size(), 0);
 }
 
@@ -296,14 +288,14 @@ void TestSendMail::destroyedWhileSendingGivesUp()
     // holding the exit for the server's time-out, and reports nothing to a closing program.
     MailTestServer server(QStringLiteral("HoldData"));
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    ScriptedMessageBoxes boxes;
-    auto mail = std::make_unique<SendMail>(loopback(server.port(), 300), boxes, nullptr);
+    auto mail = std::make_unique<SendMail>(loopback(server.port(), 300));
     QSignalSpy ended(mail.get(), &SendMail::transactionEnded);
+    QSignalSpy failed(mail.get(), &SendMail::failed);
     mail->start(makerMailbox(), Sender, Subject, QStringLiteral("held\r\n"));
     QVERIFY(mail->isRunning());
     QVERIFY(!ended.wait(500)); // still held by the server
     mail.reset();
-    QCOMPARE(boxes.shown.size(), 0);
+    QCOMPARE(failed.size(), 0);
     server.release();
 }
 

@@ -28,7 +28,7 @@ void TestMessageBoxes::textIsShownAsWritten()
         box->button(QMessageBox::Ok)->click();
     });
     QtMessageBoxes boxes;
-    QCOMPARE(boxes.show(nullptr, text, BoxStyle::Exclamation), BoxAnswer::Ok);
+    QCOMPARE(boxes.show(nullptr, text, BoxStyle::Warning), BoxAnswer::Ok);
     QCOMPARE(shown, text);
     QCOMPARE(format, Qt::PlainText);
 }

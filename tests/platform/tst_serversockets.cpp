@@ -69,7 +69,7 @@ void TestServerSockets::peerAddressIsPlain_data()
     QTest::addColumn<QHostAddress>("listenOn");
     QTest::addColumn<QHostAddress>("callFrom");
     QTest::addColumn<QString>("address");
-    QTest::newRow("ipv4OnDualStack") << QHostAddress(QHostAddress::Any)
+    QTest::newRow("ipv4-on-dual-stack") << QHostAddress(QHostAddress::Any)
                                      << QHostAddress(QHostAddress::LocalHost) << "127.0.0.1";
     QTest::newRow("ipv4") << QHostAddress(QHostAddress::LocalHost)
                           << QHostAddress(QHostAddress::LocalHost) << "127.0.0.1";

@@ -33,7 +33,7 @@ void TestSmtpClient::dateText_data()
                          << "Sun, 13 Dec 2026 19:45:07 +0000";
     QTest::newRow("east") << QDateTime(day, QTime(0, 0), QTimeZone(3600))
                           << "Sun, 13 Dec 2026 00:00:00 +0100";
-    QTest::newRow("west_half_hour") << QDateTime(QDate(2027, 1, 4), QTime(9, 5, 3),
+    QTest::newRow("west-half-hour") << QDateTime(QDate(2027, 1, 4), QTime(9, 5, 3),
                                                  QTimeZone(-(3 * 3600 + 1800)))
                                     << "Mon, 04 Jan 2027 09:05:03 -0330";
 }
@@ -68,10 +68,10 @@ void TestSmtpClient::unsafeAddressesNeverReachTheServer_data()
     QTest::addColumn<QString>("sender");
     QTest::addColumn<QString>("recipient");
 
-    QTest::newRow("sender_crlf") << "me@host.org>\r\nRCPT TO:<other@host.org"
+    QTest::newRow("sender-crlf") << "me@host.org>\r\nRCPT TO:<other@host.org"
                                  << "you@host.org";
-    QTest::newRow("recipient_lf") << "me@host.org" << "you@host.org>\nDATA";
-    QTest::newRow("no_recipient") << "me@host.org" << "";
+    QTest::newRow("recipient-lf") << "me@host.org" << "you@host.org>\nDATA";
+    QTest::newRow("no-recipient") << "me@host.org" << "";
 }
 
 void TestSmtpClient::unsafeAddressesNeverReachTheServer()

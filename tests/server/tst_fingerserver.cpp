@@ -1,5 +1,5 @@
 #include "server/fingerserver.h"
-#include "server/fingervalues.h"
+#include "profile/fingervalues.h"
 #include "scriptedpeernames.h"
 #include "server_fingercaller.h"
 
@@ -29,10 +29,10 @@ struct Fixture
     explicit Fixture(const QString &description = u"Plan: nothing."_s,
                      const QHostAddress &address = QHostAddress::LocalHost)
     {
-        values.UserRealName = Name;
-        values.UserEmail = Email;
-        values.UserHomepage = Homepage;
-        values.UserDescription = description;
+        values.realName = Name;
+        values.email = Email;
+        values.homepage = Homepage;
+        values.description = description;
         QObject::connect(&server, &FingerServer::callerLogged, &server,
                          [this](const QString &line) { log.append(line); });
         server.buildStartupReply();
@@ -85,14 +85,14 @@ void TestFingerServer::replyOnTheWire_data()
 
     const QString plan = u"Plan:\r\nnothing"_s;
     QTest::newRow("user") << plan << "user\r\n"_ba << QByteArray();
-    QTest::newRow("emptyLine") << plan << "\r\n"_ba << QByteArray();
-    QTest::newRow("longForm") << plan << "/W user\r\n"_ba << QByteArray();
-    QTest::newRow("partOfRequest") << plan << "/W "_ba << "user\r\n"_ba;
-    QTest::newRow("bigReplyRequestInTwoPieces")
+    QTest::newRow("empty-line") << plan << "\r\n"_ba << QByteArray();
+    QTest::newRow("long-form") << plan << "/W user\r\n"_ba << QByteArray();
+    QTest::newRow("part-of-request") << plan << "/W "_ba << "user\r\n"_ba;
+    QTest::newRow("big-reply-request-in-two-pieces")
         << QString(200 * 1024, u'x') << "/W "_ba << "user\r\n"_ba;
-    QTest::newRow("megabytesOfRequest") << plan << QByteArray(4 * 1024 * 1024, 'r')
+    QTest::newRow("megabytes-of-request") << plan << QByteArray(4 * 1024 * 1024, 'r')
                                         << QByteArray(1024 * 1024, 's');
-    QTest::newRow("nonAsciiProfile") << u"Grüße ☃"_s << "user\r\n"_ba << QByteArray();
+    QTest::newRow("non-ascii-profile") << u"Grüße ☃"_s << "user\r\n"_ba << QByteArray();
 }
 
 void TestFingerServer::replyOnTheWire()
@@ -194,12 +194,12 @@ void TestFingerServer::logLineWaitsForTheName_data()
     QTest::addColumn<bool>("answersLate"); // after the line had to be written
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("nameInTime") << 60000 << u"caller.example"_s << false
+    QTest::newRow("name-in-time") << 60000 << u"caller.example"_s << false
                                 << u"Being fingered by caller.example"_s;
-    QTest::newRow("noName") << 60000 << QString() << false << u"Being fingered by 127.0.0.1"_s;
-    QTest::newRow("nameNotShownAsIs") << 60000 << u"evil\x1b[2J.example"_s << false
+    QTest::newRow("no-name") << 60000 << QString() << false << u"Being fingered by 127.0.0.1"_s;
+    QTest::newRow("name-not-shown-as-is") << 60000 << u"evil\x1b[2J.example"_s << false
                                       << u"Being fingered by 127.0.0.1"_s;
-    QTest::newRow("nameTooLate") << 200 << u"caller.example"_s << true
+    QTest::newRow("name-too-late") << 200 << u"caller.example"_s << true
                                  << u"Being fingered by 127.0.0.1"_s;
 }
 

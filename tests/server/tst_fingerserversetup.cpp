@@ -1,8 +1,8 @@
+#include "profile/fingervalues.h"
 #include "scriptedmessageboxes.h"
 #include "server/fingerreply.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
-#include "server/fingervalues.h"
 #include "server_fingercaller.h"
 
 #include <QLineEdit>
@@ -17,18 +17,18 @@ namespace {
 FingerValues storedProfile()
 {
     FingerValues values;
-    values.UserRealName = u"Ann"_s;
-    values.UserEmail = u"ann@example.org"_s;
-    values.UserHomepage = u"http://example.org/"_s;
-    values.UserDescription = u"line one\r\nline two"_s;
-    values.FingerInfo = u"the reply of start-up"_s;
+    values.realName = u"Ann"_s;
+    values.email = u"ann@example.org"_s;
+    values.homepage = u"http://example.org/"_s;
+    values.description = u"line one\r\nline two"_s;
+    values.reply = u"the reply of start-up"_s;
     return values;
 }
 
 QStringList profileOf(const FingerValues &values)
 {
-    return {values.UserRealName, values.UserEmail, values.UserHomepage, values.UserDescription,
-            values.FingerInfo};
+    return {values.realName, values.email, values.homepage, values.description,
+            values.reply};
 }
 
 } // namespace
@@ -51,7 +51,7 @@ private slots:
 void TestFingerServerSetup::loadsTheProfile()
 {
     FingerValues values = storedProfile();
-    values.UserHomepage.clear();
+    values.homepage.clear();
     ScriptedMessageBoxes boxes;
     FingerServerSetup dialog(values, boxes);
     QCOMPARE(dialog.windowTitle(), u"Finger Server Setup"_s);
@@ -73,27 +73,27 @@ void TestFingerServerSetup::ok_data()
                         u"line one\r\nline two"_s,
                         u"Name: Ann\r\nEmail: ann@example.org\r\nWWW: http://example.org/\r\n"
                         "\r\nline one\r\nline two"_s};
-    QTest::newRow("spacesOnlyEmailKept")
+    QTest::newRow("spaces-only-email-kept")
         << QStringList {QString(), u"  "_s, QString(), QString()}
         << QStringList {u"Ann"_s, u"  "_s, u"http://example.org/"_s, u"line one\r\nline two"_s,
                         u"Name: Ann\r\nEmail:   \r\nWWW: http://example.org/\r\n"
                         "\r\nline one\r\nline two"_s};
-    QTest::newRow("emptyEmailDropsLine")
+    QTest::newRow("empty-email-drops-line")
         << QStringList {QString(), u""_s, QString(), QString()}
         << QStringList {u"Ann"_s, u"ann@example.org"_s, u"http://example.org/"_s,
                         u"line one\r\nline two"_s,
                         u"Name: Ann\r\nWWW: http://example.org/\r\n\r\nline one\r\nline two"_s};
-    QTest::newRow("bareHttpWithSpacesDropped")
+    QTest::newRow("bare-http-with-spaces-dropped")
         << QStringList {QString(), QString(), u" http:// "_s, QString()}
         << QStringList {u"Ann"_s, u"ann@example.org"_s, u"http://example.org/"_s,
                         u"line one\r\nline two"_s,
                         u"Name: Ann\r\nEmail: ann@example.org\r\n\r\nline one\r\nline two"_s};
-    QTest::newRow("spacesOnlyDescriptionDropped")
+    QTest::newRow("spaces-only-description-dropped")
         << QStringList {QString(), QString(), QString(), u"   "_s}
         << QStringList {u"Ann"_s, u"ann@example.org"_s, u"http://example.org/"_s,
                         u"line one\r\nline two"_s,
                         u"Name: Ann\r\nEmail: ann@example.org\r\nWWW: http://example.org/\r\n"_s};
-    QTest::newRow("typedLinesBecomeCrLf")
+    QTest::newRow("typed-lines-become-cr-lf")
         << QStringList {u"Jürgen"_s, QString(), QString(), u"eins\nzwei ☃"_s}
         << QStringList {u"Jürgen"_s, u"ann@example.org"_s, u"http://example.org/"_s,
                         u"eins\r\nzwei ☃"_s,
@@ -215,7 +215,7 @@ void TestFingerServerSetup::typingSurvivesReactivation()
 void TestFingerServerSetup::callersAnsweredWhileOpen()
 {
     FingerValues values = storedProfile();
-    values.FingerInfo.clear();
+    values.reply.clear();
     FingerServer server(values);
     server.buildStartupReply();
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));

@@ -1,8 +1,8 @@
 #include "shell/fingerwindow.h"
 
 #include "mail/sendform.h"
+#include "profile/fingervalues.h"
 #include "server/fingerserversetup.h"
-#include "server/fingervalues.h"
 
 #include "shell_windowfixture.h"
 
@@ -57,14 +57,14 @@ void TestAccessibleNames::mainWindowControls_data()
 {
     QTest::addColumn<QByteArray>("control");
     QTest::addColumn<QString>("name");
-    QTest::newRow("host-box") << QByteArray("text2") << "Hostname:";
-    QTest::newRow("username-box") << QByteArray("Text3") << "Username (optional):";
-    QTest::newRow("short-finger") << QByteArray("Command1") << "Short Finger";
-    QTest::newRow("long-finger") << QByteArray("Command3") << "Long Finger";
-    QTest::newRow("output-pane") << QByteArray("text1") << "Output";
+    QTest::newRow("host-box") << QByteArray("hostCombo") << "Hostname:";
+    QTest::newRow("username-box") << QByteArray("userEdit") << "Username (optional):";
+    QTest::newRow("short-finger") << QByteArray("shortButton") << "Short Finger";
+    QTest::newRow("long-finger") << QByteArray("longButton") << "Long Finger";
+    QTest::newRow("output-pane") << QByteArray("outputPane") << "Output";
     // The status line's label speaks its text, so a reader hears each new status.
     QTest::newRow("status-line")
-        << QByteArray("StatusBar1") << "Finger Wumble is ready for action!";
+        << QByteArray("statusLabel") << "Finger Wumble is ready for action!";
 }
 
 void TestAccessibleNames::mainWindowControls()
@@ -98,10 +98,10 @@ void TestAccessibleNames::mailFormBoxes()
     ScriptedMessageBoxes boxes;
     SystemClipboard clipboard;
     SendForm form(MailServer{}, boxes, clipboard);
-    QCOMPARE(nameOf(child(&form, "Text1")), QStringLiteral("To:"));
-    QCOMPARE(nameOf(child(&form, "txtSubject")), QStringLiteral("Subject:"));
-    QCOMPARE(nameOf(child(&form, "txtfrom")), QStringLiteral("From:"));
-    QCOMPARE(nameOf(child(&form, "msgtext")), QStringLiteral("Message"));
+    QCOMPARE(nameOf(child(&form, "toEdit")), QStringLiteral("To:"));
+    QCOMPARE(nameOf(child(&form, "subjectEdit")), QStringLiteral("Subject:"));
+    QCOMPARE(nameOf(child(&form, "fromEdit")), QStringLiteral("From:"));
+    QCOMPARE(nameOf(child(&form, "messageEdit")), QStringLiteral("Message"));
     everyControlIsNamed(&form);
 }
 

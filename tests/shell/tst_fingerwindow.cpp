@@ -4,8 +4,8 @@
 #include "shell/panetext.h"
 
 #include "client/fingerquery.h"
+#include "mail/maker.h"
 #include "mail/sendform.h"
-#include "platform/maker.h"
 #include "platform/twips.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"
@@ -138,6 +138,8 @@ private slots:
     void accessKeysAreUnique();
     void accessKeysOpenMenuAndStartQuery();
     void saveAndPrintTakeThePane();
+    void saveAndPrintFailuresAreShown_data();
+    void saveAndPrintFailuresAreShown();
     void printShowsThePanesLines_data();
     void printShowsThePanesLines();
     void boundedPaneIsWhatIsCopiedAndSaved();
@@ -175,8 +177,8 @@ void TestFingerWindow::startupLines()
              qPrintable(text));
     QCOMPARE(window.statusText(), QStringLiteral("Finger Wumble is ready for action!"));
     QVERIFY(!window.isBusy());
-    QVERIFY(window.findChild<QPushButton *>(QStringLiteral("Command1"))->isEnabled());
-    QVERIFY(window.findChild<QPushButton *>(QStringLiteral("Command3"))->isEnabled());
+    QVERIFY(window.findChild<QPushButton *>(QStringLiteral("shortButton"))->isEnabled());
+    QVERIFY(window.findChild<QPushButton *>(QStringLiteral("longButton"))->isEnabled());
 }
 
 void TestFingerWindow::emptyHostIsRefused()
@@ -190,7 +192,7 @@ void TestFingerWindow::emptyHostIsRefused()
 
     QCOMPARE(fixture.boxes.shown.size(), 1);
     QCOMPARE(fixture.boxes.shown[0].text, QStringLiteral("Please enter a Host name"));
-    QCOMPARE(fixture.boxes.shown[0].style, BoxStyle::Exclamation);
+    QCOMPARE(fixture.boxes.shown[0].style, BoxStyle::Warning);
     QCOMPARE(fixture.boxes.shown[0].title, QStringLiteral("Finger Wumble"));
     QCOMPARE(window.statusText(), QStringLiteral("Please enter a Host name"));
     QVERIFY(!window.isBusy());
@@ -247,12 +249,12 @@ void TestFingerWindow::enterStartsShortFinger_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::newRow("host-box") << "text2" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("host-box") << "hostCombo" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
     QTest::newRow("host-box-shift")
-        << "text2" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        << "hostCombo" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier);
     QTest::newRow("host-box-keypad")
-        << "text2" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
-    QTest::newRow("user-box") << "Text3" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        << "hostCombo" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("user-box") << "userEdit" << int(Qt::Key_Return) << Qt::KeyboardModifiers();
 }
 
 void TestFingerWindow::enterStartsShortFinger()
@@ -264,7 +266,7 @@ void TestFingerWindow::enterStartsShortFinger()
     fixture.services.fingerPort = closedLoopbackPort();
     FingerWindow &window = fixture.window();
     window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
-    QVERIFY(giveFocus(box == QLatin1String("text2") ? static_cast<QWidget *>(window.hostBox())
+    QVERIFY(giveFocus(box == QLatin1String("hostCombo") ? static_cast<QWidget *>(window.hostBox())
                                                     : window.userBox()));
 
     pressKey(key, modifiers);
@@ -331,7 +333,7 @@ void TestFingerWindow::statusLineShowsPlainText()
     window.hostBox()->setEditText(QStringLiteral("<u>x</u>"));
     window.shortFinger();
     QCOMPARE(window.statusText(), QStringLiteral("Connecting to <u>x</u>"));
-    const auto *status = window.findChild<QLabel *>(QStringLiteral("StatusBar1"));
+    const auto *status = window.findChild<QLabel *>(QStringLiteral("statusLabel"));
     QVERIFY(status);
     QCOMPARE(status->textFormat(), Qt::PlainText);
     QTRY_VERIFY(!window.isBusy());
@@ -351,10 +353,10 @@ void TestFingerWindow::paneFillsWindowOnResize()
 void TestFingerWindow::escapeCancelsRunningQuery_data()
 {
     QTest::addColumn<QString>("focus"); // object name of the widget that has the focus
-    QTest::newRow("host-box") << "text2";
-    QTest::newRow("user-box") << "Text3";
-    QTest::newRow("short-button") << "Command1";
-    QTest::newRow("pane") << "text1";
+    QTest::newRow("host-box") << "hostCombo";
+    QTest::newRow("user-box") << "userEdit";
+    QTest::newRow("short-button") << "shortButton";
+    QTest::newRow("pane") << "outputPane";
 }
 
 // A server that never stops sending keeps a query running; Escape ends it and keeps the answer.
@@ -419,7 +421,7 @@ void TestFingerWindow::hostShownWithControlsVisible()
     QCOMPARE(window.statusText(), QStringLiteral("Connecting to ") + shown);
     QTRY_COMPARE(window.statusText(), QStringLiteral("Error trying to connect to ") + shown);
     QCOMPARE(window.hostBox()->itemText(0), host);
-    auto *status = window.findChild<QLabel *>(QStringLiteral("StatusBar1"));
+    auto *status = window.findChild<QLabel *>(QStringLiteral("statusLabel"));
     QVERIFY(status->textFormat() == Qt::PlainText || !Qt::mightBeRichText(status->text()));
 }
 
@@ -496,7 +498,7 @@ void TestFingerWindow::historyAndProfileSurviveRestart()
     fixture.services.fingerPort = closedLoopbackPort();
     {
         FingerWindow &window = fixture.window();
-        window.fingerValues().UserRealName = QStringLiteral("Ann");
+        window.fingerValues().realName = QStringLiteral("Ann");
         for (const char *host : {"127.0.0.1", "localhost", "127.0.0.1", "::1"}) {
             window.hostBox()->setEditText(QString::fromLatin1(host));
             window.shortFinger();
@@ -516,7 +518,7 @@ void TestFingerWindow::historyAndProfileSurviveRestart()
         entries << again.hostBox()->itemText(i);
     QCOMPARE(entries, (QStringList{"::1", "localhost", "127.0.0.1"}));
     QCOMPARE(again.hostBox()->currentText(), QStringLiteral("::1"));
-    QCOMPARE(again.fingerValues().UserRealName, QStringLiteral("Ann"));
+    QCOMPARE(again.fingerValues().realName, QStringLiteral("Ann"));
 }
 
 // A settings file with a line QSettings cannot read is written like any other; a file that
@@ -525,10 +527,10 @@ void TestFingerWindow::exitTellsOnlyRealStoreFailures_data()
 {
     QTest::addColumn<bool>("byExitCommand");
     QTest::addColumn<bool>("writable");
-    QTest::newRow("closeUnreadableLine") << false << true;
-    QTest::newRow("exitUnreadableLine") << true << true;
-    QTest::newRow("closeUnwritable") << false << false;
-    QTest::newRow("exitUnwritable") << true << false;
+    QTest::newRow("close-unreadable-line") << false << true;
+    QTest::newRow("exit-unreadable-line") << true << true;
+    QTest::newRow("close-unwritable") << false << false;
+    QTest::newRow("exit-unwritable") << true << false;
 }
 
 void TestFingerWindow::exitTellsOnlyRealStoreFailures()
@@ -548,9 +550,9 @@ void TestFingerWindow::exitTellsOnlyRealStoreFailures()
 
     FingerWindow &window = fixture.window();
     QSignalSpy ended(&window, &FingerWindow::programEnded);
-    window.fingerValues().UserEmail = QStringLiteral("ann@example.org");
+    window.fingerValues().email = QStringLiteral("ann@example.org");
     if (byExitCommand)
-        item(window, "mnuClose")->trigger();
+        item(window, "exitAction")->trigger();
     else
         window.close();
     QCOMPARE(ended.size(), 1);
@@ -586,7 +588,7 @@ void TestFingerWindow::callersAnsweredWhileSetupIsOpen()
         dialog->nameBox()->setText(QStringLiteral("Ann"));
         dialog->okButton()->click();
     });
-    item(window, "mnuServer")->trigger(); // modal: returns when the dialog has closed
+    item(window, "serverAction")->trigger(); // modal: returns when the dialog has closed
 
     QCOMPARE(whileOpen, QByteArray("Finger Wumble Server v1.0\r\n"));
     QCOMPARE(fingerOnce(port, "/W ann\r\n"),
@@ -622,17 +624,18 @@ void TestFingerWindow::menuRules()
         window.outputPane()->setSelection(0, 2);
     window.setBusy(busy);
 
-    for (const char *menu : {"mnuFile", "mnuEdit", "mnuSetup", "mnuHelp"})
+    for (const char *menu : {"fileMenu", "editMenu", "setupMenu", "helpMenu"})
         openMenu(window, menu);
 
-    QCOMPARE(item(window, "mnuSave")->isEnabled(), enabled[0]);
-    QCOMPARE(item(window, "mnuPrint")->isEnabled(), enabled[0]);
-    QCOMPARE(item(window, "mnuCopy")->isEnabled(), enabled[1]);
-    QCOMPARE(item(window, "mnuSelect")->isEnabled(), enabled[2]);
-    QCOMPARE(item(window, "mnuServer")->isEnabled(), enabled[3]);
-    QCOMPARE(item(window, "mnuAbout")->isEnabled(), enabled[4]);
-    for (const char *always : {"mnuHelpWeb", "mnuEmail", "mnuAboutVorpel", "mnuFWHome",
-                               "mnuFreestuff", "mnuSearch", "mnuLandVorpel"})
+    QCOMPARE(item(window, "saveAction")->isEnabled(), enabled[0]);
+    QCOMPARE(item(window, "printAction")->isEnabled(), enabled[0]);
+    QCOMPARE(item(window, "copyAction")->isEnabled(), enabled[1]);
+    QCOMPARE(item(window, "selectAllAction")->isEnabled(), enabled[2]);
+    QCOMPARE(item(window, "serverAction")->isEnabled(), enabled[3]);
+    QCOMPARE(item(window, "aboutAction")->isEnabled(), enabled[4]);
+    for (const char *always :
+         {"helpOnTheWebAction", "emailAction", "aboutVorpelAction", "homepageAction",
+          "freestuffAction", "searchTheWebAction", "landOfVorpelAction"})
         QVERIFY2(item(window, always)->isEnabled(), always);
 }
 
@@ -645,21 +648,21 @@ void TestFingerWindow::copyAndSelectAllUseExactPaneText()
     pane->appendReceivedText(QStringLiteral("one\r\ntwo\r\nthree"));
 
     pane->setSelection(2, 6);
-    item(window, "mnuCopy")->trigger();
+    item(window, "copyAction")->trigger();
     QCOMPARE(fixture.clipboard.text(), QStringLiteral("e\r\ntwo"));
 
-    item(window, "mnuSelect")->trigger();
+    item(window, "selectAllAction")->trigger();
     QCOMPARE(pane->selectionStart(), 0);
     QCOMPARE(pane->selectionLength(), pane->text().size());
     QVERIFY(pane->hasFocus() || !window.isActiveWindow());
-    openMenu(window, "mnuEdit");
-    QVERIFY(item(window, "mnuCopy")->isEnabled());
-    item(window, "mnuCopy")->trigger();
+    openMenu(window, "editMenu");
+    QVERIFY(item(window, "copyAction")->isEnabled());
+    item(window, "copyAction")->trigger();
     QCOMPARE(fixture.clipboard.text(), QStringLiteral("one\r\ntwo\r\nthree"));
 
     pane->setSelection(0, 0); // a copy of nothing leaves the clipboard as the user had it
     fixture.clipboard.setText(QStringLiteral("kept"));
-    item(window, "mnuCopy")->trigger();
+    item(window, "copyAction")->trigger();
     QCOMPARE(fixture.clipboard.text(), QStringLiteral("kept"));
 }
 
@@ -671,8 +674,8 @@ void TestFingerWindow::shortcutsActOnThePaneAsItIs()
     OutputPane *pane = window.outputPane();
     pane->clear();
     pane->appendReceivedText(QStringLiteral("one\r\ntwo\r\n"));
-    openMenu(window, "mnuEdit"); // nothing selected: Copy disabled
-    QVERIFY(!item(window, "mnuCopy")->isEnabled());
+    openMenu(window, "editMenu"); // nothing selected: Copy disabled
+    QVERIFY(!item(window, "copyAction")->isEnabled());
     QVERIFY(giveFocus(pane));
 
     pressKey(Qt::Key_A, Qt::ControlModifier);
@@ -681,8 +684,8 @@ void TestFingerWindow::shortcutsActOnThePaneAsItIs()
     QCOMPARE(fixture.clipboard.text(), QStringLiteral("one\r\ntwo\r\n"));
 
     // Nothing selected, though Copy was enabled when the menu was last opened.
-    openMenu(window, "mnuEdit");
-    QVERIFY(item(window, "mnuCopy")->isEnabled());
+    openMenu(window, "editMenu");
+    QVERIFY(item(window, "copyAction")->isEnabled());
     pane->setSelection(0, 0);
     fixture.clipboard.setText(QStringLiteral("kept"));
     pressKey(Qt::Key_C, Qt::ControlModifier);
@@ -735,9 +738,9 @@ void TestFingerWindow::accessKeysOpenMenuAndStartQuery()
     window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
     QVERIFY(giveFocus(window.hostBox()));
 
-    auto *shortButton = window.findChild<QPushButton *>(QStringLiteral("Command1"));
+    auto *shortButton = window.findChild<QPushButton *>(QStringLiteral("shortButton"));
     pressKey(Qt::Key_F, Qt::AltModifier);
-    auto *fileMenu = window.findChild<QMenu *>(QStringLiteral("mnuFile"));
+    auto *fileMenu = window.findChild<QMenu *>(QStringLiteral("fileMenu"));
     QTRY_VERIFY(fileMenu->isVisible());
     QVERIFY(window.focusWidget() != shortButton);
     fileMenu->close();
@@ -757,7 +760,7 @@ void TestFingerWindow::saveAndPrintTakeThePane()
     window.outputPane()->appendReceivedText(QStringLiteral("A\r\nB\r\n"));
 
     fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("log.txt"));
-    item(window, "mnuSave")->trigger();
+    item(window, "saveAction")->trigger();
     QCOMPARE(fixture.saveDialog.offeredNames, QStringList{"Finger Wumble Log.txt"});
     QTRY_VERIFY(!window.isBusy()); // the file is written off the GUI thread
     QFile log(fixture.saveDialog.path);
@@ -765,18 +768,56 @@ void TestFingerWindow::saveAndPrintTakeThePane()
     QVERIFY(log.readAll().endsWith(";\r\n\r\nA\r\nB\r\n\r\n\r\n"));
 
     const QString status = window.statusText();
-    item(window, "mnuPrint")->trigger();
+    item(window, "printAction")->trigger();
     QCOMPARE(window.statusText(), QStringLiteral("Printing Message..."));
     QTRY_COMPARE(window.statusText(), status);
     QVERIFY(QFileInfo(fixture.dir.filePath(QStringLiteral("printed.pdf"))).size() > 0);
     QVERIFY(fixture.boxes.shown.isEmpty());
 }
 
+// Saving and printing report a failure to the window, which shows it in one box over itself.
+void TestFingerWindow::saveAndPrintFailuresAreShown_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<BoxStyle>("style");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("save") << "saveAction" << BoxStyle::Warning << "Finger Wumble";
+    QTest::newRow("print") << "printAction" << BoxStyle::Critical << "Print Error";
+}
+
+void TestFingerWindow::saveAndPrintFailuresAreShown()
+{
+    QFETCH(QString, command);
+    QFETCH(BoxStyle, style);
+    QFETCH(QString, title);
+    WindowFixture fixture;
+    // A file where the folder should be: nobody can write there, whoever runs the test.
+    QFile blocker(fixture.dir.filePath(QStringLiteral("plain")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("plain/log.txt"));
+    const QString pdf = fixture.dir.filePath(QStringLiteral("plain/printed.pdf"));
+    fixture.services.makePrinter = [pdf] { return openPdfPrinter(pdf); };
+    FingerWindow &window = fixture.window();
+    window.outputPane()->appendReceivedText(QStringLiteral("A\r\nB\r\n"));
+    const QString status = window.statusText();
+
+    item(window, command.toLatin1().constData())->trigger();
+    QTRY_COMPARE(fixture.boxes.shown.size(), 1);
+    const ScriptedMessageBoxes::Shown &box = fixture.boxes.shown[0];
+    QCOMPARE(box.style, style);
+    QCOMPARE(box.title, title);
+    QVERIFY2(box.text.contains(QStringLiteral("plain/")), qPrintable(box.text));
+    QCOMPARE(box.parent.data(), &window);
+    QTRY_VERIFY(!window.isBusy());
+    QCOMPARE(window.statusText(), status);
+}
+
 void TestFingerWindow::printShowsThePanesLines_data()
 {
     QTest::addColumn<QStringList>("arrivals");
-    QTest::newRow("everyLineEnd") << QStringList{"cr one\rcr two\nlf only\r\ncrlf\n\rlast"};
-    QTest::newRow("crlfSplitBetweenArrivals") << QStringList{"first\r", "\nsecond\r", "x"};
+    QTest::newRow("every-line-end") << QStringList{"cr one\rcr two\nlf only\r\ncrlf\n\rlast"};
+    QTest::newRow("crlf-split-between-arrivals") << QStringList{"first\r", "\nsecond\r", "x"};
 }
 
 // What the pane shows as its lines is what comes out of the printer, line for line.
@@ -799,7 +840,7 @@ void TestFingerWindow::printShowsThePanesLines()
     }
 
     const QString status = window.statusText();
-    item(window, "mnuPrint")->trigger();
+    item(window, "printAction")->trigger();
     QTRY_COMPARE(window.statusText(), status);
     QVERIFY(fixture.boxes.shown.isEmpty());
     const QList<QStringList> pages = pdfPages(fixture.dir.filePath(QStringLiteral("printed.pdf")));
@@ -825,12 +866,12 @@ void TestFingerWindow::boundedPaneIsWhatIsCopiedAndSaved()
     QVERIFY(text.startsWith(QStringLiteral("[%1 earlier lines dropped")
                                 .arg(pane->paneText().droppedLines())));
 
-    item(window, "mnuSelect")->trigger();
-    item(window, "mnuCopy")->trigger();
+    item(window, "selectAllAction")->trigger();
+    item(window, "copyAction")->trigger();
     QCOMPARE(fixture.clipboard.text(), text);
 
     fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("log.txt"));
-    item(window, "mnuSave")->trigger();
+    item(window, "saveAction")->trigger();
     QTRY_VERIFY(!window.isBusy());
     QFile log(fixture.saveDialog.path);
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -842,12 +883,12 @@ void TestFingerWindow::webItemsOpenTheirPages_data()
 {
     QTest::addColumn<QString>("menuItem");
     QTest::addColumn<QString>("page");
-    QTest::newRow("help") << "mnuHelpWeb" << "FingerWumbleHelp.html";
-    QTest::newRow("about-vorpel") << "mnuAboutVorpel" << "about.html";
-    QTest::newRow("homepage") << "mnuFWHome" << "FingerWumble.html";
-    QTest::newRow("freestuff") << "mnuFreestuff" << "downloads.html";
-    QTest::newRow("search") << "mnuSearch" << "search.html";
-    QTest::newRow("land") << "mnuLandVorpel" << "index.html";
+    QTest::newRow("help") << "helpOnTheWebAction" << "FingerWumbleHelp.html";
+    QTest::newRow("about-vorpel") << "aboutVorpelAction" << "about.html";
+    QTest::newRow("homepage") << "homepageAction" << "FingerWumble.html";
+    QTest::newRow("freestuff") << "freestuffAction" << "downloads.html";
+    QTest::newRow("search") << "searchTheWebAction" << "search.html";
+    QTest::newRow("land") << "landOfVorpelAction" << "index.html";
 }
 
 void TestFingerWindow::webItemsOpenTheirPages()
@@ -872,7 +913,7 @@ void TestFingerWindow::aboutBoxOpensModally()
         if (about)
             about->accept();
     });
-    item(window, "mnuAbout")->trigger();
+    item(window, "aboutAction")->trigger();
     QVERIFY(seen);
 }
 

@@ -80,9 +80,9 @@ private slots:
 void TestTerminationSignals::signalsReachTheEventLoop_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGINT") << SIGINT;
-    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("sigterm") << SIGTERM;
+    QTest::newRow("sigint") << SIGINT;
+    QTest::newRow("sighup") << SIGHUP;
 }
 
 void TestTerminationSignals::signalsReachTheEventLoop()
@@ -100,7 +100,7 @@ void TestTerminationSignals::killedProgramStillStoresItsHistory()
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
     SignalledEnd end(window);
-    window.fingerValues().UserRealName = QStringLiteral("Ann");
+    window.fingerValues().realName = QStringLiteral("Ann");
 
     ::raise(SIGTERM);
     QVERIFY(end.wait());
@@ -115,9 +115,9 @@ void TestTerminationSignals::killedProgramStillStoresItsHistory()
 void TestTerminationSignals::signalledEndNeverWaitsOnABox_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGHUP") << SIGHUP;
-    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("sigterm") << SIGTERM;
+    QTest::newRow("sighup") << SIGHUP;
+    QTest::newRow("sigint") << SIGINT;
 }
 
 void TestTerminationSignals::signalledEndNeverWaitsOnABox()

@@ -36,12 +36,12 @@ QString dialogReply(const ProfileEntries &entries)
 
 void applyProfileEntries(const ProfileEntries &entries, FingerValues &values)
 {
-    values.FingerInfo = dialogReply(entries);
-    values.UserRealName = entries.name;
+    values.reply = dialogReply(entries);
+    values.realName = entries.name;
     if (hasEmail(entries))
-        values.UserEmail = entries.email;
+        values.email = entries.email;
     if (hasHomepage(entries))
-        values.UserHomepage = entries.homepage;
+        values.homepage = entries.homepage;
     if (hasDescription(entries))
-        values.UserDescription = entries.description;
+        values.description = entries.description;
 }

@@ -1,4 +1,4 @@
-#include "client/hosthistory.h"
+#include "profile/hosthistory.h"
 
 #include <QtTest>
 
@@ -35,22 +35,22 @@ void TestHostHistory::update_data()
     const int inserted = int(HostHistory::Update::Inserted);
     const int dropped = int(HostHistory::Update::InsertedDroppedLast);
 
-    QTest::newRow("firstHost") << QStringList() << u"a"_s << inserted << QStringList {u"a"_s};
-    QTest::newRow("newOnTop") << QStringList {u"a"_s, u"b"_s} << u"c"_s << inserted
+    QTest::newRow("first-host") << QStringList() << u"a"_s << inserted << QStringList {u"a"_s};
+    QTest::newRow("new-on-top") << QStringList {u"a"_s, u"b"_s} << u"c"_s << inserted
                               << QStringList {u"c"_s, u"a"_s, u"b"_s};
-    QTest::newRow("duplicateStaysInPlace") << QStringList {u"a"_s, u"b"_s} << u"b"_s
+    QTest::newRow("duplicate-stays-in-place") << QStringList {u"a"_s, u"b"_s} << u"b"_s
                                            << unchanged << QStringList {u"a"_s, u"b"_s};
-    QTest::newRow("otherCaseIsNew") << QStringList {u"a"_s} << u"A"_s << inserted
+    QTest::newRow("other-case-is-new") << QStringList {u"a"_s} << u"A"_s << inserted
                                     << QStringList {u"A"_s, u"a"_s};
-    QTest::newRow("spaceIsNew") << QStringList {u"a"_s} << u" a"_s << inserted
+    QTest::newRow("space-is-new") << QStringList {u"a"_s} << u" a"_s << inserted
                                 << QStringList {u" a"_s, u"a"_s};
-    QTest::newRow("emptyHostIgnored") << QStringList {u"a"_s} << QString() << unchanged
+    QTest::newRow("empty-host-ignored") << QStringList {u"a"_s} << QString() << unchanged
                                       << QStringList {u"a"_s};
     QStringList full = numbered(20);
     QStringList afterFull = full.mid(0, 19);
     afterFull.prepend(u"new"_s);
-    QTest::newRow("twentyFirstDropsOldest") << full << u"new"_s << dropped << afterFull;
-    QTest::newRow("twentyFirstKnown") << full << u"host19"_s << unchanged << full;
+    QTest::newRow("twenty-first-drops-oldest") << full << u"new"_s << dropped << afterFull;
+    QTest::newRow("twenty-first-known") << full << u"host19"_s << unchanged << full;
 }
 
 void TestHostHistory::update()

@@ -1,6 +1,6 @@
 #include "platform/settingsstore.h"
-#include "server/fingervalues.h"
-#include "server/profilestore.h"
+#include "profile/fingervalues.h"
+#include "profile/profilestore.h"
 
 #include <QtTest>
 
@@ -88,10 +88,10 @@ private:
 FingerValues someValues()
 {
     FingerValues values;
-    values.UserRealName = u"Ann"_s;
-    values.UserEmail = u"ann@example.org"_s;
-    values.UserDescription = u"Line one\r\nLine two"_s;
-    values.HostList[0] = u"new.example.org"_s;
+    values.realName = u"Ann"_s;
+    values.email = u"ann@example.org"_s;
+    values.description = u"Line one\r\nLine two"_s;
+    values.hostSlots[0] = u"new.example.org"_s;
     return values;
 }
 
@@ -117,12 +117,12 @@ private slots:
 void TestProfileStore::roundTrip_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("crlfAndNonAscii") << u"Zeile eins\r\nZeile zwei: äöü ß €\r\n☃ 日本語"_s;
-    QTest::newRow("outerSpaces") << u"  spaced  "_s;
-    QTest::newRow("iniSpecials") << u"a, b; c # d = e [f] \"g\" \\h"_s;
-    QTest::newRow("leadingAt") << u"@Variant(x)"_s;
-    QTest::newRow("loneCrAndLf") << u"a\rb\nc\r\n"_s;
-    QTest::newRow("tabAndControl") << u"a\tb\x01z"_s;
+    QTest::newRow("crlf-and-non-ascii") << u"Zeile eins\r\nZeile zwei: äöü ß €\r\n☃ 日本語"_s;
+    QTest::newRow("outer-spaces") << u"  spaced  "_s;
+    QTest::newRow("ini-specials") << u"a, b; c # d = e [f] \"g\" \\h"_s;
+    QTest::newRow("leading-at") << u"@Variant(x)"_s;
+    QTest::newRow("lone-cr-and-lf") << u"a\rb\nc\r\n"_s;
+    QTest::newRow("tab-and-control") << u"a\tb\x01z"_s;
     QTest::newRow("empty") << QString();
 }
 
@@ -134,27 +134,27 @@ void TestProfileStore::roundTrip()
     const QString file = dir.filePath(u"Finger Wumble.conf"_s);
 
     FingerValues saved;
-    saved.UserRealName = u"Ann "_s + text;
-    saved.UserEmail = text;
-    saved.UserHomepage = u"http://example.org/"_s + text;
-    saved.UserDescription = text;
+    saved.realName = u"Ann "_s + text;
+    saved.email = text;
+    saved.homepage = u"http://example.org/"_s + text;
+    saved.description = text;
     for (int slot = 0; slot < FingerValues::HostSlotCount; ++slot)
-        saved.HostList[slot] = slot % 3 == 0 ? QString() : u"host%1 "_s.arg(slot) + text;
+        saved.hostSlots[slot] = slot % 3 == 0 ? QString() : u"host%1 "_s.arg(slot) + text;
     {
         QSettingsStore store(file);
-        QCOMPARE(saveFinger(store, saved), QStringList());
+        QCOMPARE(writeFingerValues(store, saved), QStringList());
     }
 
     QSettingsStore store(file);
     FingerValues loaded;
-    loaded.HostList[4] = u"left over"_s;
-    initFinger(store, loaded);
-    QCOMPARE(loaded.UserRealName, saved.UserRealName);
-    QCOMPARE(loaded.UserEmail, saved.UserEmail);
-    QCOMPARE(loaded.UserHomepage, saved.UserHomepage);
-    QCOMPARE(loaded.UserDescription, saved.UserDescription);
-    QCOMPARE(loaded.HostList, saved.HostList);
-    QVERIFY(loaded.FingerInfo.isEmpty());
+    loaded.hostSlots[4] = u"left over"_s;
+    readFingerValues(store, loaded);
+    QCOMPARE(loaded.realName, saved.realName);
+    QCOMPARE(loaded.email, saved.email);
+    QCOMPARE(loaded.homepage, saved.homepage);
+    QCOMPARE(loaded.description, saved.description);
+    QCOMPARE(loaded.hostSlots, saved.hostSlots);
+    QVERIFY(loaded.reply.isEmpty());
 }
 
 // Other tools and older files use these sections and key names.
@@ -163,15 +163,15 @@ void TestProfileStore::keysAsStored()
     QTemporaryDir dir;
     const QString file = dir.filePath(u"settings.conf"_s);
     FingerValues values;
-    values.UserRealName = u"N"_s;
-    values.UserEmail = u"E"_s;
-    values.UserHomepage = u"W"_s;
-    values.UserDescription = u"D"_s;
-    values.HostList[0] = u"first"_s;
-    values.HostList[19] = u"last"_s;
+    values.realName = u"N"_s;
+    values.email = u"E"_s;
+    values.homepage = u"W"_s;
+    values.description = u"D"_s;
+    values.hostSlots[0] = u"first"_s;
+    values.hostSlots[19] = u"last"_s;
     {
         QSettingsStore store(file);
-        QVERIFY(saveFinger(store, values).isEmpty());
+        QVERIFY(writeFingerValues(store, values).isEmpty());
     }
     QSettings raw(file, QSettings::IniFormat);
     QCOMPARE(raw.value(u"Finger/Real Name"_s).toString(), u"N"_s);
@@ -192,11 +192,11 @@ void TestProfileStore::missingKeysReadEmpty()
     QTemporaryDir dir;
     QSettingsStore store(dir.filePath(u"none.conf"_s));
     FingerValues values;
-    values.UserRealName = u"stale"_s;
-    values.HostList[0] = u"stale"_s;
-    initFinger(store, values);
-    QVERIFY(values.UserRealName.isEmpty());
-    QCOMPARE(values.HostList, QStringList(20, QString()));
+    values.realName = u"stale"_s;
+    values.hostSlots[0] = u"stale"_s;
+    readFingerValues(store, values);
+    QVERIFY(values.realName.isEmpty());
+    QCOMPARE(values.hostSlots, QStringList(20, QString()));
 }
 
 // A file that QSettings reads with a complaint (it keeps saying FormatError for good) is
@@ -205,9 +205,9 @@ void TestProfileStore::unreadableLinesAreNoWriteFailure_data()
 {
     QTest::addColumn<QByteArray>("prefix");
     QTest::addColumn<QByteArray>("suffix");
-    QTest::newRow("lineWithoutEquals") << QByteArray() << QByteArray("a note typed by hand\n");
-    QTest::newRow("unclosedSection") << QByteArray() << QByteArray("[Finger\n");
-    QTest::newRow("byteOrderMark") << QByteArray("\xEF\xBB\xBF") << QByteArray();
+    QTest::newRow("line-without-equals") << QByteArray() << QByteArray("a note typed by hand\n");
+    QTest::newRow("unclosed-section") << QByteArray() << QByteArray("[Finger\n");
+    QTest::newRow("byte-order-mark") << QByteArray("\xEF\xBB\xBF") << QByteArray();
 }
 
 void TestProfileStore::unreadableLinesAreNoWriteFailure()
@@ -222,13 +222,13 @@ void TestProfileStore::unreadableLinesAreNoWriteFailure()
 
     QSettingsStore store(file);
     FingerValues values;
-    initFinger(store, values);
-    QCOMPARE(values.UserRealName, u"Old Name"_s);
-    QCOMPARE(values.HostList[3], u"old.host"_s);
+    readFingerValues(store, values);
+    QCOMPARE(values.realName, u"Old Name"_s);
+    QCOMPARE(values.hostSlots[3], u"old.host"_s);
 
-    values.UserRealName = u"Ann"_s;
-    values.HostList[0] = u"new.example.org"_s;
-    QCOMPARE(saveFinger(store, values), QStringList());
+    values.realName = u"Ann"_s;
+    values.hostSlots[0] = u"new.example.org"_s;
+    QCOMPARE(writeFingerValues(store, values), QStringList());
 
     QSettings written(file, QSettings::IniFormat);
     QCOMPARE(written.status(), QSettings::NoError);
@@ -249,14 +249,14 @@ void TestProfileStore::realWriteFailureIsReported_data()
     QTest::addColumn<bool>("fileWhereFolderIs");
     QTest::addColumn<int>("descriptionSize");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("fileWhereFolderIs")
+    QTest::newRow("file-where-folder-is")
         << QByteArray() << true << 10 << u"is a file, not a folder"_s;
-    QTest::newRow("diskFull") << QByteArray("[Finger]\nReal%20Name=Old\n") << false << 64 * 1024
+    QTest::newRow("disk-full") << QByteArray("[Finger]\nReal%20Name=Old\n") << false << 64 * 1024
                               << u"File too large"_s;
     // A file small enough to be written in one buffered piece fails all the same.
-    QTest::newRow("diskFullSmallFile") << QByteArray("[Finger]\nReal%20Name=Old\n") << false
+    QTest::newRow("disk-full-small-file") << QByteArray("[Finger]\nReal%20Name=Old\n") << false
                                        << 10 << u"File too large"_s;
-    QTest::newRow("diskFullUnreadableFile")
+    QTest::newRow("disk-full-unreadable-file")
         << QByteArray("[Finger]\nReal%20Name=Old\nno equals sign here\n") << false << 64 * 1024
         << u"File too large"_s;
 }
@@ -278,11 +278,11 @@ void TestProfileStore::realWriteFailureIsReported()
 
     QSettingsStore store(file);
     FingerValues values = someValues();
-    values.UserDescription = QString(descriptionSize, u'd');
+    values.description = QString(descriptionSize, u'd');
     QStringList reasons;
     {
         FileSizeLimit fullDisk(descriptionSize > 1024 ? 16 * 1024 : 100);
-        reasons = saveFinger(store, values);
+        reasons = writeFingerValues(store, values);
     }
     QCOMPARE(reasons.size(), 1); // the same reason once, not once a key
     QVERIFY2(reasons.first().contains(u"Finger Wumble.conf"_s), qPrintable(reasons.first()));
@@ -300,12 +300,12 @@ void TestProfileStore::allValuesAreWrittenInOneGo()
     WriteCounter writes(dir.path(), name);
     FingerValues values = someValues();
     for (int slot = 0; slot < FingerValues::HostSlotCount; ++slot)
-        values.HostList[slot] = u"host%1.example.org"_s.arg(slot);
-    QCOMPARE(saveFinger(store, values), QStringList());
+        values.hostSlots[slot] = u"host%1.example.org"_s.arg(slot);
+    QCOMPARE(writeFingerValues(store, values), QStringList());
     QCOMPARE(writes.count(), 1);
 
     // Nothing changed: nothing to write.
-    QCOMPARE(saveFinger(store, values), QStringList());
+    QCOMPARE(writeFingerValues(store, values), QStringList());
     QCOMPARE(writes.count(), 0);
 }
 

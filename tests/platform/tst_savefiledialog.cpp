@@ -131,7 +131,7 @@ void tst_SaveFileDialog::missingFolderIsRefusedAndAskedAgain()
     QtSaveFileDialog dialog(boxes);
     QCOMPARE(dialog.askSavePath(nullptr, "Finger Wumble Log.txt"), good);
     QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].style, BoxStyle::Exclamation);
+    QCOMPARE(boxes.shown[0].style, BoxStyle::Warning);
     QVERIFY2(boxes.shown[0].text.contains("does not exist"), qPrintable(boxes.shown[0].text));
 }
 

@@ -1,0 +1,7 @@
+#include "countingboxes.h"
+
+BoxAnswer CountingBoxes::show(QWidget *, const QString &, BoxStyle, const QString &)
+{
+    ++shown;
+    return BoxAnswer::Ok;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The profile, the reply served to callers and the host history slots: program-wide values
+// that live from start-up to exit, shared by the main window, the server and the setup dialog.
+struct FingerValues
+{
+    static constexpr int HostSlotCount = 20;
+
+    QString realName;
+    QString email;
+    QString homepage;
+    QString description; // may hold several lines separated by CR LF
+    QString reply;       // what every caller is sent; never stored, built afresh at each start
+    // The host history as stored, one host or an empty text per slot.
+    QStringList hostSlots = QStringList(HostSlotCount, QString());
+};

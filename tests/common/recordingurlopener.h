@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/urlopener.h"
+
+#include <QList>
+#include <QUrl>
+
+// Keeps the addresses handed to it instead of opening a browser.
+class RecordingUrlOpener final : public UrlOpener
+{
+public:
+    void openUrl(const QUrl &url) override { opened << url; }
+    QList<QUrl> opened;
+};
