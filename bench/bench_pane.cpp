@@ -416,9 +416,9 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
         if (withFinger)
             finger.add(runFingerClient(devNull));
         pane.clear();
-        const ReferenceRun run = referenceDecode(answer);
-        reference.add(run.fresh);
-        warmReference.push_back(run.warm);
+        const ReferenceRun referenceRun = referenceDecode(answer);
+        reference.add(referenceRun.fresh);
+        warmReference.push_back(referenceRun.warm);
         if (parts.contains(u'b')) {
             const Run run = paneDecode(pane, answer);
             decoded.add(run.time);

@@ -5,8 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-LoopbackAnswerServer::LoopbackAnswerServer(QByteArray answer, Mode mode)
-    : reply(std::move(answer)), mode(mode)
+LoopbackAnswerServer::LoopbackAnswerServer(QByteArray answer, Mode answerMode)
+    : reply(std::move(answer)), mode(answerMode)
 {
 }
 

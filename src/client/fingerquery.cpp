@@ -5,8 +5,8 @@
 #include "platform/clientsocket.h"
 #include "platform/trimblanks.h"
 
-FingerQuery::FingerQuery(ClientSocket *socket, QObject *parent)
-    : QObject(parent), socket(socket)
+FingerQuery::FingerQuery(ClientSocket *connection, QObject *parent)
+    : QObject(parent), socket(connection)
 {
     connect(socket, &ClientSocket::connected, this, &FingerQuery::sendQuery);
     connect(socket, &ClientSocket::readyRead, this, &FingerQuery::readAnswer);

@@ -25,7 +25,7 @@ public:
     // a dozen characters or more.
     static constexpr qint64 DefaultAnswerLimit = qint64(96) * 1024 * 1024;
 
-    explicit FingerQuery(ClientSocket *socket, QObject *parent = nullptr);
+    explicit FingerQuery(ClientSocket *connection, QObject *parent = nullptr);
 
     // Connects to the host as typed (the short finger drops its surrounding blanks) and sends
     // fingerUser once connected.

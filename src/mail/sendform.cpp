@@ -96,11 +96,11 @@ bool isEditMenuKey(const QKeyEvent *key)
 
 } // namespace
 
-SendForm::SendForm(const MailServer &server, MessageBoxes &boxes, Clipboard &clipboard,
-                   QWidget *parent)
+SendForm::SendForm(const MailServer &server, MessageBoxes &messageBoxes,
+                   Clipboard &systemClipboard, QWidget *parent)
     : QDialog(parent)
-    , boxes(boxes)
-    , clipboard(clipboard)
+    , boxes(messageBoxes)
+    , clipboard(systemClipboard)
 {
     setObjectName(QStringLiteral("sendForm"));
     setFont(sansSerif(true));

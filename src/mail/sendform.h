@@ -25,7 +25,7 @@ class SendForm : public QDialog
     Q_OBJECT
 
 public:
-    SendForm(const MailServer &server, MessageBoxes &boxes, Clipboard &clipboard,
+    SendForm(const MailServer &server, MessageBoxes &messageBoxes, Clipboard &systemClipboard,
              QWidget *parent = nullptr);
     ~SendForm() override;
 

@@ -3,9 +3,9 @@
 #include <QPointer>
 #include <QThread>
 
-SendMail::SendMail(const MailServer &server, QObject *parent)
+SendMail::SendMail(const MailServer &mailServer, QObject *parent)
     : QObject(parent)
-    , server(server)
+    , server(mailServer)
 {
 }
 

@@ -16,7 +16,7 @@ class SendMail : public QObject
     Q_OBJECT
 
 public:
-    explicit SendMail(const MailServer &server, QObject *parent = nullptr);
+    explicit SendMail(const MailServer &mailServer, QObject *parent = nullptr);
     // A send still under way is cancelled: its connection is cut and the worker ends at once.
     ~SendMail() override;
 

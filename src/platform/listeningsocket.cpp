@@ -10,7 +10,7 @@
 class ListeningSocket::Server final : public QTcpServer
 {
 public:
-    explicit Server(ListeningSocket *owner) : owner(owner) {}
+    explicit Server(ListeningSocket *listener) : owner(listener) {}
 
 protected:
     void incomingConnection(qintptr handle) override { owner->enqueue(handle); }

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-FingerServer::FingerServer(FingerValues &values, QObject *parent)
-    : QObject(parent), values(values)
+FingerServer::FingerServer(FingerValues &profileValues, QObject *parent)
+    : QObject(parent), values(profileValues)
 {
     pressureTimer.setSingleShot(true);
     connect(&pressureTimer, &QTimer::timeout, this, &FingerServer::checkPressure);

@@ -34,7 +34,7 @@ class FingerServer : public QObject
 public:
     static constexpr int MaxSlots = 50;
 
-    explicit FingerServer(FingerValues &values, QObject *parent = nullptr);
+    explicit FingerServer(FingerValues &profileValues, QObject *parent = nullptr);
     ~FingerServer() override;
 
     // First half of the server's start: the reply in its start-up form, when a name is stored.

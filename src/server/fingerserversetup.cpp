@@ -31,11 +31,11 @@ QLabel *addLabel(QWidget *parent, const QString &text, const QRect &place)
 
 } // namespace
 
-FingerServerSetup::FingerServerSetup(FingerValues &values, MessageBoxes &messageBoxes,
+FingerServerSetup::FingerServerSetup(FingerValues &profileValues, MessageBoxes &boxes,
                                      QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      values(values), messageBoxes(messageBoxes)
+      values(profileValues), messageBoxes(boxes)
 {
     setWindowTitle(QStringLiteral("Finger Server Setup"));
     // The classic dialog font size, for which the form's twip sizes were chosen.

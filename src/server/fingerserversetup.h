@@ -17,7 +17,7 @@ class FingerServerSetup : public QDialog
     Q_OBJECT
 
 public:
-    FingerServerSetup(FingerValues &values, MessageBoxes &messageBoxes,
+    FingerServerSetup(FingerValues &profileValues, MessageBoxes &boxes,
                       QWidget *parent = nullptr);
 
     QLineEdit *nameBox() const { return nameEdit; }

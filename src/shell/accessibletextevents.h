@@ -16,7 +16,7 @@ class QObject;
 class AccessibleTextEvents
 {
 public:
-    explicit AccessibleTextEvents(QObject *pane) : pane(pane) {}
+    explicit AccessibleTextEvents(QObject *paneObject) : pane(paneObject) {}
 
     // Text left the start of the pane: a clear (count is the whole length) or dropped lines.
     void removedFromStart(qsizetype count) { droppedFromStart += count; }

@@ -48,8 +48,8 @@ constexpr int PaneTop = 630;
 
 } // namespace
 
-FingerWindow::FingerWindow(const ShellServices &services, QWidget *parent)
-    : QMainWindow(parent), services(services)
+FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
+    : QMainWindow(parent), services(shellServices)
 {
     setWindowTitle(QStringLiteral("Finger Wumble 1.0"));
     fingerSocket = new ClientSocket(this);

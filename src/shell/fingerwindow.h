@@ -30,7 +30,7 @@ class FingerWindow : public QMainWindow, public StatusLine, public BusyState
     Q_OBJECT
 
 public:
-    explicit FingerWindow(const ShellServices &services, QWidget *parent = nullptr);
+    explicit FingerWindow(const ShellServices &shellServices, QWidget *parent = nullptr);
     ~FingerWindow() override;
 
     // Centres and shows the window, reports the local network, starts the finger server and

@@ -366,9 +366,9 @@ qsizetype OutputPane::columnOf(qsizetype position) const
 {
     const qsizetype start = m_text.lineStart(m_text.lineAt(position));
     qsizetype column = 0;
-    m_text.visitRange(start, position - start, [&column](const QChar *data, qsizetype count) {
+    m_text.visitRange(start, position - start, [&column](const QChar *chars, qsizetype count) {
         for (qsizetype i = 0; i < count; ++i)
-            column = advance(data[i], column);
+            column = advance(chars[i], column);
         return true;
     });
     return column;
@@ -381,9 +381,9 @@ qsizetype OutputPane::positionAtColumn(qsizetype line, qsizetype column) const
     qsizetype result = start + length;
     qsizetype position = start;
     qsizetype at = 0;
-    m_text.visitRange(start, length, [&](const QChar *data, qsizetype count) {
+    m_text.visitRange(start, length, [&](const QChar *chars, qsizetype count) {
         for (qsizetype i = 0; i < count; ++i) {
-            const qsizetype next = advance(data[i], at);
+            const qsizetype next = advance(chars[i], at);
             // The nearer edge of the character wins.
             if (2 * column < at + next) {
                 result = position;
@@ -454,15 +454,15 @@ void OutputPane::paintEvent(QPaintEvent *)
         qsizetype position = start;
         qsizetype selectedFrom = -1;
         qsizetype selectedTo = -1;
-        m_text.visitRange(start, length, [&](const QChar *data, qsizetype count) {
+        m_text.visitRange(start, length, [&](const QChar *chars, qsizetype count) {
             for (qsizetype i = 0; i < count && column < endColumn; ++i, ++position) {
                 if (position == selectionBegin)
                     selectedFrom = column;
                 if (position == selectionEnd)
                     selectedTo = column;
-                const qsizetype next = advance(data[i], column);
+                const qsizetype next = advance(chars[i], column);
                 for (qsizetype c = qMax(column, firstColumn); c < next && c < endColumn; ++c)
-                    cells += data[i] == u'\t' ? QChar(u' ') : data[i];
+                    cells += chars[i] == u'\t' ? QChar(u' ') : chars[i];
                 column = next;
             }
             return column < endColumn;

@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-QueryRequests::QueryRequests(FingerWindow &window, QObject *parent)
-    : QObject(parent), window(window)
+QueryRequests::QueryRequests(FingerWindow &mainWindow, QObject *parent)
+    : QObject(parent), window(mainWindow)
 {
     // Queued: the query that just ended finishes its own handling before the next one starts.
     connect(&window, &FingerWindow::busyChanged, this, &QueryRequests::runNext,

@@ -17,7 +17,7 @@ class QueryRequests : public QObject
     Q_OBJECT
 
 public:
-    explicit QueryRequests(FingerWindow &window, QObject *parent = nullptr);
+    explicit QueryRequests(FingerWindow &mainWindow, QObject *parent = nullptr);
 
     void run(const FingerRequest &request);
     // Brings the window to the front: restored if minimized, raised and activated.

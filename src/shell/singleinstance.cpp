@@ -49,8 +49,8 @@ QString SingleInstance::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
-SingleInstance::SingleInstance(const QString &folder, QObject *parent)
-    : QObject(parent), folder(folder)
+SingleInstance::SingleInstance(const QString &runtimeFolder, QObject *parent)
+    : QObject(parent), folder(runtimeFolder)
 {
 }
 

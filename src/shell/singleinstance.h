@@ -35,7 +35,7 @@ public:
     // is no safe one.
     static QString defaultFolder();
 
-    explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
+    explicit SingleInstance(const QString &runtimeFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // Becomes the running copy, or hands the query (empty: only show the window) to the one

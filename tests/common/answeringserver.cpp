@@ -5,8 +5,8 @@
 
 #include <sys/socket.h>
 
-AnsweringServer::AnsweringServer(QByteArrayList pieces, QObject *parent)
-    : QObject(parent), pieces(std::move(pieces))
+AnsweringServer::AnsweringServer(QByteArrayList replyPieces, QObject *parent)
+    : QObject(parent), pieces(std::move(replyPieces))
 {
     connect(&server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *caller = server.nextPendingConnection()) {

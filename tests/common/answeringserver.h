@@ -22,8 +22,8 @@ public:
     bool listen(const QHostAddress &address = QHostAddress::LocalHost);
     quint16 port() const { return server.serverPort(); }
 
-    void setSilent(bool silent) { this->silent = silent; }
-    void setEnding(Ending ending) { this->ending = ending; }
+    void setSilent(bool staySilent) { silent = staySilent; }
+    void setEnding(Ending howItEnds) { ending = howItEnds; }
 
     // What the last caller sent before the server answered.
     QByteArray received;

@@ -27,9 +27,9 @@ bool acceptsConnections(quint16 port)
 
 } // namespace
 
-MailTestServer::MailTestServer(const QString &handler, bool offerStartTls)
-    : handler(handler)
-    , offerStartTls(offerStartTls)
+MailTestServer::MailTestServer(const QString &handlerPath, bool withStartTls)
+    : handler(handlerPath)
+    , offerStartTls(withStartTls)
 {
 }
 

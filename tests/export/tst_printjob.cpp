@@ -30,10 +30,10 @@ public:
 class FailingPrinter final : public PrinterDevice
 {
 public:
-    FailingPrinter(std::unique_ptr<PrinterDevice> real, int failingPage, int *abandoned)
+    FailingPrinter(std::unique_ptr<PrinterDevice> real, int pageThatFails, int *abandonedCount)
         : m(std::move(real))
-        , failingPage(failingPage)
-        , abandoned(abandoned)
+        , failingPage(pageThatFails)
+        , abandoned(abandonedCount)
     {
     }
 

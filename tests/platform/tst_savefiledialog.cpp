@@ -20,8 +20,8 @@ class DialogDriver : public QObject
 public:
     using Step = std::function<void(QWidget *modal)>;
 
-    explicit DialogDriver(QList<Step> steps)
-        : steps(std::move(steps))
+    explicit DialogDriver(QList<Step> script)
+        : steps(std::move(script))
     {
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, this, [this] {
@@ -31,12 +31,12 @@ public:
                 modal->close();
                 return;
             }
-            if (!modal || modal == lastModal || this->steps.isEmpty())
+            if (!modal || modal == lastModal || steps.isEmpty())
                 return;
             sinceStep.start();
             lastModal = modal;
             // Run the step on its own, so that a window it opens does not block this timer.
-            QTimer::singleShot(0, modal, [modal, step = this->steps.takeFirst()] { step(modal); });
+            QTimer::singleShot(0, modal, [modal, step = steps.takeFirst()] { step(modal); });
         });
         sinceStep.start();
         poll.start();

@@ -55,9 +55,9 @@ private:
 class WriteCounter
 {
 public:
-    WriteCounter(const QString &folder, const QString &name)
+    WriteCounter(const QString &folder, const QString &fileName)
         : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-        , name(QFile::encodeName(name))
+        , name(QFile::encodeName(fileName))
     {
         inotify_add_watch(fd, QFile::encodeName(folder).constData(),
                           IN_CREATE | IN_MOVED_TO);

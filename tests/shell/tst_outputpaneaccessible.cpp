@@ -220,8 +220,8 @@ void TestOutputPaneAccessible::itemsAgreeWithQtsOwnTextInterface()
                     found = ours->textAfterOffset(offset, kind, &start, &end);
                     expected = reference.textAfterOffset(offset, kind, &refStart, &refEnd);
                 }
-                const auto item = [](const QString &text, int from, int to) {
-                    return QStringLiteral("\"%1\" %2..%3").arg(text).arg(from).arg(to);
+                const auto item = [](const QString &piece, int from, int to) {
+                    return QStringLiteral("\"%1\" %2..%3").arg(piece).arg(from).arg(to);
                 };
                 const QString where = QStringLiteral("boundary %1, offset %2, %3: ")
                                           .arg(int(kind))
