@@ -10,7 +10,7 @@ build=build-tests
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_WERROR=ON)
 if [ "${1:-}" = "--sanitize" ]; then
     build=build-sanitize
-    options=(-DCMAKE_BUILD_TYPE=Debug -DFW_SANITIZE=ON)
+    options=(-DCMAKE_BUILD_TYPE=Debug -DFW_SANITIZE=ON -DFW_WERROR=ON)
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
