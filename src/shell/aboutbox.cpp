@@ -101,12 +101,13 @@ void fitLinkRow(QLabel *mailLink, QLabel *webLink, int boxWidth)
 
 QString noticeText()
 {
-    return QStringLiteral("A finger client and server");
+    return QCoreApplication::translate("AboutBox", "A finger client and server");
 }
 
 QString legalText()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "AboutBox",
         "Free to use and to give away unchanged. Provided as it is, without warranty of any "
         "kind; the maker is not liable for any loss arising from its use.");
 }
@@ -122,7 +123,7 @@ AboutBox::AboutBox(UrlOpener &urlOpener, MailFormOpener openMailForm, QWidget *p
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_urlOpener(urlOpener), m_openMailForm(std::move(openMailForm))
 {
-    setWindowTitle(QStringLiteral("About...."));
+    setWindowTitle(tr("About...."));
     // The designed size is taken as the inside of the box: the window manager's frame comes
     // on top of it, so nothing of the notice at the bottom is cut off.
     setFixedSize(twips(4980), twips(2280));
@@ -137,9 +138,9 @@ void AboutBox::buildControls()
     const QRect pictureRect = twipsRect(120, 105, 480, 480);
     picture->setPixmap(fingerWumbleIcon().pixmap(pictureRect.size()));
     picture->setGeometry(pictureRect);
-    picture->setAccessibleName(QStringLiteral("Finger Wumble icon"));
+    picture->setAccessibleName(tr("Finger Wumble icon"));
 
-    auto *title = new QLabel(QStringLiteral("Finger Wumble"), this);
+    auto *title = new QLabel(tr("Finger Wumble"), this);
     title->setObjectName(QStringLiteral("titleLabel"));
     QFont titleFont(QStringLiteral("Arial"));
     titleFont.setPointSizeF(14.25);
@@ -149,7 +150,7 @@ void AboutBox::buildControls()
     placeSizedToText(title, twipsRect(720, 105, 1965, 330));
 
     auto *version =
-        new QLabel(QStringLiteral("Version ") + QCoreApplication::applicationVersion(), this);
+        new QLabel(tr("Version %1").arg(QCoreApplication::applicationVersion()), this);
     version->setObjectName(QStringLiteral("versionLabel"));
     version->setTextFormat(Qt::PlainText);
     version->setFont(sansFont(BodyPointSize, false));
@@ -162,7 +163,7 @@ void AboutBox::buildControls()
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notice->setGeometry(twipsRect(720, 705, 3375, 465));
 
-    auto *mailLink = new ClickableLabel(QStringLiteral("Email: ") + makerMailbox(),
+    auto *mailLink = new ClickableLabel(tr("Email: %1").arg(makerMailbox()),
                                         [this] { mailLinkClicked(); }, this);
     mailLink->setObjectName(QStringLiteral("mailLink"));
     mailLink->setFont(sansFont(BodyPointSize, false));
@@ -189,7 +190,7 @@ void AboutBox::buildControls()
     legal->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     legal->setGeometry(twipsRect(60, 1470, 4875, 750));
 
-    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
+    auto *ok = new QPushButton(tr("&OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setFont(sansFont(BodyPointSize, false));
     ok->setGeometry(twipsRect(4080, 105, 855, 330));

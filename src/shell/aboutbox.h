@@ -17,6 +17,8 @@ QIcon fingerWumbleIcon();
 // OK button closes it.
 class AboutBox : public QDialog
 {
+    Q_OBJECT
+
 public:
     // Opens the mail form modally over the given parent and returns when it has closed.
     using MailFormOpener = std::function<void(QWidget *parent)>;

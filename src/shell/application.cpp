@@ -88,8 +88,10 @@ int runFingerWumble(int argc, char *argv[])
         std::fprintf(stderr, "finger-wumble: %s\n", qPrintable(instance.errorString()));
         return 1;
     case SingleInstance::Outcome::Alone:
-        std::fprintf(stderr, "finger-wumble: %s; not checking for a running copy\n",
-                     qPrintable(instance.errorString()));
+        std::fprintf(stderr, "finger-wumble: %s\n",
+                     qPrintable(QCoreApplication::translate(
+                                    "Application", "%1; not checking for a running copy")
+                                    .arg(instance.errorString())));
         break;
     case SingleInstance::Outcome::Serving:
         break;

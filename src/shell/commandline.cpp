@@ -6,24 +6,31 @@
 CommandLine readCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine",
         "Finger users on other hosts, and answer on port 79 when you are fingered.\n"
         "A second start hands its QUERY to the window that already runs."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("QUERY"),
-        QStringLiteral("What to finger: host, @host, user@host, or a link finger://host, "
-                       "finger://host/user or finger://user@host. A user that starts with /W "
-                       "runs the long finger."),
+        QCoreApplication::translate(
+            "CommandLine",
+            "What to finger: host, @host, user@host, or a link finger://host, "
+            "finger://host/user or finger://user@host. A user that starts with /W "
+            "runs the long finger."),
         QStringLiteral("[QUERY]"));
 
     CommandLine command;
     const QString program = arguments.value(0, QStringLiteral("finger-wumble"));
     const auto refuse = [&](const QString &why) {
         command.action = CommandLine::Action::Refuse;
-        command.output = QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
-                             .arg(program.section(QLatin1Char('/'), -1), why);
+        const QString name = program.section(QLatin1Char('/'), -1);
+        command.output = QStringLiteral("%1: %2\n").arg(name, why)
+                         + QCoreApplication::translate("CommandLine",
+                                                       "Try '%1 --help' for more information.")
+                               .arg(name)
+                         + QLatin1Char('\n');
         return command;
     };
     if (!parser.parse(arguments))
@@ -42,7 +49,8 @@ CommandLine readCommandLine(const QStringList &arguments)
 
     const QStringList queries = parser.positionalArguments();
     if (queries.size() > 1)
-        return refuse(QStringLiteral("one QUERY at most, %1 given").arg(queries.size()));
+        return refuse(QCoreApplication::translate("CommandLine", "one QUERY at most, %1 given")
+                          .arg(queries.size()));
     if (queries.isEmpty())
         return command;
     const ParsedFingerRequest parsed = parseFingerRequest(queries.first());

@@ -1,5 +1,6 @@
 #include "fingerrequest.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -8,11 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-QString quoted(const QString &text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 // C0, DEL and C1: none of them belongs in a host or in the one query line a finger client sends.
 bool holdsControlCharacter(const QString &text)
@@ -44,17 +40,19 @@ bool isHostName(const QString &host)
 QString checkHost(QString &host, const QString &query)
 {
     if (host.isEmpty())
-        return quoted(query) + QStringLiteral(" names no host");
+        return QCoreApplication::translate("FingerRequest", "\"%1\" names no host").arg(query);
     if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) {
         const QString inner = host.mid(1, host.size() - 2);
         if (QHostAddress(inner).protocol() != QAbstractSocket::IPv6Protocol)
-            return quoted(host) + QStringLiteral(" is not an IPv6 address");
+            return QCoreApplication::translate("FingerRequest", "\"%1\" is not an IPv6 address")
+                .arg(host);
         host = inner;
         return {};
     }
     if (!QHostAddress(host).isNull() || isHostName(host))
         return {};
-    return quoted(host) + QStringLiteral(" is not a host name or address");
+    return QCoreApplication::translate("FingerRequest", "\"%1\" is not a host name or address")
+        .arg(host);
 }
 
 ParsedFingerRequest makeRequest(QString user, QString host, const QString &query)
@@ -64,7 +62,9 @@ ParsedFingerRequest makeRequest(QString user, QString host, const QString &query
     if (!parsed.error.isEmpty())
         return parsed;
     if (holdsControlCharacter(user)) {     // a decoded link may hold a line end
-        parsed.error = quoted(query) + QStringLiteral(" holds a control character");
+        parsed.error =
+            QCoreApplication::translate("FingerRequest", "\"%1\" holds a control character")
+                .arg(query);
         return parsed;
     }
     // The verbose switch of RFC 1288; servers take the user after it with or without blanks.
@@ -108,26 +108,38 @@ ParsedFingerRequest parseLink(const QString &text)
 {
     const QUrl url(text, QUrl::TolerantMode);
     if (!url.isValid()) {
-        QString error = quoted(text) + QStringLiteral(" is not a valid finger link");
-        if (text.section(QLatin1Char('/'), 2, 2).count(QLatin1Char(':')) > 1)
-            error += QStringLiteral(" (an IPv6 address goes in brackets: finger://[::1]/user)");
-        return failed(error);
+        if (text.section(QLatin1Char('/'), 2, 2).count(QLatin1Char(':')) > 1) {
+            return failed(QCoreApplication::translate(
+                              "FingerRequest",
+                              "\"%1\" is not a valid finger link (an IPv6 address goes in "
+                              "brackets: finger://[::1]/user)")
+                              .arg(text));
+        }
+        return failed(
+            QCoreApplication::translate("FingerRequest", "\"%1\" is not a valid finger link")
+                .arg(text));
     }
     if (url.hasQuery())
-        return failed(quoted(text) + QStringLiteral(" is a finger link with a \"?\" part"));
+        return failed(QCoreApplication::translate("FingerRequest",
+                                                  "\"%1\" is a finger link with a \"?\" part")
+                          .arg(text));
     if (!url.password().isEmpty())
-        return failed(quoted(text) + QStringLiteral(" is a finger link with a password"));
+        return failed(QCoreApplication::translate("FingerRequest",
+                                                  "\"%1\" is a finger link with a password")
+                          .arg(text));
     if (url.port() != -1 && url.port() != 79) {
-        return failed(quoted(text)
-                      + QStringLiteral(" names port %1; finger queries go to port 79")
-                            .arg(url.port()));
+        return failed(QCoreApplication::translate(
+                          "FingerRequest", "\"%1\" names port %2; finger queries go to port 79")
+                          .arg(text, QString::number(url.port())));
     }
 
     QString path;
     QString userInfo;
     if (!decodePart(url.path(QUrl::FullyEncoded), path)
         || !decodePart(url.userName(QUrl::FullyEncoded), userInfo))
-        return failed(quoted(text) + QStringLiteral(" is not UTF-8 text once decoded"));
+        return failed(QCoreApplication::translate("FingerRequest",
+                                                  "\"%1\" is not UTF-8 text once decoded")
+                          .arg(text));
 
     // "finger:user@host" carries the plain form where a link carries its host and path.
     if (!text.mid(QStringLiteral("finger:").size()).startsWith(QLatin1String("//")))
@@ -135,7 +147,8 @@ ParsedFingerRequest parseLink(const QString &text)
     if (path.startsWith(QLatin1Char('/')))
         path.remove(0, 1);
     if (!userInfo.isEmpty() && !path.isEmpty())
-        return failed(quoted(text) + QStringLiteral(" names a user twice"));
+        return failed(
+            QCoreApplication::translate("FingerRequest", "\"%1\" names a user twice").arg(text));
     return makeRequest(userInfo.isEmpty() ? path : userInfo, url.host(QUrl::FullyDecoded), text);
 }
 
@@ -144,9 +157,11 @@ ParsedFingerRequest parseLink(const QString &text)
 ParsedFingerRequest parseFingerRequest(const QString &text)
 {
     if (text.isEmpty())
-        return failed(QStringLiteral("the query is empty"));
+        return failed(QCoreApplication::translate("FingerRequest", "the query is empty"));
     if (holdsControlCharacter(text))
-        return failed(quoted(text) + QStringLiteral(" holds a control character"));
+        return failed(
+            QCoreApplication::translate("FingerRequest", "\"%1\" holds a control character")
+                .arg(text));
 
     static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
     const QRegularExpressionMatch match = scheme.match(text);
@@ -155,7 +170,9 @@ ParsedFingerRequest parseFingerRequest(const QString &text)
             return parseLink(text);
         // "host:..." without "//" is no link: an IPv6 address, or a host with a port
         if (text.mid(match.capturedEnd()).startsWith(QLatin1String("//")))
-            return failed(quoted(text) + QStringLiteral(" is no finger link"));
+            return failed(
+                QCoreApplication::translate("FingerRequest", "\"%1\" is no finger link")
+                    .arg(text));
     }
     return parsePlain(text, text);
 }

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QKeyEvent>
@@ -51,7 +52,7 @@ constexpr int PaneTop = 630;
 FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     : QMainWindow(parent), services(shellServices)
 {
-    setWindowTitle(QStringLiteral("Finger Wumble 1.0"));
+    setWindowTitle(tr("Finger Wumble 1.0"));
     fingerSocket = new ClientSocket(this);
     fingerSocket->setTimeouts(services.connectTimeout, services.idleTimeout);
     query = new FingerQuery(fingerSocket, this);
@@ -88,7 +89,7 @@ void FingerWindow::buildControls()
     central = new QWidget(this);
     setCentralWidget(central);
 
-    auto *hostLabel = new QLabel(QStringLiteral("Hostname:"), central);
+    auto *hostLabel = new QLabel(tr("Hostname:"), central);
     hostLabel->move(twips(120), twips(40));
     hostLabel->adjustSize();
 
@@ -103,7 +104,7 @@ void FingerWindow::buildControls()
     hostCombo->installEventFilter(this);
     selectAllOnFocus(hostCombo);
 
-    auto *userLabel = new QLabel(QStringLiteral("Username (optional):"), central);
+    auto *userLabel = new QLabel(tr("Username (optional):"), central);
     userLabel->move(twips(2160), twips(45));
     userLabel->adjustSize();
 
@@ -117,12 +118,12 @@ void FingerWindow::buildControls()
     selectAllOnFocus(userEdit);
 
     // Alt+F belongs to the File menu, so the button takes the O.
-    shortButton = new QPushButton(QStringLiteral("Sh&ort Finger"), central);
+    shortButton = new QPushButton(tr("Sh&ort Finger"), central);
     shortButton->setObjectName(QStringLiteral("shortButton"));
     shortButton->setGeometry(twipsRect(4200, 240, 1095, 300));
     connect(shortButton, &QPushButton::clicked, this, &FingerWindow::shortFinger);
 
-    longButton = new QPushButton(QStringLiteral("Long Fi&nger"), central);
+    longButton = new QPushButton(tr("Long Fi&nger"), central);
     longButton->setObjectName(QStringLiteral("longButton"));
     longButton->setGeometry(twipsRect(5400, 240, 1095, 300));
     connect(longButton, &QPushButton::clicked, this, &FingerWindow::longFinger);
@@ -135,14 +136,14 @@ void FingerWindow::buildControls()
     pane = new OutputPane(central);
     pane->setObjectName(QStringLiteral("outputPane"));
     pane->setGeometry(twipsRect(0, PaneTop, 7080, 3045));
-    pane->setAccessibleName(QStringLiteral("Output"));
+    pane->setAccessibleName(tr("Output"));
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setTextFormat(Qt::PlainText); // it shows hosts as typed and texts from the net
     statusBar()->addWidget(statusLabel, 1);
     // The label itself keeps its text as its name, so that readers hear each new status.
-    statusBar()->setAccessibleName(QStringLiteral("Status"));
+    statusBar()->setAccessibleName(tr("Status"));
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(twips(270) + 2);
 
@@ -161,46 +162,46 @@ void FingerWindow::buildMenus()
         return action;
     };
 
-    QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu *fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->setObjectName(QStringLiteral("fileMenu"));
-    saveAction = addItem(fileMenu, "saveAction", QStringLiteral("Save &As..."));
+    saveAction = addItem(fileMenu, "saveAction", tr("Save &As..."));
     connect(saveAction, &QAction::triggered, this, &FingerWindow::saveOutput);
-    printAction = addItem(fileMenu, "printAction", QStringLiteral("&Print"));
+    printAction = addItem(fileMenu, "printAction", tr("&Print"));
     connect(printAction, &QAction::triggered, this, &FingerWindow::printOutput);
     fileMenu->addSeparator();
-    QAction *exitAction = addItem(fileMenu, "exitAction", QStringLiteral("E&xit"));
+    QAction *exitAction = addItem(fileMenu, "exitAction", tr("E&xit"));
     connect(exitAction, &QAction::triggered, this, &FingerWindow::exitProgram);
     connect(fileMenu, &QMenu::aboutToShow, this, &FingerWindow::updateFileMenu);
 
-    QMenu *editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    QMenu *editMenu = menuBar()->addMenu(tr("&Edit"));
     editMenu->setObjectName(QStringLiteral("editMenu"));
-    copyAction = addItem(editMenu, "copyAction", QStringLiteral("&Copy"));
+    copyAction = addItem(editMenu, "copyAction", tr("&Copy"));
     copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     connect(copyAction, &QAction::triggered, this, &FingerWindow::copyPane);
-    selectAllAction = addItem(editMenu, "selectAllAction", QStringLiteral("Selec&t All"));
+    selectAllAction = addItem(editMenu, "selectAllAction", tr("Selec&t All"));
     selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(selectAllAction, &QAction::triggered, this, &FingerWindow::selectAllOfPane);
     connect(editMenu, &QMenu::aboutToShow, this, &FingerWindow::updateEditMenu);
 
-    QMenu *setupMenu = menuBar()->addMenu(QStringLiteral("&Setup"));
+    QMenu *setupMenu = menuBar()->addMenu(tr("&Setup"));
     setupMenu->setObjectName(QStringLiteral("setupMenu"));
-    serverAction = addItem(setupMenu, "serverAction", QStringLiteral("Ser&ver"));
+    serverAction = addItem(setupMenu, "serverAction", tr("Ser&ver"));
     connect(serverAction, &QAction::triggered, this, &FingerWindow::openServerSetup);
     connect(setupMenu, &QMenu::aboutToShow, this, &FingerWindow::updateSetupMenu);
 
-    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    QMenu *helpMenu = menuBar()->addMenu(tr("&Help"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
     auto addWebItem = [this](QMenu *menu, WebItem web) {
         const WebLink &link = webLink(web);
-        QAction *action = menu->addAction(link.caption);
+        QAction *action = menu->addAction(webLinkCaption(link));
         action->setObjectName(link.menuItemName);
         connect(action, &QAction::triggered, this,
                 [this, web] { openWebItem(*services.urlOpener, web); });
     };
     addWebItem(helpMenu, WebItem::HelpOnTheWeb);
-    QMenu *vorpelMenu = helpMenu->addMenu(QStringLiteral("&Vorpel on the Web"));
+    QMenu *vorpelMenu = helpMenu->addMenu(tr("&Vorpel on the Web"));
     vorpelMenu->setObjectName(QStringLiteral("vorpelMenu"));
-    QAction *emailAction = addItem(vorpelMenu, "emailAction", QStringLiteral("Email Vorpel"));
+    QAction *emailAction = addItem(vorpelMenu, "emailAction", tr("Email Vorpel"));
     connect(emailAction, &QAction::triggered, this, [this] { openMailForm(this); });
     addWebItem(vorpelMenu, WebItem::AboutVorpel);
     vorpelMenu->addSeparator();
@@ -210,7 +211,7 @@ void FingerWindow::buildMenus()
     vorpelMenu->addSeparator();
     addWebItem(vorpelMenu, WebItem::LandOfVorpel);
     helpMenu->addSeparator();
-    aboutAction = addItem(helpMenu, "aboutAction", QStringLiteral("&About Finger Wumble"));
+    aboutAction = addItem(helpMenu, "aboutAction", tr("&About Finger Wumble"));
     connect(aboutAction, &QAction::triggered, this, &FingerWindow::openAboutBox);
     connect(helpMenu, &QMenu::aboutToShow, this, &FingerWindow::updateHelpMenu);
 }
@@ -221,11 +222,11 @@ void FingerWindow::start()
 
     shortButton->setEnabled(false);
     longButton->setEnabled(false);
-    setStatusText(QStringLiteral("Loading TCP/IP & System information"));
+    setStatusText(tr("Loading TCP/IP & System information"));
     setBusy(true);
     appendStartupLines();
     hostCombo->setFocus();
-    pane->appendLine(QStringLiteral("Starting Finger Server"));
+    pane->appendLine(tr("Starting Finger Server"));
     readFingerValues(*services.settings, values);
     startFingerServer();
     restoreHostHistory();
@@ -237,31 +238,31 @@ void FingerWindow::start()
     shortButton->setEnabled(true);
     longButton->setEnabled(true);
     setBusy(false);
-    setStatusText(QStringLiteral("Finger Wumble is ready for action!"));
+    setStatusText(tr("Finger Wumble is ready for action!"));
 }
 
 void FingerWindow::appendStartupLines()
 {
     const LocalNetworkDetails local = services.localNetwork();
     const bool blank = trimBlanks(local.address).isEmpty();
-    pane->appendLine(QStringLiteral("Local Address: ")
-                     + (blank ? QStringLiteral("127.0.0.1") : local.address));
-    pane->appendLine(QStringLiteral("Local Hostname: ") + local.hostName);
-    pane->appendLine(QStringLiteral("Winsock: ") + local.stackDescription);
+    pane->appendLine(
+        tr("Local Address: %1").arg(blank ? QStringLiteral("127.0.0.1") : local.address));
+    pane->appendLine(tr("Local Hostname: %1").arg(local.hostName));
+    pane->appendLine(tr("Winsock: %1").arg(local.stackDescription));
     // Shown as a 16-bit whole number, rounded half to even.
     const auto maxSockets = static_cast<qint16>(std::lrint(qBound(-32768.0, local.maxSockets, 32767.0)));
-    pane->appendLine(QStringLiteral("Max Sockets Available: ") + QString::number(maxSockets));
+    pane->appendLine(tr("Max Sockets Available: %1").arg(QString::number(maxSockets)));
     pane->appendLine(QString());
-    pane->appendLine(QStringLiteral("Finger Client Ready!"));
+    pane->appendLine(tr("Finger Client Ready!"));
 }
 
 void FingerWindow::startFingerServer()
 {
     server->buildStartupReply();
     if (server->listen(services.listenAddress, services.listenPort))
-        pane->appendLine(QStringLiteral("Finger Server Ready!"));
+        pane->appendLine(tr("Finger Server Ready!"));
     else
-        pane->appendLine(QStringLiteral("Finger Server could not start: ") + server->errorString());
+        pane->appendLine(tr("Finger Server could not start: %1").arg(server->errorString()));
 }
 
 void FingerWindow::restoreHostHistory()
@@ -308,9 +309,9 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
         fingerUser = longFormQuery(fingerUser);
 
     if (fingerHost.isEmpty()) {
-        services.messageBoxes->show(this, QStringLiteral("Please enter a Host name"),
-                                    BoxStyle::Warning, applicationTitle());
-        setStatusText(QStringLiteral("Please enter a Host name"));
+        services.messageBoxes->show(this, tr("Please enter a Host name"), BoxStyle::Warning,
+                                    applicationTitle());
+        setStatusText(tr("Please enter a Host name"));
         setBusy(false);
         hostCombo->setFocus();
         return;
@@ -450,7 +451,7 @@ void FingerWindow::printOutput()
 
 void FingerWindow::showPrintFailure(const QString &reason)
 {
-    services.messageBoxes->show(this, reason, BoxStyle::Critical, QStringLiteral("Print Error"));
+    services.messageBoxes->show(this, reason, BoxStyle::Critical, tr("Print Error"));
 }
 
 void FingerWindow::openMailForm(QWidget *parent)
@@ -474,8 +475,9 @@ QStringList FingerWindow::writeSettings()
 
 static QString notSavedText(const QStringList &failures)
 {
-    return QStringLiteral("Your profile and host history could not be saved.\n")
-        + failures.join(QLatin1Char('\n'));
+    return QCoreApplication::translate("FingerWindow",
+                                       "Your profile and host history could not be saved.")
+        + QLatin1Char('\n') + failures.join(QLatin1Char('\n'));
 }
 
 void FingerWindow::storeSettings()
@@ -495,8 +497,7 @@ bool FingerWindow::storeSettingsUnattended()
     if (failures.isEmpty())
         return true;
     const QByteArray text =
-        (QStringLiteral("Finger Wumble: ") + notSavedText(failures) + QLatin1Char('\n'))
-            .toLocal8Bit();
+        (tr("Finger Wumble: %1").arg(notSavedText(failures)) + QLatin1Char('\n')).toLocal8Bit();
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
     std::fflush(stderr);
     return false;

@@ -2,6 +2,8 @@
 
 #include "chunkmemory.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 
 #ifdef __SSE2__
@@ -37,12 +39,19 @@ qsizetype plainRun(const char16_t *data, qsizetype count)
     return i;
 }
 
+// Two whole sentences rather than "line" and "lines" put into one, so that each can be
+// translated as a sentence.
 QString noticeText(qint64 droppedLines, qint64 memoryLimit)
 {
-    return QStringLiteral("[%1 earlier %2 dropped to keep the pane within %3 MiB]\r\n")
-        .arg(droppedLines)
-        .arg(droppedLines == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
-        .arg((memoryLimit + MiB / 2) / MiB);
+    const char *notice =
+        droppedLines == 1
+            ? QT_TRANSLATE_NOOP("PaneText",
+                                "[%1 earlier line dropped to keep the pane within %2 MiB]")
+            : QT_TRANSLATE_NOOP("PaneText",
+                                "[%1 earlier lines dropped to keep the pane within %2 MiB]");
+    return QCoreApplication::translate("PaneText", notice)
+               .arg(QString::number(droppedLines), QString::number((memoryLimit + MiB / 2) / MiB))
+           + QStringLiteral("\r\n");
 }
 
 } // namespace

@@ -70,15 +70,14 @@ SingleInstance::Outcome SingleInstance::start(const QString &query,
                                               std::chrono::milliseconds patience)
 {
     if (folder.isEmpty()) {
-        error = QStringLiteral("there is no private runtime folder for this user");
+        error = tr("there is no private runtime folder for this user");
         return Outcome::Alone;
     }
     const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath(LockName));
     // Close-on-exec: a browser started from the Help menu must not inherit the lock.
     lockDescriptor = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockDescriptor < 0) {
-        error = QStringLiteral("cannot open %1: %2")
-                    .arg(QFile::decodeName(lockPath), systemError());
+        error = tr("cannot open %1: %2").arg(QFile::decodeName(lockPath), systemError());
         return Outcome::Alone;
     }
 
@@ -93,14 +92,13 @@ SingleInstance::Outcome SingleInstance::start(const QString &query,
             return Outcome::Alone;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            error = QStringLiteral("cannot lock %1: %2").arg(QFile::decodeName(lockPath),
-                                                             systemError());
+            error = tr("cannot lock %1: %2").arg(QFile::decodeName(lockPath), systemError());
             return Outcome::Alone;
         }
         if (handOver(query, deadline))
             return Outcome::HandedOver;
         if (deadline.hasExpired()) {
-            error = QStringLiteral("Finger Wumble is running but does not answer");
+            error = tr("Finger Wumble is running but does not answer");
             return Outcome::NoAnswer;
         }
         // The running copy has the lock but no socket yet, or it is ending: try again soon.
@@ -115,7 +113,7 @@ bool SingleInstance::serve()
     server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(socketPath())) {
-        error = QStringLiteral("cannot listen on %1: %2").arg(socketPath(), server->errorString());
+        error = tr("cannot listen on %1: %2").arg(socketPath(), server->errorString());
         delete server;
         server = nullptr;
         return false;

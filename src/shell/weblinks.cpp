@@ -3,24 +3,36 @@
 #include "mail/maker.h"
 #include "platform/urlopener.h"
 
+#include <QCoreApplication>
+
 const QList<WebLink> &webLinks()
 {
+    // The captions are kept as written; webLinkCaption() gives them in the user's language.
+    const auto caption = [](const char *text) { return QString::fromUtf8(text); };
     static const QList<WebLink> links = {
         {WebItem::HelpOnTheWeb, QStringLiteral("helpOnTheWebAction"),
-         QStringLiteral("Help on the &Web"), QStringLiteral("FingerWumbleHelp.html")},
-        {WebItem::AboutVorpel, QStringLiteral("aboutVorpelAction"), QStringLiteral("About Vorpel"),
-         QStringLiteral("about.html")},
+         caption(QT_TRANSLATE_NOOP("WebLinks", "Help on the &Web")),
+         QStringLiteral("FingerWumbleHelp.html")},
+        {WebItem::AboutVorpel, QStringLiteral("aboutVorpelAction"),
+         caption(QT_TRANSLATE_NOOP("WebLinks", "About Vorpel")), QStringLiteral("about.html")},
         {WebItem::FingerWumbleHomepage, QStringLiteral("homepageAction"),
-         QStringLiteral("Finger Wumble Homepage"), QStringLiteral("FingerWumble.html")},
+         caption(QT_TRANSLATE_NOOP("WebLinks", "Finger Wumble Homepage")),
+         QStringLiteral("FingerWumble.html")},
         {WebItem::FreestuffAndDownloads, QStringLiteral("freestuffAction"),
-         QStringLiteral("Other Freestuff && Downloads"), QStringLiteral("downloads.html")},
+         caption(QT_TRANSLATE_NOOP("WebLinks", "Other Freestuff && Downloads")),
+         QStringLiteral("downloads.html")},
         {WebItem::SearchTheWeb, QStringLiteral("searchTheWebAction"),
-         QStringLiteral("Search the Web"), QStringLiteral("search.html")},
+         caption(QT_TRANSLATE_NOOP("WebLinks", "Search the Web")), QStringLiteral("search.html")},
         // The caption really ends in a blank.
         {WebItem::LandOfVorpel, QStringLiteral("landOfVorpelAction"),
-         QStringLiteral("Go to The Land Of Vorpel "), webIndexPage()},
+         caption(QT_TRANSLATE_NOOP("WebLinks", "Go to The Land Of Vorpel ")), webIndexPage()},
     };
     return links;
+}
+
+QString webLinkCaption(const WebLink &link)
+{
+    return QCoreApplication::translate("WebLinks", link.caption.toUtf8().constData());
 }
 
 const WebLink &webLink(WebItem item)
@@ -59,5 +71,5 @@ QString aboutWebText()
     QString folder = makerWebFolder();
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    return QStringLiteral("Web: ") + folder;
+    return QCoreApplication::translate("WebLinks", "Web: %1").arg(folder);
 }

@@ -16,8 +16,8 @@ enum class WebItem {
     LandOfVorpel,
 };
 
-// One web item of the Help menu: the menu item's object name, its caption (with "&" access
-// keys and "&&" for a literal ampersand, as QAction takes it) and the page it opens.
+// One web item of the Help menu: the menu item's object name, its caption as written (with "&"
+// access keys and "&&" for a literal ampersand, as QAction takes it) and the page it opens.
 struct WebLink
 {
     WebItem item;
@@ -29,6 +29,9 @@ struct WebLink
 // All web items, in the order they stand in the Help menu.
 const QList<WebLink> &webLinks();
 const WebLink &webLink(WebItem item);
+
+// The caption as the menu shows it, in the user's language.
+QString webLinkCaption(const WebLink &link);
 
 // The full address of a page under the maker's web folder.
 QUrl webPageAddress(const QString &pageName);
