@@ -25,7 +25,7 @@ void FingerQuery::start(Kind kind, const QString &host, const QString &user, qui
     shownCharacters = 0;
     running = true;
 
-    emit statusChanged(QStringLiteral("Connecting to ") + fingerHost);
+    emit statusChanged(tr("Connecting to %1").arg(fingerHost));
     socket->setReadBufferSize(4096);
     socket->connectToHost(kind == Kind::Short ? trimBlanks(fingerHost) : fingerHost, port);
 }
@@ -34,8 +34,7 @@ void FingerQuery::sendQuery()
 {
     socket->write(queryLine(fingerUser));
     const QString name = socket->peerName();
-    emit statusChanged(QStringLiteral("Connected to ")
-                       + (name.isEmpty() ? socket->peerAddress() : name));
+    emit statusChanged(tr("Connected to %1").arg(name.isEmpty() ? socket->peerAddress() : name));
 }
 
 namespace {
@@ -86,7 +85,7 @@ void FingerQuery::cutAnswer(const QByteArray &arrival)
     received += wholeBytes;
     show(fitting.left(whole));
     decoder = AnswerDecoder(); // the bytes past the cut are not taken, a started sequence too
-    finish(QStringLiteral("Answer from %1 cut after %2 bytes").arg(fingerHost).arg(received));
+    finish(tr("Answer from %1 cut after %2 bytes").arg(fingerHost).arg(received));
 }
 
 void FingerQuery::show(QString text)
@@ -102,15 +101,15 @@ void FingerQuery::fail(SocketError error)
 {
     if (!running)
         return;
-    finish((error == SocketError::TimedOut ? QStringLiteral("Timed out trying to connect to ")
-                                          : QStringLiteral("Error trying to connect to "))
-           + fingerHost);
+    finish((error == SocketError::TimedOut ? tr("Timed out trying to connect to %1")
+                                          : tr("Error trying to connect to %1"))
+               .arg(fingerHost));
 }
 
 void FingerQuery::timeOut()
 {
     if (running)
-        finish(QStringLiteral("Timed out trying to connect to ") + fingerHost);
+        finish(tr("Timed out trying to connect to %1").arg(fingerHost));
 }
 
 void FingerQuery::endOfAnswer()
@@ -118,13 +117,13 @@ void FingerQuery::endOfAnswer()
     if (!running)
         return;
     show(decoder.flush());
-    finish(QStringLiteral("Finger Wumble Finger Client 1.0"));
+    finish(tr("Finger Wumble Finger Client 1.0"));
 }
 
 void FingerQuery::cancel()
 {
     if (running)
-        finish(QStringLiteral("Finger to ") + fingerHost + QStringLiteral(" cancelled"));
+        finish(tr("Finger to %1 cancelled").arg(fingerHost));
 }
 
 void FingerQuery::finish(const QString &status)

@@ -1,5 +1,6 @@
 #include "logfile.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +23,7 @@ constexpr qsizetype ChunkCharacters = 256 * 1024;
 
 QString offeredName()
 {
-    return QStringLiteral("Finger Wumble Log.txt");
+    return QCoreApplication::translate("LogFile", "Finger Wumble Log.txt");
 }
 
 QString timestamp(const QDateTime &when, const QLocale &locale)
@@ -50,7 +51,8 @@ bool write(const QString &fileName, const QStringList &pieces, QString *error)
     const QString shownName = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
     const auto failed = [&](const QString &reason) {
         if (error)
-            *error = QStringLiteral("Cannot save \"%1\": %2").arg(shownName, reason);
+            *error = QCoreApplication::translate("LogFile", "Cannot save \"%1\": %2")
+                         .arg(shownName, reason);
         return false;
     };
 

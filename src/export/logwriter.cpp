@@ -54,7 +54,7 @@ bool LogWriter::write(const QString &fileName, const QStringList &pieces)
         const QString shownName =
             QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
         outcome->error =
-            QStringLiteral("Cannot save \"%1\": the system could not start the write.")
+            tr("Cannot save \"%1\": the system could not start the write.")
                 .arg(shownName);
         QMetaObject::invokeMethod(this, &LogWriter::writeEnded, Qt::QueuedConnection);
     }

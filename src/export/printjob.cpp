@@ -50,7 +50,7 @@ bool PrintJob::printMessage(const QString &paneText, const QString &hostBoxText,
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_savedStatus = m_status.statusText();
-    m_status.setStatusText(QStringLiteral("Printing Message..."));
+    m_status.setStatusText(tr("Printing Message..."));
 
     m_lines = std::make_unique<PrintLayout::BodyLines>(paneText);
     m_rows.clear();
@@ -168,7 +168,7 @@ void PrintJob::fail()
     m_slices.stop();
     QString why = m_printer ? m_printer->errorString() : QString();
     if (why.isEmpty())
-        why = QStringLiteral("The printer failed.");
+        why = tr("The printer failed.");
     // Pages printed so far must not reach the printer, nor mix with the next job.
     if (m_printer)
         m_printer->abandon();

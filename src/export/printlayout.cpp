@@ -1,5 +1,6 @@
 #include "printlayout.h"
 
+#include <QCoreApplication>
 #include <QTextBoundaryFinder>
 
 namespace PrintLayout {
@@ -8,7 +9,7 @@ QString pageLabel(const QString &hostText, const QString &userText)
 {
     if (userText.isEmpty())
         return hostText;
-    return hostText + QStringLiteral(" : ") + QStringLiteral("User : ") + userText;
+    return QCoreApplication::translate("PrintLayout", "%1 : User : %2").arg(hostText, userText);
 }
 
 QString shortenedLabel(const QString &label)
@@ -24,10 +25,11 @@ QString shortenedLabel(const QString &label)
 
 QString headerText(const QString &label, int page)
 {
-    const QString tail = QStringLiteral("Finger Wumble v1.0 -:- Page ") + QString::number(page);
+    const QString tail =
+        QCoreApplication::translate("PrintLayout", "Finger Wumble v1.0 -:- Page %1").arg(page);
     if (label.isEmpty())
         return tail;
-    return label + QStringLiteral(" -:- ") + tail;
+    return QCoreApplication::translate("PrintLayout", "%1 -:- %2").arg(label, tail);
 }
 
 QString rightAligned(const QString &header, const TextWidth &textWidth,

@@ -3,6 +3,8 @@
 #include "maillayout.h"
 #include "platform/smtpclient.h"
 
+#include <QCoreApplication>
+
 MailOutcome deliverMail(SmtpClient &client, const MailServer &server, const QString &recipient,
                         const QString &sender, const QString &subject, const QString &body)
 {
@@ -36,9 +38,11 @@ QString mailFailureText(const MailOutcome &outcome)
     case MailOutcome::Result::Delivered:
         return QString();
     case MailOutcome::Result::NoConnection:
-        return QStringLiteral("Unable to establish connection to SMTP server.");
+        return QCoreApplication::translate("MailDelivery",
+                                           "Unable to establish connection to SMTP server.");
     case MailOutcome::Result::Refused:
-        return QStringLiteral("Your message could not be sent.\n\n%1").arg(outcome.reason);
+        return QCoreApplication::translate("MailDelivery", "Your message could not be sent.\n\n%1")
+            .arg(outcome.reason);
     }
     return QString();
 }

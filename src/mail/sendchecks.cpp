@@ -1,5 +1,7 @@
 #include "sendchecks.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -34,11 +36,12 @@ QString sendCheckText(SendCheck check)
     case SendCheck::Passed:
         return QString();
     case SendCheck::NoAddress:
-        return QStringLiteral("Please give your email address.");
+        return QCoreApplication::translate("SendChecks", "Please give your email address.");
     case SendCheck::InvalidAddress:
-        return QStringLiteral("Please enter a valid email address!");
+        return QCoreApplication::translate("SendChecks", "Please enter a valid email address!");
     case SendCheck::NoMessage:
-        return QStringLiteral("Please enter a message to send to Vorpel.");
+        return QCoreApplication::translate("SendChecks",
+                                           "Please enter a message to send to Vorpel.");
     }
     return QString();
 }

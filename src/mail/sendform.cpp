@@ -106,7 +106,7 @@ SendForm::SendForm(const MailServer &server, MessageBoxes &messageBoxes,
     setFont(sansSerif(true));
     buildControls();
     buildMenus();
-    setWindowTitle(QStringLiteral("Let's send an email to Vorpel"));
+    setWindowTitle(tr("Let's send an email to Vorpel"));
     fromEdit->setFocus();
     centreOnScreen(this);
 
@@ -155,17 +155,17 @@ void SendForm::buildControls()
     };
 
     // Each caption is its box's buddy, which is also the name a screen reader gives the box.
-    QLabel *toLabel = addLabel("toLabel", QStringLiteral("To:"), twipsRect(360, 105, 615, 225));
+    QLabel *toLabel = addLabel("toLabel", tr("To:"), twipsRect(360, 105, 615, 225));
     toEdit = addLine("toEdit", makerMailbox(), twipsRect(1080, 105, 2775, 285));
     toEdit->setReadOnly(true);
     toLabel->setBuddy(toEdit);
     QLabel *subjectLabel =
-        addLabel("subjectLabel", QStringLiteral("Subject:"), twipsRect(360, 420, 615, 225));
+        addLabel("subjectLabel", tr("Subject:"), twipsRect(360, 420, 615, 225));
     subjectEdit = addLine("subjectEdit", feedbackSubject(), twipsRect(1080, 420, 2775, 285));
     subjectEdit->setReadOnly(true);
     subjectLabel->setBuddy(subjectEdit);
     QLabel *fromLabel =
-        addLabel("fromLabel", QStringLiteral("From:"), twipsRect(360, 735, 615, 225));
+        addLabel("fromLabel", tr("From:"), twipsRect(360, 735, 615, 225));
     fromEdit = addLine("fromEdit", QString(), twipsRect(1080, 735, 2775, 285));
     fromLabel->setBuddy(fromEdit);
     // The one-line boxes select their text when the user comes to them; the message does not,
@@ -184,15 +184,15 @@ void SendForm::buildControls()
     messageEdit->setFont(font);
     messageEdit->setGeometry(twipsRect(60, 1155, 4275, 2535));
     messageEdit->setTabChangesFocus(true);
-    messageEdit->setAccessibleName(QStringLiteral("Message"));  // the one box without a caption
+    messageEdit->setAccessibleName(tr("Message"));  // the one box without a caption
     messageEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     messageEdit->installEventFilter(this);
     connect(messageEdit, &QPlainTextEdit::textChanged, this, [this] { messageEdited = true; });
 
     sendButton =
-        addButton("sendButton", QStringLiteral("&Send"), twipsRect(2040, 3780, 1095, 300));
+        addButton("sendButton", tr("&Send"), twipsRect(2040, 3780, 1095, 300));
     cancelButton =
-        addButton("cancelButton", QStringLiteral("&Cancel"), twipsRect(3240, 3780, 1095, 300));
+        addButton("cancelButton", tr("&Cancel"), twipsRect(3240, 3780, 1095, 300));
     connect(sendButton, &QPushButton::clicked, this, &SendForm::send);
     connect(cancelButton, &QPushButton::clicked, this, &SendForm::reject);
 
@@ -219,35 +219,35 @@ void SendForm::buildMenus()
     bar->setFont(menuFont);
     layout()->setMenuBar(bar);
 
-    QMenu *fileMenu = bar->addMenu(QStringLiteral("&File"));
+    QMenu *fileMenu = bar->addMenu(tr("&File"));
     fileMenu->setObjectName(QStringLiteral("fileMenu"));
-    QAction *sendAction = fileMenu->addAction(QStringLiteral("&Send"), this, &SendForm::send);
+    QAction *sendAction = fileMenu->addAction(tr("&Send"), this, &SendForm::send);
     sendAction->setObjectName(QStringLiteral("sendAction"));
     fileMenu->addSeparator()->setObjectName(QStringLiteral("closeSeparator"));
     QAction *closeAction =
-        fileMenu->addAction(QStringLiteral("&Close"), this, &SendForm::reject);
+        fileMenu->addAction(tr("&Close"), this, &SendForm::reject);
     closeAction->setObjectName(QStringLiteral("closeAction"));
 
-    editMenu = bar->addMenu(QStringLiteral("&Edit"));
+    editMenu = bar->addMenu(tr("&Edit"));
     editMenu->setObjectName(QStringLiteral("editMenu"));
     auto addHidden = [this](QAction *action, const char *name) {
         action->setObjectName(QLatin1String(name));
         action->setVisible(false);
     };
-    addHidden(editMenu->addAction(QStringLiteral("&Undo")), "undoAction");
+    addHidden(editMenu->addAction(tr("&Undo")), "undoAction");
     addHidden(editMenu->addSeparator(), "undoSeparator");
-    copyAction = editMenu->addAction(QStringLiteral("&Copy"), this, &SendForm::copySelection);
+    copyAction = editMenu->addAction(tr("&Copy"), this, &SendForm::copySelection);
     copyAction->setObjectName(QStringLiteral("copyAction"));
     copyAction->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_C));
-    cutAction = editMenu->addAction(QStringLiteral("Cu&t"), this, &SendForm::cutSelection);
+    cutAction = editMenu->addAction(tr("Cu&t"), this, &SendForm::cutSelection);
     cutAction->setObjectName(QStringLiteral("cutAction"));
     cutAction->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_X));
     pasteAction =
-        editMenu->addAction(QStringLiteral("&Paste"), this, &SendForm::pasteClipboard);
+        editMenu->addAction(tr("&Paste"), this, &SendForm::pasteClipboard);
     pasteAction->setObjectName(QStringLiteral("pasteAction"));
     pasteAction->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_V));
     addHidden(editMenu->addSeparator(), "selectAllSeparator");
-    addHidden(editMenu->addAction(QStringLiteral("Select &All")), "selectAllAction");
+    addHidden(editMenu->addAction(tr("Select &All")), "selectAllAction");
     connect(editMenu, &QMenu::aboutToShow, this, &SendForm::onEditMenuOpening);
 }
 
@@ -271,8 +271,8 @@ void SendForm::reject()
     if (mailer->isRunning())
         return;
     if (messageEdited
-        && boxes.show(this, QStringLiteral("Are you sure you want to disregard this message?"),
-                      BoxStyle::Question, QStringLiteral("Email Wumble 1.0"))
+        && boxes.show(this, tr("Are you sure you want to disregard this message?"),
+                      BoxStyle::Question, tr("Email Wumble 1.0"))
                != BoxAnswer::Yes)
         return;
     QDialog::reject();

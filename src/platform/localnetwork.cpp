@@ -1,5 +1,6 @@
 #include "localnetwork.h"
 
+#include <QCoreApplication>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QSysInfo>
@@ -41,7 +42,8 @@ LocalNetworkDetails readLocalNetworkDetails()
     LocalNetworkDetails details;
     details.address = firstExternalIPv4Address();
     details.hostName = QHostInfo::localHostName();
-    details.stackDescription = QStringLiteral("Qt %1 sockets on %2 %3")
+    details.stackDescription = QCoreApplication::translate("LocalNetwork",
+                                                           "Qt %1 sockets on %2 %3")
                                    .arg(QString::fromLatin1(qVersion()), QSysInfo::kernelType(),
                                         QSysInfo::kernelVersion());
     details.maxSockets = openFileLimit();

@@ -1,10 +1,11 @@
 #include "messageboxes.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 QString applicationTitle()
 {
-    return QStringLiteral("Finger Wumble");
+    return QCoreApplication::translate("MessageBoxes", "Finger Wumble");
 }
 
 BoxAnswer QtMessageBoxes::show(QWidget *parent, const QString &text, BoxStyle style,

@@ -2,6 +2,7 @@
 
 #include "printqueue.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -32,6 +33,8 @@ struct Destination {
 // so the job settings can still change the printer until then.
 class QtPrinterDevice final : public PrinterDevice
 {
+    Q_DECLARE_TR_FUNCTIONS(QtPrinterDevice)
+
 public:
     // A device without a printer refuses everything with `refusal`.
     explicit QtPrinterDevice(const QString &refusal)
@@ -60,7 +63,7 @@ public:
         if (!usable())
             return false;
         if (quality != HighPrintQuality && quality <= 0)
-            return refuse(QStringLiteral("The printer does not support print quality %1.")
+            return refuse(tr("The printer does not support print quality %1.")
                               .arg(quality));
         if (!m_painter.isActive() && quality > 0)
             m_printer->setResolution(quality);
@@ -72,12 +75,12 @@ public:
         if (!usable())
             return false;
         if (orientation != Portrait && orientation != Landscape)
-            return refuse(QStringLiteral("The printer does not support orientation %1.")
+            return refuse(tr("The printer does not support orientation %1.")
                               .arg(orientation));
         const auto wanted = orientation == Portrait ? QPageLayout::Portrait
                                                     : QPageLayout::Landscape;
         if (!m_printer->setPageOrientation(wanted))
-            return refuse(QStringLiteral("The printer refused the page orientation."));
+            return refuse(tr("The printer refused the page orientation."));
         return true;
     }
 
@@ -86,7 +89,7 @@ public:
         if (!usable())
             return false;
         if (scaleMode != TwipScale)
-            return refuse(QStringLiteral("Only twips are supported as the printer's unit."));
+            return refuse(tr("Only twips are supported as the printer's unit."));
         return true;
     }
 
@@ -116,7 +119,7 @@ public:
         if (!usable())
             return false;
         if (!(points > 0) || points > 2048)
-            return refuse(QStringLiteral("The font size %1 is not valid.").arg(points));
+            return refuse(tr("The font size %1 is not valid.").arg(points));
         m_font.setPointSizeF(points);
         m_metrics.reset();
         return true;
@@ -154,7 +157,7 @@ public:
         if (!usable())
             return false;
         if (pixels < 1)
-            return refuse(QStringLiteral("The line width %1 is not valid.").arg(pixels));
+            return refuse(tr("The line width %1 is not valid.").arg(pixels));
         m_drawWidth = pixels;
         return true;
     }
@@ -213,7 +216,7 @@ public:
         if (!beginDocument())
             return false;
         if (!m_printer->newPage())
-            return fail(QStringLiteral("The printer could not start a new page."));
+            return fail(tr("The printer could not start a new page."));
         ++m_page;
         m_x = 0;
         m_y = 0;
@@ -225,9 +228,9 @@ public:
         if (!usable())
             return false;
         if (m_painter.isActive() && !m_painter.end())
-            return fail(QStringLiteral("The printer could not finish the document."));
+            return fail(tr("The printer could not finish the document."));
         if (m_printer->printerState() == QPrinter::Error)
-            return fail(QStringLiteral("The printer reported an error."));
+            return fail(tr("The printer reported an error."));
         m_fileWritten = false; // a finished document is no longer this device's to remove
         m_page = 1;
         m_x = 0;
@@ -248,7 +251,7 @@ public:
         m_fileWritten = false;
         if (refusal.isEmpty())
             return true;
-        return fail(QStringLiteral("The printer \"%1\" did not take the job: %2")
+        return fail(tr("The printer \"%1\" did not take the job: %2")
                         .arg(m_destination.queue, refusal));
     }
 
@@ -296,9 +299,9 @@ private:
             return true;
         }
         if (m_destination.queue.isEmpty())
-            return fail(QStringLiteral("The file \"%1\" cannot be written.")
+            return fail(tr("The file \"%1\" cannot be written.")
                             .arg(QFileInfo(m_destination.pdfFile).absoluteFilePath()));
-        return fail(QStringLiteral("The printer \"%1\" could not start a document.")
+        return fail(tr("The printer \"%1\" could not start a document.")
                         .arg(m_destination.queue));
     }
 
@@ -362,8 +365,9 @@ std::unique_ptr<PrinterDevice> openDefaultPrinter()
     if (info.isNull()) {
         return std::make_unique<QtPrinterDevice>(
             QPrinterInfo::availablePrinters().isEmpty()
-                ? QStringLiteral("No printer is installed.")
-                : QStringLiteral("No printer is chosen as the default printer."));
+                ? QCoreApplication::translate("PrinterDevice", "No printer is installed.")
+                : QCoreApplication::translate("PrinterDevice",
+                                              "No printer is chosen as the default printer."));
     }
     // The paper the queue takes by default, within the margins it can print, as the print
     // server describes them.
@@ -379,7 +383,7 @@ std::unique_ptr<PrinterDevice> openDefaultPrinter()
     destination.spool = std::make_unique<QTemporaryDir>();
     if (!destination.spool->isValid()) {
         return std::make_unique<QtPrinterDevice>(
-            QStringLiteral("The print job cannot be prepared: %1.")
+            QCoreApplication::translate("PrinterDevice", "The print job cannot be prepared: %1.")
                 .arg(destination.spool->errorString()));
     }
     destination.pdfFile = destination.spool->filePath(QStringLiteral("job.pdf"));

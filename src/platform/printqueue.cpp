@@ -1,5 +1,6 @@
 #include "printqueue.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cups/cups.h>
@@ -33,5 +34,7 @@ QString submitToPrintQueue(const QString &queue, const QString &pdfFile, const Q
     if (job > 0)
         return QString();
     const QString reason = QString::fromUtf8(cupsLastErrorString());
-    return reason.isEmpty() ? QStringLiteral("The print server did not take the job.") : reason;
+    return reason.isEmpty()
+        ? QCoreApplication::translate("PrintQueue", "The print server did not take the job.")
+        : reason;
 }

@@ -2,6 +2,7 @@
 
 #include "messageboxes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,16 +13,21 @@ QString savePathProblem(const QString &path)
     const QString folder = QDir::toNativeSeparators(file.absolutePath());
     const QFileInfo folderInfo(file.absolutePath());
     if (!folderInfo.exists())
-        return QStringLiteral("The folder \"%1\" does not exist.").arg(folder);
+        return QCoreApplication::translate(
+            "SaveFileDialog", "The folder \"%1\" does not exist.").arg(folder);
     if (!folderInfo.isDir())
-        return QStringLiteral("\"%1\" is not a folder.").arg(folder);
+        return QCoreApplication::translate(
+            "SaveFileDialog", "\"%1\" is not a folder.").arg(folder);
     if (file.isDir())
-        return QStringLiteral("\"%1\" is a folder.").arg(QDir::toNativeSeparators(path));
+        return QCoreApplication::translate(
+            "SaveFileDialog", "\"%1\" is a folder.").arg(QDir::toNativeSeparators(path));
     if (file.exists() && !file.isWritable())
-        return QStringLiteral("The file \"%1\" is read-only.").arg(QDir::toNativeSeparators(path));
+        return QCoreApplication::translate(
+            "SaveFileDialog", "The file \"%1\" is read-only.").arg(QDir::toNativeSeparators(path));
     // The file is replaced through a new file beside it, so the folder must take new files.
     if (!folderInfo.isWritable())
-        return QStringLiteral("The folder \"%1\" cannot be written.").arg(folder);
+        return QCoreApplication::translate(
+            "SaveFileDialog", "The folder \"%1\" cannot be written.").arg(folder);
     return QString();
 }
 

@@ -29,9 +29,9 @@ QString reasonWriting(const QString &fileName, qint64 probeBytes = 64 * 1024)
         while (!existing.exists() && existing.absoluteFilePath() != existing.absolutePath())
             existing.setFile(existing.absolutePath());
         if (existing.exists() && !existing.isDir())
-            return QStringLiteral("%1 is a file, not a folder")
+            return QCoreApplication::translate("QSettingsStore", "%1 is a file, not a folder")
                 .arg(QDir::toNativeSeparators(existing.absoluteFilePath()));
-        return QStringLiteral("the folder %1 cannot be created")
+        return QCoreApplication::translate("QSettingsStore", "the folder %1 cannot be created")
             .arg(QDir::toNativeSeparators(folder));
     }
     QTemporaryFile probe(folder + QStringLiteral("/.settings-XXXXXX"));
@@ -50,13 +50,13 @@ QString reasonWriting(const QString &fileName, qint64 probeBytes = 64 * 1024)
         left -= done;
     }
     if (file.exists() && !file.isWritable())
-        return QStringLiteral("the file is read-only");
-    return QStringLiteral("the file could not be written");
+        return QCoreApplication::translate("QSettingsStore", "the file is read-only");
+    return QCoreApplication::translate("QSettingsStore", "the file could not be written");
 }
 
 QString writeFailureText(const QString &fileName, qint64 probeBytes = 64 * 1024)
 {
-    return QStringLiteral("Cannot write the settings file %1: %2.")
+    return QCoreApplication::translate("QSettingsStore", "Cannot write the settings file %1: %2.")
         .arg(QDir::toNativeSeparators(fileName), reasonWriting(fileName, probeBytes));
 }
 
@@ -147,8 +147,8 @@ bool QSettingsStore::replaceFile(QString *error)
     QByteArray text;
     if (!iniText(values, &text)) {
         if (error)
-            *error = QStringLiteral("Cannot write the settings file %1: a value in it cannot be "
-                                    "written again.")
+            *error = tr("Cannot write the settings file %1: a value in it cannot be "
+                        "written again.")
                          .arg(QDir::toNativeSeparators(file));
         return false;
     }
@@ -160,8 +160,8 @@ bool QSettingsStore::replaceFile(QString *error)
         if (lock.error() != QLockFile::LockFailedError)
             return fail();
         if (error)
-            *error = QStringLiteral("Cannot write the settings file %1: another program keeps "
-                                    "it locked.")
+            *error = tr("Cannot write the settings file %1: another program keeps "
+                        "it locked.")
                          .arg(QDir::toNativeSeparators(file));
         return false;
     }

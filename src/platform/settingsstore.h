@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QString>
 
@@ -30,6 +31,8 @@ public:
 // first kept beside it, as it was, in "<file>.bak".
 class QSettingsStore final : public SettingsStore
 {
+    Q_DECLARE_TR_FUNCTIONS(QSettingsStore)
+
 public:
     QSettingsStore();
     explicit QSettingsStore(const QString &iniFile);

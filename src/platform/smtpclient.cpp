@@ -180,25 +180,25 @@ private:
     {
         switch (code) {
         case CURLE_ABORTED_BY_CALLBACK:
-            return QStringLiteral("The mail transfer was cancelled.");
+            return tr("The mail transfer was cancelled.");
         case CURLE_OPERATION_TIMEDOUT:
-            return QStringLiteral("The mail server did not answer in time.");
+            return tr("The mail server did not answer in time.");
         case CURLE_COULDNT_RESOLVE_HOST:
-            return QStringLiteral("The mail server's name could not be found.");
+            return tr("The mail server's name could not be found.");
         case CURLE_COULDNT_CONNECT:
-            return QStringLiteral("The mail server could not be reached.");
+            return tr("The mail server could not be reached.");
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
         case CURLE_GOT_NOTHING:
         case CURLE_WEIRD_SERVER_REPLY:
-            return QStringLiteral("The connection to the mail server was lost.");
+            return tr("The connection to the mail server was lost.");
         case CURLE_USE_SSL_FAILED:
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
-            return QStringLiteral("A secure connection to the mail server could not be made.");
+            return tr("A secure connection to the mail server could not be made.");
         default:
-            return QStringLiteral("The mail server could not take the message.");
+            return tr("The mail server could not take the message.");
         }
     }
 
@@ -276,7 +276,7 @@ void SmtpClient::connectToServer()
     error.clear();
     session = std::make_unique<Transfer>(*this);
     if (!session->isValid()) {
-        error = QStringLiteral("The mail transfer could not be set up.");
+        error = tr("The mail transfer could not be set up.");
         session.reset();
         return;
     }
@@ -335,15 +335,15 @@ bool SmtpClient::endMessage()
 {
     error.clear();
     if (!connected) {
-        error = QStringLiteral("There is no connection to the mail server.");
+        error = tr("There is no connection to the mail server.");
         return false;
     }
     if (!isSafeAddress(sender)) {
-        error = QStringLiteral("The sender's address is not one a mail server can take.");
+        error = tr("The sender's address is not one a mail server can take.");
         return false;
     }
     if (!isSafeAddress(recipient)) {
-        error = QStringLiteral("The recipient's address is not one a mail server can take.");
+        error = tr("The recipient's address is not one a mail server can take.");
         return false;
     }
     // The message goes out on a session of its own; the one that proved the server reachable
@@ -351,7 +351,7 @@ bool SmtpClient::endMessage()
     session.reset();
     delivery = std::make_unique<Transfer>(*this);
     if (!delivery->isValid()) {
-        error = QStringLiteral("The mail transfer could not be set up.");
+        error = tr("The mail transfer could not be set up.");
         delivery.reset();
         connected = false;
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 #include <memory>
@@ -16,6 +17,8 @@
 // message has been sent.
 class SmtpClient
 {
+    Q_DECLARE_TR_FUNCTIONS(SmtpClient)
+
 public:
     SmtpClient();
     ~SmtpClient();

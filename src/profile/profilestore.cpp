@@ -3,6 +3,8 @@
 #include "fingervalues.h"
 #include "platform/settingsstore.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString ProfileSection = QStringLiteral("Finger");
@@ -45,6 +47,6 @@ QStringList writeFingerValues(SettingsStore &store, const FingerValues &values)
     if (store.flush(&reason))
         return {};
     if (reason.isEmpty())
-        reason = QStringLiteral("The settings could not be stored.");
+        reason = QCoreApplication::translate("ProfileStore", "The settings could not be stored.");
     return {reason};
 }

@@ -1,5 +1,7 @@
 #include "callerlog.h"
 
+#include <QCoreApplication>
+
 bool looksLikeHostName(const QString &name)
 {
     if (name.isEmpty() || name.size() > 253)
@@ -16,6 +18,6 @@ bool looksLikeHostName(const QString &name)
 
 QString callerLogLine(const QString &peerName, const QString &peerAddress)
 {
-    return QStringLiteral("Being fingered by ")
-           + (looksLikeHostName(peerName) ? peerName : peerAddress);
+    return QCoreApplication::translate("CallerLog", "Being fingered by %1")
+        .arg(looksLikeHostName(peerName) ? peerName : peerAddress);
 }

@@ -37,30 +37,30 @@ FingerServerSetup::FingerServerSetup(FingerValues &profileValues, MessageBoxes &
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       values(profileValues), messageBoxes(boxes)
 {
-    setWindowTitle(QStringLiteral("Finger Server Setup"));
+    setWindowTitle(tr("Finger Server Setup"));
     // The classic dialog font size, for which the form's twip sizes were chosen.
     QFont dialogFont = font();
     dialogFont.setPointSize(8);
     setFont(dialogFont);
 
-    auto *frame = new QGroupBox(QStringLiteral("Enter your Finger details"), this);
+    auto *frame = new QGroupBox(tr("Enter your Finger details"), this);
     frame->setGeometry(twipsRect(120, 120, 4215, 2415));
 
     // Each caption is its box's buddy, which is also the name a screen reader gives the box.
-    QLabel *nameLabel = addLabel(frame, QStringLiteral("Name:"), twipsRect(120, 360, 465, 195));
+    QLabel *nameLabel = addLabel(frame, tr("Name:"), twipsRect(120, 360, 465, 195));
     nameEdit = new QLineEdit(frame);
     nameEdit->setGeometry(twipsRect(720, 360, 1335, 285));
     nameLabel->setBuddy(nameEdit);
     QLabel *emailLabel =
-        addLabel(frame, QStringLiteral("Email:"), twipsRect(2280, 360, 420, 195));
+        addLabel(frame, tr("Email:"), twipsRect(2280, 360, 420, 195));
     emailEdit = new QLineEdit(frame);
     emailEdit->setGeometry(twipsRect(2880, 360, 1215, 285));
     emailLabel->setBuddy(emailEdit);
-    QLabel *urlLabel = addLabel(frame, QStringLiteral("URL:"), twipsRect(120, 840, 375, 195));
+    QLabel *urlLabel = addLabel(frame, tr("URL:"), twipsRect(120, 840, 375, 195));
     homepageEdit = new QLineEdit(QStringLiteral("http://"), frame);
     homepageEdit->setGeometry(twipsRect(720, 840, 3375, 285));
     urlLabel->setBuddy(homepageEdit);
-    QLabel *descriptionLabel = addLabel(frame, QStringLiteral("General Description:"),
+    QLabel *descriptionLabel = addLabel(frame, tr("General Description:"),
                                         twipsRect(120, 1320, 1440, 195));
     descriptionEdit = new QPlainTextEdit(frame);
     descriptionEdit->setGeometry(twipsRect(120, 1560, 3975, 735));
@@ -68,8 +68,8 @@ FingerServerSetup::FingerServerSetup(FingerValues &profileValues, MessageBoxes &
     descriptionLabel->setBuddy(descriptionEdit);
 
     auto *note = addLabel(this,
-                          QStringLiteral("When someone fingers you they will receive this "
-                                         "information"),
+                          tr("When someone fingers you they will receive this "
+                             "information"),
                           twipsRect(120, 2600, 2295, 375));
     note->setWordWrap(true);
     note->setGeometry(twipsRect(120, 2600, 2295, 375));
@@ -78,9 +78,9 @@ FingerServerSetup::FingerServerSetup(FingerValues &profileValues, MessageBoxes &
     // below the note when its wrapped lines need more room.
     setFixedSize(twips(4455), qMax(twips(3060), note->geometry().bottom() + 1 + twips(120)));
 
-    acceptButton = new QPushButton(QStringLiteral("&OK"), this);
+    acceptButton = new QPushButton(tr("&OK"), this);
     acceptButton->setGeometry(twipsRect(2520, 2640, 855, 300));
-    rejectButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    rejectButton = new QPushButton(tr("&Cancel"), this);
     rejectButton->setGeometry(twipsRect(3480, 2640, 855, 300));
 
     for (QLineEdit *box : {nameEdit, emailEdit, homepageEdit})
@@ -127,7 +127,7 @@ QString FingerServerSetup::descriptionText() const
 void FingerServerSetup::okClicked()
 {
     if (nameEdit->text().isEmpty()) {
-        messageBoxes.show(this, QStringLiteral("Please enter your name!"), BoxStyle::Critical);
+        messageBoxes.show(this, tr("Please enter your name!"), BoxStyle::Critical);
         nameEdit->setFocus();
         return;
     }
