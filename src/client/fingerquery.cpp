@@ -85,7 +85,7 @@ void FingerQuery::cutAnswer(const QByteArray &arrival)
     received += wholeBytes;
     show(fitting.left(whole));
     decoder = AnswerDecoder(); // the bytes past the cut are not taken, a started sequence too
-    finish(tr("Answer from %1 cut after %2 bytes").arg(fingerHost).arg(received));
+    finish(tr("Answer from %1 cut after %2 bytes").arg(fingerHost, QString::number(received)));
 }
 
 void FingerQuery::show(QString text)

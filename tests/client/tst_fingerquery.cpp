@@ -38,6 +38,7 @@ private slots:
     void everyAddressOfAHostIsTried_data();
     void everyAddressOfAHostIsTried();
     void silentServerTimesOut();
+    void endlessAnswerIsCut_data();
     void endlessAnswerIsCut();
     void answerIsCutByWhatItShows_data();
     void answerIsCutByWhatItShows();
@@ -366,10 +367,24 @@ void TestFingerQuery::silentServerTimesOut()
     QVERIFY(run.finishedOnce);
 }
 
+// The status names the host as typed, whatever it holds: a scope number such as "%2" is part of
+// the address, not a place for the byte count.
+void TestFingerQuery::endlessAnswerIsCut_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QHostAddress>("listenOn");
+
+    QTest::newRow("ipv4") << QStringLiteral("127.0.0.1") << QHostAddress(QHostAddress::LocalHost);
+    QTest::newRow("ipv6-with-scope") << QStringLiteral("::1%2") << QHostAddress(QHostAddress::LocalHostIPv6);
+}
+
 void TestFingerQuery::endlessAnswerIsCut()
 {
+    QFETCH(QString, host);
+    QFETCH(QHostAddress, listenOn);
+
     AnsweringServer server({QByteArray(5000, 'x'), QByteArray(5000, 'y')});
-    QVERIFY(server.listen());
+    QVERIFY(server.listen(listenOn));
     ClientSocket socket;
     FingerQuery query(&socket);
     query.setAnswerLimit(6000);
@@ -378,10 +393,10 @@ void TestFingerQuery::endlessAnswerIsCut()
     connect(&query, &FingerQuery::textArrived, this, [&](const QString &text) { shown += text; });
     connect(&query, &FingerQuery::statusChanged, this, [&](const QString &text) { status = text; });
     QSignalSpy finished(&query, &FingerQuery::finished);
-    query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QString(), server.port());
+    query.start(FingerQuery::Kind::Short, host, QString(), server.port());
     QVERIFY(finished.wait(10000));
     QCOMPARE(shown, QString(5000, u'x') + QString(1000, u'y'));
-    QCOMPARE(status, QStringLiteral("Answer from 127.0.0.1 cut after 6000 bytes"));
+    QCOMPARE(status, QStringLiteral("Answer from ") + host + QStringLiteral(" cut after 6000 bytes"));
 }
 
 // The limit counts the characters an answer takes in the pane, not its bytes: a byte shown in
