@@ -69,6 +69,7 @@ void TestFingerQuery::queryLineBytes()
     QCOMPARE(queryLine(longFinger ? longFormQuery(user) : user), line);
 }
 
+// clang-format off
 void TestFingerQuery::lineEndRule_data()
 {
     QTest::addColumn<QString>("arrival");
@@ -80,6 +81,7 @@ void TestFingerQuery::lineEndRule_data()
     QTest::newRow("ends-in-cr") << "a\r" << "a\r";
     QTest::newRow("no-line-end") << "abc" << "abc";
 }
+// clang-format on
 
 void TestFingerQuery::lineEndRule()
 {
@@ -88,6 +90,7 @@ void TestFingerQuery::lineEndRule()
     QCOMPARE(applyLineEndRule(arrival), shown);
 }
 
+// clang-format off
 void TestFingerQuery::decodesArrivals_data()
 {
     QTest::addColumn<QByteArrayList>("arrivals");
@@ -114,6 +117,7 @@ void TestFingerQuery::decodesArrivals_data()
         << QByteArrayList{"\xe2\x80\x8f\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"}
         << QString::fromUtf8("\u200f\u2029\u202f\u2065\u206a");
 }
+// clang-format on
 
 void TestFingerQuery::decodesArrivals()
 {
@@ -190,6 +194,7 @@ static QueryRun runQuery(FingerQuery::Kind kind, const QString &host, quint16 po
     return run;
 }
 
+// clang-format off
 void TestFingerQuery::statusSequence_data()
 {
     QTest::addColumn<int>("kind");
@@ -219,6 +224,7 @@ void TestFingerQuery::statusSequence_data()
         << int(FingerQuery::Kind::Short) << "local host" << "closed"
         << QStringList{"Connecting to local host", "Error trying to connect to local host"};
 }
+// clang-format on
 
 void TestFingerQuery::statusSequence()
 {
@@ -281,6 +287,7 @@ void TestFingerQuery::resetEndsAsAnError()
 
 // An IPv6 address in brackets, as in a URL, connects to the address inside; the texts keep
 // the host as typed.
+// clang-format off
 void TestFingerQuery::bracketedIpv6Literal_data()
 {
     QTest::addColumn<int>("kind");
@@ -295,6 +302,7 @@ void TestFingerQuery::bracketedIpv6Literal_data()
     QTest::newRow("unclosed") << int(FingerQuery::Kind::Short) << "[::1" << "";
     QTest::newRow("ipv4-in-brackets") << int(FingerQuery::Kind::Short) << "[127.0.0.1]" << "";
 }
+// clang-format on
 
 void TestFingerQuery::bracketedIpv6Literal()
 {
@@ -319,6 +327,7 @@ void TestFingerQuery::bracketedIpv6Literal()
 
 // Direction overrides from a server would turn text around on screen: they show as their code
 // points, also when one arrives in two pieces.
+// clang-format off
 void TestFingerQuery::bidiControlsShownVisibly()
 {
     AnsweringServer server({"report\xe2\x80", "\xae" "fdp.exe\r\n"});
@@ -328,6 +337,7 @@ void TestFingerQuery::bidiControlsShownVisibly()
     QCOMPARE(run.shown, QStringLiteral("report<U+202E>fdp.exe\r\n"));
     QVERIFY(run.finishedOnce);
 }
+// clang-format on
 
 void TestFingerQuery::everyAddressOfAHostIsTried_data()
 {

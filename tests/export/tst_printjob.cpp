@@ -233,6 +233,7 @@ void tst_PrintJob::pagination()
     QCOMPARE(pages.last().last(), lastLine);
 }
 
+// clang-format off
 void tst_PrintJob::headers_data()
 {
     QTest::addColumn<QString>("host");
@@ -245,6 +246,7 @@ void tst_PrintJob::headers_data()
                               << "finger.example.org -:- Finger Wumble v1.0 -:- Page";
     QTest::newRow("user-only") << "" << "ann" << ": User : ann -:- Finger Wumble v1.0 -:- Page";
 }
+// clang-format on
 
 void tst_PrintJob::headers()
 {

@@ -27,6 +27,7 @@ private slots:
     void pages();
 };
 
+// clang-format off
 void tst_PrintLayout::pageLabel_data()
 {
     QTest::addColumn<QString>("host");
@@ -37,6 +38,7 @@ void tst_PrintLayout::pageLabel_data()
     QTest::newRow("neither") << "" << "" << "";
     QTest::newRow("user-only") << "" << "ann" << " : User : ann";
 }
+// clang-format on
 
 void tst_PrintLayout::pageLabel()
 {
@@ -46,6 +48,7 @@ void tst_PrintLayout::pageLabel()
     QCOMPARE(PrintLayout::pageLabel(host, user), label);
 }
 
+// clang-format off
 void tst_PrintLayout::shortenedLabel_data()
 {
     QTest::addColumn<QString>("label");
@@ -60,6 +63,7 @@ void tst_PrintLayout::shortenedLabel_data()
     QTest::newRow("pair-at-cut") << QString(84, u'x') + pair + QString(10, u'y')
                                << QString(84, u'x') + "....";
 }
+// clang-format on
 
 void tst_PrintLayout::shortenedLabel()
 {

@@ -163,6 +163,7 @@ void tst_SaveLog::timestampIsShortDateAndLongTime()
     QVERIFY(LogFile::timestamp(Started, german).startsWith("04.03.26 05:06:07"));
 }
 
+// clang-format off
 void tst_SaveLog::writesExactBytes_data()
 {
     QTest::addColumn<QString>("pane");
@@ -177,6 +178,7 @@ void tst_SaveLog::writesExactBytes_data()
         + QString(1000, u'y');
     QTest::newRow("pair-across-chunks") << big << expectedLog(big.toUtf8());
 }
+// clang-format on
 
 void tst_SaveLog::writesExactBytes()
 {
@@ -236,6 +238,7 @@ void tst_SaveLog::writesPaneAsItWasAtStart()
     QVERIFY2(written.endsWith("\r\n\r\nbefore\r\n\r\n\r\n"), written.constData());
 }
 
+// clang-format off
 void tst_SaveLog::failureKeepsEarlierState_data()
 {
     QTest::addColumn<QString>("blocker");
@@ -245,6 +248,7 @@ void tst_SaveLog::failureKeepsEarlierState_data()
     QTest::newRow("folder-at-target") << "log.txt/" << "log.txt";
     QTest::newRow("missing-folder") << "" << "missing/log.txt";
 }
+// clang-format on
 
 void tst_SaveLog::failureKeepsEarlierState()
 {
@@ -296,6 +300,7 @@ void tst_SaveLog::failedWriteKeepsEarlierFile()
     QCOMPARE(busy.changes, (QList<bool>{true, false}));
 }
 
+// clang-format off
 void tst_SaveLog::pathProblems_data()
 {
     QTest::addColumn<QString>("path");
@@ -306,6 +311,7 @@ void tst_SaveLog::pathProblems_data()
     QTest::newRow("file-as-folder") << "plain/new.txt" << "is not a folder";
     QTest::newRow("folder") << "folder" << "is a folder";
 }
+// clang-format on
 
 void tst_SaveLog::pathProblems()
 {

@@ -192,6 +192,7 @@ void TestSendForm::opensWithFixedBoxesAndMenus()
     QCOMPARE(t.action("pasteAction")->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
 }
 
+// clang-format off
 void TestSendForm::sendChecks_data()
 {
     QTest::addColumn<QString>("from");
@@ -218,6 +219,7 @@ void TestSendForm::sendChecks_data()
     QTest::newRow("dot-before-at") << "first.last@host" << "hello" << "" << "";
     QTest::newRow("message-of-blank-lines") << "me@host.org" << "  \n\n " << "" << "";
 }
+// clang-format on
 
 void TestSendForm::sendChecks()
 {

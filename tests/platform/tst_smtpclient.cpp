@@ -63,6 +63,7 @@ void TestSmtpClient::writesCountCharacters()
     QCOMPARE(client.messageData(), QByteArray());
 }
 
+// clang-format off
 void TestSmtpClient::unsafeAddressesNeverReachTheServer_data()
 {
     QTest::addColumn<QString>("sender");
@@ -73,6 +74,7 @@ void TestSmtpClient::unsafeAddressesNeverReachTheServer_data()
     QTest::newRow("recipient-lf") << "me@host.org" << "you@host.org>\nDATA";
     QTest::newRow("no-recipient") << "me@host.org" << "";
 }
+// clang-format on
 
 void TestSmtpClient::unsafeAddressesNeverReachTheServer()
 {

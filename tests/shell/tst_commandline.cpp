@@ -21,6 +21,7 @@ private slots:
     void commandLine();
 };
 
+// clang-format off
 void TestCommandLine::queryIsRead_data()
 {
     QTest::addColumn<QString>("query");
@@ -65,6 +66,7 @@ void TestCommandLine::queryIsRead_data()
     QTest::newRow("link-without-slashes") << "finger:bob@h" << s << "h" << "bob";
     QTest::newRow("link-without-slashes-decoded") << "finger:%2FW%20bob@h" << l << "h" << "bob";
 }
+// clang-format on
 
 void TestCommandLine::queryIsRead()
 {
@@ -80,6 +82,7 @@ void TestCommandLine::queryIsRead()
     QCOMPARE(parsed.request.user, user);
 }
 
+// clang-format off
 void TestCommandLine::badQueryIsRefused_data()
 {
     QTest::addColumn<QString>("query");
@@ -105,6 +108,7 @@ void TestCommandLine::badQueryIsRefused_data()
     QTest::newRow("link-ipv6-unbracketed") << "finger://::1/bob" << "in brackets";
     QTest::newRow("link-bad-host") << "finger://h%20x/bob" << "finger link";
 }
+// clang-format on
 
 void TestCommandLine::badQueryIsRefused()
 {
@@ -116,6 +120,7 @@ void TestCommandLine::badQueryIsRefused()
     QVERIFY2(parsed.error.contains(reason), qPrintable(parsed.error));
 }
 
+// clang-format off
 void TestCommandLine::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -136,6 +141,7 @@ void TestCommandLine::commandLine_data()
     QTest::newRow("unknown-option") << QStringList{"--frobnicate"} << A::Refuse
                                     << "frobnicate" << "";
 }
+// clang-format on
 
 void TestCommandLine::commandLine()
 {

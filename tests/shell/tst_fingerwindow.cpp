@@ -148,6 +148,7 @@ private slots:
     void aboutBoxOpensModally();
 };
 
+// clang-format off
 void TestFingerWindow::startupLines_data()
 {
     QTest::addColumn<QString>("address");
@@ -157,6 +158,7 @@ void TestFingerWindow::startupLines_data()
     QTest::newRow("real") << "192.0.2.7" << "192.0.2.7";
     QTest::newRow("blanks-kept-around-real") << " 192.0.2.7 " << " 192.0.2.7 ";
 }
+// clang-format on
 
 void TestFingerWindow::startupLines()
 {
@@ -280,6 +282,7 @@ void TestFingerWindow::enterStartsShortFinger()
 
 // The query goes to the host as typed, even where it is the start of a history entry or the
 // same entry in other letters; the box completes nothing and keeps the text when left.
+// clang-format off
 void TestFingerWindow::hostBoxQueriesWhatIsTyped_data()
 {
     QTest::addColumn<QString>("stored");
@@ -287,6 +290,7 @@ void TestFingerWindow::hostBoxQueriesWhatIsTyped_data()
     QTest::newRow("start-of-entry") << "127.0.0.15" << "127.0.0.1";
     QTest::newRow("other-letters") << "LocalHost" << "localhost";
 }
+// clang-format on
 
 void TestFingerWindow::hostBoxQueriesWhatIsTyped()
 {
@@ -393,6 +397,7 @@ void TestFingerWindow::escapeCancelsRunningQuery()
     QCOMPARE(window.hostBox()->count(), 1);
 }
 
+// clang-format off
 void TestFingerWindow::hostShownWithControlsVisible_data()
 {
     QTest::addColumn<QString>("host");
@@ -404,6 +409,7 @@ void TestFingerWindow::hostShownWithControlsVisible_data()
     QTest::newRow("direction-override") << "\u202eexample" << "<U+202E>example";
     QTest::newRow("markup") << "<b>host</b>" << "<b>host</b>";
 }
+// clang-format on
 
 // The status line shows the host the way the pane shows control characters, and never as
 // markup; the history keeps the text as it was typed.
@@ -879,6 +885,7 @@ void TestFingerWindow::boundedPaneIsWhatIsCopiedAndSaved()
     QCOMPARE(saved.mid(saved.indexOf(";\r\n\r\n[") + 5, text.size()), text.toUtf8());
 }
 
+// clang-format off
 void TestFingerWindow::webItemsOpenTheirPages_data()
 {
     QTest::addColumn<QString>("menuItem");
@@ -890,6 +897,7 @@ void TestFingerWindow::webItemsOpenTheirPages_data()
     QTest::newRow("search") << "searchTheWebAction" << "search.html";
     QTest::newRow("land") << "landOfVorpelAction" << "index.html";
 }
+// clang-format on
 
 void TestFingerWindow::webItemsOpenTheirPages()
 {

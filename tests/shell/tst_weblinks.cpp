@@ -25,6 +25,7 @@ private slots:
     void aboutWebTextDropsTheFinalSlash();
 };
 
+// clang-format off
 void TestWebLinks::webItemOpensItsPage_data()
 {
     QTest::addColumn<WebItem>("item");
@@ -45,6 +46,7 @@ void TestWebLinks::webItemOpensItsPage_data()
     QTest::newRow("land-of-vorpel") << WebItem::LandOfVorpel << "landOfVorpelAction"
                                   << "Go to The Land Of Vorpel " << "index.html";
 }
+// clang-format on
 
 void TestWebLinks::webItemOpensItsPage()
 {
