@@ -29,7 +29,7 @@ namespace {
 // shows the others' load as much as ours.
 double processorSeconds()
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
@@ -45,9 +45,10 @@ QString descriptionOf(qsizetype characters)
     return text;
 }
 
-struct ExitFigures {
-    double startSeconds = -1; // the window's start, which reads the settings file
-    double exitSeconds = -1;  // from SIGTERM until the program may leave its loop
+struct ExitFigures
+{
+    double startSeconds = -1;  // the window's start, which reads the settings file
+    double exitSeconds = -1;   // from SIGTERM until the program may leave its loop
     double exitProcessor = -1; // processor time of the same
     int exitCode = -1;
     int boxes = 0;

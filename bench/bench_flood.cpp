@@ -39,13 +39,12 @@ std::vector<QString> callerLines()
     std::vector<QString> lines;
     lines.reserve(65536);
     for (int i = 0; i < 65536; ++i) {
-        const QString address =
-            i % 3 ? QStringLiteral("2001:db8:%1:%2::%3:%4")
-                        .arg(i % 4093, 0, 16)
-                        .arg(i % 61, 0, 16)
-                        .arg(i % 7919, 0, 16)
-                        .arg(i, 0, 16)
-                  : QStringLiteral("198.51.%1.%2").arg(i % 256).arg(i / 256);
+        const QString address = i % 3 ? QStringLiteral("2001:db8:%1:%2::%3:%4")
+                                            .arg(i % 4093, 0, 16)
+                                            .arg(i % 61, 0, 16)
+                                            .arg(i % 7919, 0, 16)
+                                            .arg(i, 0, 16)
+                                      : QStringLiteral("198.51.%1.%2").arg(i % 256).arg(i / 256);
         lines.push_back(callerLogLine(QString(), address));
     }
     return lines;
@@ -97,9 +96,9 @@ int main(int argc, char *argv[])
         const double resident = double(residentBytes() - residentBefore) / MiB;
         highestResident = qMax(highestResident, resident);
         const PaneText &text = pane.paneText();
-        std::printf("%8lld %12.0f %14.1f %14.1f %14.1f %16lld\n", logged / PerMillion,
-                    rates.back(), resident, double(text.length()) * 2 / MiB,
-                    double(text.memoryBytes()) / MiB, qlonglong(text.droppedLines()));
+        std::printf("%8lld %12.0f %14.1f %14.1f %14.1f %16lld\n", logged / PerMillion, rates.back(),
+                    resident, double(text.length()) * 2 / MiB, double(text.memoryBytes()) / MiB,
+                    qlonglong(text.droppedLines()));
         std::fflush(stdout);
         if (logged >= qint64(millions) * PerMillion) {
             feeder.stop();
@@ -121,8 +120,8 @@ int main(int argc, char *argv[])
     report("peak resident memory growth (high-water mark)", peak, "MiB", boundMiB + MarginMiB);
     noteSpread("insert rate, first half (lines/s)", filling, "");
     noteSpread("insert rate, second half, pane full and dropping", full, "");
-    report("insert rate, second half / first half, medians", full.median / filling.median, "x",
-           0.8, true);
+    report("insert rate, second half / first half, medians", full.median / filling.median, "x", 0.8,
+           true);
     const QString first = pane.paneText().substring(0, pane.paneText().lineLength(0));
     std::printf("first line of the pane: %s\n", qPrintable(first));
     printLoad("at the end");

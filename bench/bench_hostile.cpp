@@ -36,7 +36,7 @@ struct Stream
 
 double processorSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -53,7 +53,7 @@ void runStream(const Stream &stream, OutputPane &pane)
         return;
     }
     pane.clear();
-    residentBytes();   // hands freed heap back first, so the peak is this stream's
+    residentBytes(); // hands freed heap back first, so the peak is this stream's
     resetPeakResident();
 
     ClientSocket socket;

@@ -149,7 +149,7 @@ Timing timingOf(const Stopwatch &watch)
 struct Run
 {
     Timing time;
-    double memoryRatio = 0;   // resident growth / answer bytes
+    double memoryRatio = 0; // resident growth / answer bytes
 };
 
 // One decode of the whole answer into fresh memory taken as the pane takes its chunks; then,
@@ -228,7 +228,7 @@ Run paneDecode(OutputPane &pane, const QByteArray &answer)
     const Stopwatch watch;
     feeder.start();
     loop.exec();
-    Run run{timingOf(watch), 0};
+    Run run {timingOf(watch), 0};
     run.memoryRatio = double(residentBytes() - before) / double(AnswerBytes);
     runEventsFor(30);
     checkPane(pane, "(b)");
@@ -240,7 +240,7 @@ Run paneDecode(OutputPane &pane, const QByteArray &answer)
 struct Client
 {
     ClientSocket socket;
-    FingerQuery query{&socket};
+    FingerQuery query {&socket};
 };
 
 Run paneFromLoopback(OutputPane &pane, Client &client, quint16 port)
@@ -249,8 +249,8 @@ Run paneFromLoopback(OutputPane &pane, Client &client, quint16 port)
     const long long before = residentBytes();
     QEventLoop loop;
     QString lastStatus;
-    const QMetaObject::Connection shown = QObject::connect(
-        &client.query, &FingerQuery::textArrived, &pane, &OutputPane::appendReceivedText);
+    const QMetaObject::Connection shown = QObject::connect(&client.query, &FingerQuery::textArrived,
+                                                           &pane, &OutputPane::appendReceivedText);
     const QMetaObject::Connection status =
         QObject::connect(&client.query, &FingerQuery::statusChanged, &loop,
                          [&lastStatus](const QString &text) { lastStatus = text; });
@@ -260,7 +260,7 @@ Run paneFromLoopback(OutputPane &pane, Client &client, quint16 port)
     client.query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"),
                        QStringLiteral("bench"), port);
     loop.exec();
-    Run run{timingOf(watch), 0};
+    Run run {timingOf(watch), 0};
     run.memoryRatio = double(residentBytes() - before) / double(AnswerBytes);
     for (const auto &connection : {shown, status, finished})
         QObject::disconnect(connection);
@@ -306,7 +306,7 @@ Timing runFingerClient(int output)
         _exit(127);
     }
     int status = 0;
-    rusage usage{};
+    rusage usage {};
     if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)
         || WEXITSTATUS(status) != 0)
         return {-1, 0};
@@ -352,8 +352,7 @@ void noteTimes(const char *path, const Samples &samples, const char *whose = "th
 {
     const std::string name(path);
     noteSpread((name + " time").c_str(), spreadOf(samples.wall), "s");
-    noteSpread((name + ", " + whose + " processor time").c_str(), spreadOf(samples.processor),
-               "s");
+    noteSpread((name + ", " + whose + " processor time").c_str(), spreadOf(samples.processor), "s");
 }
 
 // The target is for wall times; processor times, which a busy machine disturbs less, are shown
@@ -380,8 +379,7 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
 
     bool withFinger = parts.contains(u'd');
     if (withFinger && !port79) {
-        std::printf("(d) skipped: no network namespace of its own for port 79 (%s)\n",
-                    why.c_str());
+        std::printf("(d) skipped: no network namespace of its own for port 79 (%s)\n", why.c_str());
         withFinger = false;
     } else if (withFinger && access(FingerClient, X_OK) != 0) {
         std::printf("(d) skipped: %s is not installed (Debian package finger)\n", FingerClient);
@@ -436,7 +434,8 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
     noteSpread("    QString::fromUtf8 as it comes (fresh 4 KiB pages)", spreadOf(plain), "s");
     if (withFinger) {
         std::printf("(d) Debian's finger client, the same answer from the same server, to "
-                    "/dev/null (%lld bytes shown)\n", fingerShown);
+                    "/dev/null (%lld bytes shown)\n",
+                    fingerShown);
         noteTimes("    finger client", finger, "the client's");
     }
     if (!decoded.wall.empty()) {

@@ -20,7 +20,7 @@ double cpuSeconds()
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 class PlainStatusLine final : public StatusLine
@@ -71,9 +71,8 @@ int main(int argc, char *argv[])
 
     std::printf("print %d-line pane to PDF: %.3f s, %.3f s of processor time\n", lines,
                 printSeconds, printCpu);
-    std::printf("  (%s, %lld bytes of PDF, %d failures reported)\n",
-                printed ? "printed" : "FAILED", static_cast<long long>(QFile(pdf).size()),
-                failures);
+    std::printf("  (%s, %lld bytes of PDF, %d failures reported)\n", printed ? "printed" : "FAILED",
+                static_cast<long long>(QFile(pdf).size()), failures);
     std::printf("plain write of the same text: %.4f s\n", plainSeconds);
     std::printf("figure %.3f s, target under 1 s, ratio %.2f: %s\n", printSeconds, printSeconds,
                 printSeconds < 1.0 ? "met" : "MISSED");

@@ -51,7 +51,8 @@ double plainWriteSeconds(const QString &path, const QByteArray &bytes, bool sync
     return clock.nsecsElapsed() / 1e9;
 }
 
-struct SaveFigures {
+struct SaveFigures
+{
     double seconds = -1;      // from the start of the save until its end reached the loop
     double longestPause = -1; // the longest time the GUI thread went without handling a timer
     int failures = 0;         // reported by the write
@@ -118,11 +119,11 @@ int main(int argc, char *argv[])
         failures += figures.failures;
         save = std::min(save, figures.seconds);
         pause = std::max(pause, figures.longestPause);
-        plain = std::min(plain, plainWriteSeconds(dir.filePath(QStringLiteral("plain.txt")),
-                                                  bytes, false));
-        plainSynced = std::min(plainSynced, plainWriteSeconds(
-                                                dir.filePath(QStringLiteral("synced.txt")),
-                                                bytes, true));
+        plain = std::min(
+            plain, plainWriteSeconds(dir.filePath(QStringLiteral("plain.txt")), bytes, false));
+        plainSynced =
+            std::min(plainSynced,
+                     plainWriteSeconds(dir.filePath(QStringLiteral("synced.txt")), bytes, true));
     }
     QFile saved(dir.filePath(QStringLiteral("log.txt")));
     saved.open(QIODevice::ReadOnly);
@@ -133,11 +134,11 @@ int main(int argc, char *argv[])
     std::printf("the same write on the calling thread, no event loop: %.3f s\n", direct);
     std::printf("plain write of the same %lld bytes: %.3f s; with fdatasync: %.3f s\n",
                 static_cast<long long>(bytes.size()), plain, plainSynced);
-    std::printf("figure %.3f s, target within 2x of plain write (%.3f s), ratio %.2fx: %s\n",
-                save, 2 * plain, save / plain, save <= 2 * plain ? "met" : "MISSED");
+    std::printf("figure %.3f s, target within 2x of plain write (%.3f s), ratio %.2fx: %s\n", save,
+                2 * plain, save / plain, save <= 2 * plain ? "met" : "MISSED");
     // The save syncs the new file to disk before it replaces the old one; so does this one.
-    std::printf("against the plain write with fdatasync (%.3f s), ratio %.2fx: %s\n",
-                plainSynced, save / plainSynced, save <= 2 * plainSynced ? "met" : "MISSED");
+    std::printf("against the plain write with fdatasync (%.3f s), ratio %.2fx: %s\n", plainSynced,
+                save / plainSynced, save <= 2 * plainSynced ? "met" : "MISSED");
     // The GUI thread only starts the write and takes its end; the window stays responsive.
     const double pauseTarget = 0.05;
     std::printf("longest GUI thread pause during the saves: %.1f ms (worst of %d), target under "

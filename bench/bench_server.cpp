@@ -8,8 +8,8 @@
 //   bench_server --reference                        the reference server alone (prints its port)
 //   bench_server --load PORT CALLERS MSECS LENGTH   the load generator alone
 
-#include "server/fingerserver.h"
 #include "profile/fingervalues.h"
+#include "server/fingerserver.h"
 #include "shell/outputpane.h"
 
 #include <QApplication>
@@ -277,9 +277,8 @@ LoadResult load(quint16 port, int concurrency, int msecs, long expectedLength, q
     const double cpuBefore = cpuMicros(serverPid);
     QProcess generator;
     generator.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--load"), QString::number(port),
-                     QString::number(concurrency), QString::number(msecs),
-                     QString::number(expectedLength)});
+                    {QStringLiteral("--load"), QString::number(port), QString::number(concurrency),
+                     QString::number(msecs), QString::number(expectedLength)});
     QEventLoop loop;
     QObject::connect(&generator, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&generator, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
@@ -339,8 +338,11 @@ int runBenchmark()
         ++logged;
     });
     QString fingerInfo = values.reply;
-    const long wumbleLength = long((fingerInfo + QStringLiteral("\r\n\r\nFinger Wumble Server "
-                                                                "v1.0\r\n")).toUtf8().size());
+    const long wumbleLength = long((fingerInfo
+                                    + QStringLiteral("\r\n\r\nFinger Wumble Server "
+                                                     "v1.0\r\n"))
+                                       .toUtf8()
+                                       .size());
     const long referenceLength = long(sizeof ReferenceReply - 1);
 
     out << "Finger server benchmark: load generator in its own process, " << runMs
@@ -371,7 +373,8 @@ int runBenchmark()
     std::vector<Row> rows;
     for (int concurrency : {1, 10, 50, 200}) {
         Row row {concurrency, {}, {}};
-        row.reference = load(referencePort, concurrency, runMs, referenceLength, reference.processId());
+        row.reference =
+            load(referencePort, concurrency, runMs, referenceLength, reference.processId());
         row.wumble = load(server.serverPort(), concurrency, runMs, wumbleLength, 0);
         const double referenceRate = row.reference.callers / row.reference.seconds;
         const double wumbleRate = row.wumble.callers / row.wumble.seconds;
@@ -403,9 +406,8 @@ int runBenchmark()
     const long residentAfter = residentBytes();
     const long callers = logged - loggedBefore;
     const long paneBytes = (long(pane.paneText().length()) - paneBefore) * long(sizeof(QChar));
-    const double perCaller = callers > 0
-                                 ? double(residentAfter - residentBefore - paneBytes) / callers
-                                 : 0.0;
+    const double perCaller =
+        callers > 0 ? double(residentAfter - residentBefore - paneBytes) / callers : 0.0;
 
     const Row &at50 = rows[2];
     const Row &at200 = rows[3];

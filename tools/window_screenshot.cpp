@@ -15,13 +15,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-static const char answer[] =
-    "Login: wumble                           Name: Wumble the Finger\r\n"
-    "Directory: /home/wumble                 Shell: /bin/bash\r\n"
-    "On since Sun Dec 13 09:12 (UTC) on pts/0 from 192.0.2.10\r\n"
-    "No mail.\r\n"
-    "Plan:\r\n"
-    "Answer every finger that comes my way.\r\n";
+static const char answer[] = "Login: wumble                           Name: Wumble the Finger\r\n"
+                             "Directory: /home/wumble                 Shell: /bin/bash\r\n"
+                             "On since Sun Dec 13 09:12 (UTC) on pts/0 from 192.0.2.10\r\n"
+                             "No mail.\r\n"
+                             "Plan:\r\n"
+                             "Answer every finger that comes my way.\r\n";
 
 int main(int argc, char *argv[])
 {

@@ -48,7 +48,7 @@ namespace {
 
 long long nanoseconds(clockid_t clock)
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(clock, &now);
     return (long long)now.tv_sec * 1000000000 + now.tv_nsec;
 }

@@ -19,7 +19,7 @@ public:
     Stopwatch() { start(); }
     void start();
     double wallSeconds() const;
-    double threadSeconds() const;   // call it on the thread that started the watch
+    double threadSeconds() const; // call it on the thread that started the watch
 
 private:
     long long wallStart = 0;

@@ -7,14 +7,13 @@
 
 LoopbackAnswerServer::LoopbackAnswerServer(QByteArray answer, Mode answerMode)
     : reply(std::move(answer)), mode(answerMode)
-{
-}
+{}
 
 LoopbackAnswerServer::~LoopbackAnswerServer()
 {
     stopping = true;
     if (listener >= 0)
-        shutdown(listener, SHUT_RDWR);   // wakes the accept
+        shutdown(listener, SHUT_RDWR); // wakes the accept
     if (thread.joinable())
         thread.join();
     if (listener >= 0)
@@ -28,7 +27,7 @@ bool LoopbackAnswerServer::start(quint16 port)
         return false;
     const int on = 1;
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
@@ -69,13 +68,12 @@ void LoopbackAnswerServer::answer(int caller)
         while (left > 0) {
             const ssize_t written = send(caller, data, size_t(left), MSG_NOSIGNAL);
             if (written <= 0)
-                return;   // the caller has gone, or has cut the answer off
+                return; // the caller has gone, or has cut the answer off
             sent += written;
             data += written;
             left -= written;
         }
     } while (mode == Mode::Endless && !stopping);
     shutdown(caller, SHUT_WR);
-    while (recv(caller, buffer, sizeof buffer, 0) > 0) {
-    }
+    while (recv(caller, buffer, sizeof buffer, 0) > 0) {}
 }

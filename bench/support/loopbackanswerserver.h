@@ -34,7 +34,7 @@ private:
     const Mode mode;
     int listener = -1;
     quint16 listeningPort = 0;
-    std::atomic<bool> stopping{false};
-    std::atomic<long long> sent{0};
+    std::atomic<bool> stopping {false};
+    std::atomic<long long> sent {0};
     std::thread thread;
 };

@@ -49,7 +49,7 @@ bool enterPrivateNetwork(std::string *why)
     if (!enterNamespaces(why))
         return false;
     const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request{};
+    ifreq request {};
     std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
     bool up = probe >= 0 && ioctl(probe, SIOCGIFFLAGS, &request) == 0;
     if (up) {

@@ -110,9 +110,9 @@ qsizetype takePlainAscii(const unsigned char *data, qsizetype size, char16_t *ou
         // Compared as signed, the bytes from 0x80 up are negative and fail the first test.
         const __m128i printable =
             _mm_and_si128(_mm_cmpgt_epi8(bytes, space), _mm_cmplt_epi8(bytes, del));
-        const __m128i layout = _mm_or_si128(_mm_cmpeq_epi8(bytes, tab),
-                                            _mm_or_si128(_mm_cmpeq_epi8(bytes, cr),
-                                                         _mm_cmpeq_epi8(bytes, lf)));
+        const __m128i layout =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, tab),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
         const unsigned plain = unsigned(_mm_movemask_epi8(_mm_or_si128(printable, layout)));
         if (plain != 0xFFFF)
             return i + __builtin_ctz(~plain);

@@ -71,7 +71,7 @@ void FingerQuery::readAnswer()
 void FingerQuery::cutAnswer(const QByteArray &arrival)
 {
     QString fitting;
-    qsizetype whole = 0;          // the characters up to the last complete one
+    qsizetype whole = 0; // the characters up to the last complete one
     qsizetype wholeBytes = 0;
     for (qsizetype i = 0; i < arrival.size(); ++i) {
         fitting += decoder.decode(arrival.mid(i, 1));
@@ -102,7 +102,7 @@ void FingerQuery::fail(SocketError error)
     if (!running)
         return;
     finish((error == SocketError::TimedOut ? tr("Timed out trying to connect to %1")
-                                          : tr("Error trying to connect to %1"))
+                                           : tr("Error trying to connect to %1"))
                .arg(fingerHost));
 }
 

@@ -9,17 +9,16 @@
 #include <QThread>
 
 // Filled in by the worker thread; read on the GUI thread only after the thread has ended.
-struct LogWriter::Outcome {
+struct LogWriter::Outcome
+{
     bool saved = false;
     QString error;
 };
 
 LogWriter::LogWriter(BusyState &busy, QObject *parent, WriteFunction write)
-    : QObject(parent),
-      m_busy(busy),
+    : QObject(parent), m_busy(busy),
       m_write(write ? std::move(write) : WriteFunction(&LogFile::write))
-{
-}
+{}
 
 LogWriter::~LogWriter()
 {
@@ -51,11 +50,9 @@ bool LogWriter::write(const QString &fileName, const QStringList &pieces)
     if (!m_thread->isRunning() && !m_thread->isFinished()) {
         // No thread could be had (the system is out of them): report it like any other
         // failure, from the event loop, so callers see the same order of events.
-        const QString shownName =
-            QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+        const QString shownName = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
         outcome->error =
-            tr("Cannot save \"%1\": the system could not start the write.")
-                .arg(shownName);
+            tr("Cannot save \"%1\": the system could not start the write.").arg(shownName);
         QMetaObject::invokeMethod(this, &LogWriter::writeEnded, Qt::QueuedConnection);
     }
     return true;

@@ -20,8 +20,8 @@ class LogWriter : public QObject
 
 public:
     // Does the writing itself, on the worker thread: false with the reason in `error`.
-    using WriteFunction = std::function<bool(const QString &fileName, const QStringList &pieces,
-                                             QString *error)>;
+    using WriteFunction =
+        std::function<bool(const QString &fileName, const QStringList &pieces, QString *error)>;
 
     // `write` defaults to the atomic log file write.
     explicit LogWriter(BusyState &busy, QObject *parent = nullptr, WriteFunction write = {});

@@ -1,8 +1,8 @@
 #include "printjob.h"
 
-#include "printroutines.h"
 #include "platform/printerdevice.h"
 #include "platform/statusline.h"
+#include "printroutines.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -17,9 +17,7 @@ constexpr qint64 SliceMilliseconds = 10;
 } // namespace
 
 PrintJob::PrintJob(PrinterFactory makePrinter, StatusLine &status, QObject *parent)
-    : QObject(parent)
-    , m_makePrinter(std::move(makePrinter))
-    , m_status(status)
+    : QObject(parent), m_makePrinter(std::move(makePrinter)), m_status(status)
 {
     m_slices.setInterval(0);
     connect(&m_slices, &QTimer::timeout, this, &PrintJob::printSlice);

@@ -68,7 +68,7 @@ private:
     bool m_finalLineTaken = false;
     PrintLayout::Pager m_pager;
     std::unique_ptr<QThread> m_handOver;
-    std::atomic<bool> m_handedOver{false};
+    std::atomic<bool> m_handedOver {false};
     QString m_label;
     QString m_savedStatus;
     bool m_printing = false;

@@ -32,8 +32,7 @@ QString headerText(const QString &label, int page)
     return QCoreApplication::translate("PrintLayout", "%1 -:- %2").arg(label, tail);
 }
 
-QString rightAligned(const QString &header, const TextWidth &textWidth,
-                     double width, double margin)
+QString rightAligned(const QString &header, const TextWidth &textWidth, double width, double margin)
 {
     const double bound = width - 4 * margin;
     QString text = header;
@@ -78,11 +77,7 @@ qsizetype nextLineEnd(const QString &text, qsizetype from)
 
 } // namespace
 
-BodyLines::BodyLines(const QString &text)
-    : m_text(text)
-    , m_end(nextLineEnd(text, 0))
-{
-}
+BodyLines::BodyLines(const QString &text) : m_text(text), m_end(nextLineEnd(text, 0)) {}
 
 bool BodyLines::hasEndedLine() const
 {
@@ -95,8 +90,8 @@ QString BodyLines::takeEndedLine()
         return QString();
     const QString line = m_text.mid(m_start, m_end - m_start);
     // A CR LF pair is one line end.
-    const bool pair = m_text.at(m_end) == u'\r' && m_end + 1 < m_text.size()
-        && m_text.at(m_end + 1) == u'\n';
+    const bool pair =
+        m_text.at(m_end) == u'\r' && m_end + 1 < m_text.size() && m_text.at(m_end + 1) == u'\n';
     m_start = m_end + (pair ? 2 : 1);
     m_end = nextLineEnd(m_text, m_start);
     return line;

@@ -29,8 +29,8 @@ using TextWidth = std::function<double(const QString &)>;
 
 // Puts blanks in front of `header` until it reaches the right-hand bound that the page's
 // width and half its unprintable width give: textWidth(header) + margin >= width - 4 * margin.
-QString rightAligned(const QString &header, const TextWidth &textWidth,
-                     double width, double margin);
+QString rightAligned(const QString &header, const TextWidth &textWidth, double width,
+                     double margin);
 
 // Cuts the pane text into lines where the output pane ends its lines: at CR LF, at an LF alone
 // and at a CR alone. The text after the last line end is the final line, printed even when

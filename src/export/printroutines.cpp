@@ -1,7 +1,7 @@
 #include "printroutines.h"
 
-#include "printlayout.h"
 #include "platform/printerdevice.h"
+#include "printlayout.h"
 
 #include <QtGlobal>
 
@@ -60,11 +60,11 @@ void printLineFromLeft(PrinterDevice &printer, const QString &line)
     printer.printLine(line);
 }
 
-bool setPrinterFont(PrinterDevice &printer, const QString &name, int size, bool bold,
-                    bool italic, bool underline)
+bool setPrinterFont(PrinterDevice &printer, const QString &name, int size, bool bold, bool italic,
+                    bool underline)
 {
     return printer.setFontName(name) && printer.setFontSize(size) && printer.setFontBold(bold)
-        && printer.setFontItalic(italic) && printer.setFontUnderline(underline);
+           && printer.setFontItalic(italic) && printer.setFontUnderline(underline);
 }
 
 bool setBodyFont(PrinterDevice &printer)

@@ -20,8 +20,8 @@ void drawHeaderRule(PrinterDevice &printer);
 // Prints one line from the left edge of the printable area.
 void printLineFromLeft(PrinterDevice &printer, const QString &line);
 
-bool setPrinterFont(PrinterDevice &printer, const QString &name, int size, bool bold,
-                    bool italic, bool underline);
+bool setPrinterFont(PrinterDevice &printer, const QString &name, int size, bool bold, bool italic,
+                    bool underline);
 
 // The font of the body lines: Arial 10, plain.
 bool setBodyFont(PrinterDevice &printer);

@@ -11,8 +11,7 @@ QString mailerName()
     return QStringLiteral("Finger Wumble 1.0 build 191296");
 }
 
-QStringList mailHeaderLines(const QString &sender, const QString &dateText,
-                            const QString &subject)
+QStringList mailHeaderLines(const QString &sender, const QString &dateText, const QString &subject)
 {
     return {
         QStringLiteral("From: ") + sender + CrLf,

@@ -11,8 +11,7 @@ constexpr int MailPieceLength = 1024;
 
 // The six header lines of a feedback mail, each ending in CR LF, the last one empty. The "To:"
 // line always names the maker's mailbox: the feedback mail has no other recipient.
-QStringList mailHeaderLines(const QString &sender, const QString &dateText,
-                            const QString &subject);
+QStringList mailHeaderLines(const QString &sender, const QString &dateText, const QString &subject);
 
 // The body as it is written: CR LF in front, then cut by character count alone into pieces of
 // MailPieceLength and a last piece with the rest, written even when nothing is left.

@@ -12,7 +12,7 @@ bool hasControlCharacter(const QString &text)
 {
     return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
-            || c.category() == QChar::Separator_Paragraph;
+               || c.category() == QChar::Separator_Paragraph;
     });
 }
 

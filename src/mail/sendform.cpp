@@ -31,7 +31,6 @@ QString feedbackSubject()
     return QStringLiteral("I'm using Finger Wumble!");
 }
 
-
 QFont sansSerif(bool bold)
 {
     // The form was drawn for MS Sans Serif; where it is missing, Arial's metrics (Liberation
@@ -90,17 +89,15 @@ bool isEditMenuKey(const QKeyEvent *key)
 {
     const QKeyCombination combination = key->keyCombination();
     return combination == QKeyCombination(Qt::ControlModifier, Qt::Key_C)
-        || combination == QKeyCombination(Qt::ControlModifier, Qt::Key_X)
-        || combination == QKeyCombination(Qt::ControlModifier, Qt::Key_V);
+           || combination == QKeyCombination(Qt::ControlModifier, Qt::Key_X)
+           || combination == QKeyCombination(Qt::ControlModifier, Qt::Key_V);
 }
 
 } // namespace
 
-SendForm::SendForm(const MailServer &server, MessageBoxes &messageBoxes,
-                   Clipboard &systemClipboard, QWidget *parent)
-    : QDialog(parent)
-    , boxes(messageBoxes)
-    , clipboard(systemClipboard)
+SendForm::SendForm(const MailServer &server, MessageBoxes &messageBoxes, Clipboard &systemClipboard,
+                   QWidget *parent)
+    : QDialog(parent), boxes(messageBoxes), clipboard(systemClipboard)
 {
     setObjectName(QStringLiteral("sendForm"));
     setFont(sansSerif(true));
@@ -159,13 +156,11 @@ void SendForm::buildControls()
     toEdit = addLine("toEdit", makerMailbox(), twipsRect(1080, 105, 2775, 285));
     toEdit->setReadOnly(true);
     toLabel->setBuddy(toEdit);
-    QLabel *subjectLabel =
-        addLabel("subjectLabel", tr("Subject:"), twipsRect(360, 420, 615, 225));
+    QLabel *subjectLabel = addLabel("subjectLabel", tr("Subject:"), twipsRect(360, 420, 615, 225));
     subjectEdit = addLine("subjectEdit", feedbackSubject(), twipsRect(1080, 420, 2775, 285));
     subjectEdit->setReadOnly(true);
     subjectLabel->setBuddy(subjectEdit);
-    QLabel *fromLabel =
-        addLabel("fromLabel", tr("From:"), twipsRect(360, 735, 615, 225));
+    QLabel *fromLabel = addLabel("fromLabel", tr("From:"), twipsRect(360, 735, 615, 225));
     fromEdit = addLine("fromEdit", QString(), twipsRect(1080, 735, 2775, 285));
     fromLabel->setBuddy(fromEdit);
     // The one-line boxes select their text when the user comes to them; the message does not,
@@ -184,15 +179,13 @@ void SendForm::buildControls()
     messageEdit->setFont(font);
     messageEdit->setGeometry(twipsRect(60, 1155, 4275, 2535));
     messageEdit->setTabChangesFocus(true);
-    messageEdit->setAccessibleName(tr("Message"));  // the one box without a caption
+    messageEdit->setAccessibleName(tr("Message")); // the one box without a caption
     messageEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     messageEdit->installEventFilter(this);
     connect(messageEdit, &QPlainTextEdit::textChanged, this, [this] { messageEdited = true; });
 
-    sendButton =
-        addButton("sendButton", tr("&Send"), twipsRect(2040, 3780, 1095, 300));
-    cancelButton =
-        addButton("cancelButton", tr("&Cancel"), twipsRect(3240, 3780, 1095, 300));
+    sendButton = addButton("sendButton", tr("&Send"), twipsRect(2040, 3780, 1095, 300));
+    cancelButton = addButton("cancelButton", tr("&Cancel"), twipsRect(3240, 3780, 1095, 300));
     connect(sendButton, &QPushButton::clicked, this, &SendForm::send);
     connect(cancelButton, &QPushButton::clicked, this, &SendForm::reject);
 
@@ -224,8 +217,7 @@ void SendForm::buildMenus()
     QAction *sendAction = fileMenu->addAction(tr("&Send"), this, &SendForm::send);
     sendAction->setObjectName(QStringLiteral("sendAction"));
     fileMenu->addSeparator()->setObjectName(QStringLiteral("closeSeparator"));
-    QAction *closeAction =
-        fileMenu->addAction(tr("&Close"), this, &SendForm::reject);
+    QAction *closeAction = fileMenu->addAction(tr("&Close"), this, &SendForm::reject);
     closeAction->setObjectName(QStringLiteral("closeAction"));
 
     editMenu = bar->addMenu(tr("&Edit"));
@@ -242,8 +234,7 @@ void SendForm::buildMenus()
     cutAction = editMenu->addAction(tr("Cu&t"), this, &SendForm::cutSelection);
     cutAction->setObjectName(QStringLiteral("cutAction"));
     cutAction->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_X));
-    pasteAction =
-        editMenu->addAction(tr("&Paste"), this, &SendForm::pasteClipboard);
+    pasteAction = editMenu->addAction(tr("&Paste"), this, &SendForm::pasteClipboard);
     pasteAction->setObjectName(QStringLiteral("pasteAction"));
     pasteAction->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_V));
     addHidden(editMenu->addSeparator(), "selectAllSeparator");

@@ -4,10 +4,8 @@
 #include <QThread>
 
 SendMail::SendMail(const MailServer &mailServer, QObject *parent)
-    : QObject(parent)
-    , server(mailServer)
-{
-}
+    : QObject(parent), server(mailServer)
+{}
 
 SendMail::~SendMail()
 {

@@ -256,8 +256,8 @@ void ClientSocket::readReady()
 void ClientSocket::handOnArrivals()
 {
     while (state == State::Connected && inboxTaken < inbox.size()) {
-        const qint64 room = readBufferSize > 0 ? readBufferSize - received.size()
-                                               : inbox.size() - inboxTaken;
+        const qint64 room =
+            readBufferSize > 0 ? readBufferSize - received.size() : inbox.size() - inboxTaken;
         if (room <= 0) {
             readNotifier->setEnabled(false);
             return;

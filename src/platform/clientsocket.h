@@ -96,14 +96,14 @@ private:
     int lastErrno = 0;
     QByteArray output;
     qsizetype outputSent = 0;
-    QByteArray received;       // announced to the owner, not yet taken
-    QByteArray inbox;          // read from the kernel, not yet announced
+    QByteArray received; // announced to the owner, not yet taken
+    QByteArray inbox;    // read from the kernel, not yet announced
     qsizetype inboxTaken = 0;
     QTimer timer;
 
     QString host;
     quint16 port = 0;
     qint64 readBufferSize = 0;
-    std::chrono::milliseconds connectTimeout{30000};
-    std::chrono::milliseconds idleTimeout{60000};
+    std::chrono::milliseconds connectTimeout {30000};
+    std::chrono::milliseconds idleTimeout {60000};
 };

@@ -39,16 +39,26 @@ void appendKey(QByteArray &out, QStringView key)
 char namedEscape(char16_t c)
 {
     switch (c) {
-    case u'\a': return 'a';
-    case u'\b': return 'b';
-    case u'\f': return 'f';
-    case u'\n': return 'n';
-    case u'\r': return 'r';
-    case u'\t': return 't';
-    case u'\v': return 'v';
-    case u'"': return '"';
-    case u'\\': return '\\';
-    default: return 0;
+    case u'\a':
+        return 'a';
+    case u'\b':
+        return 'b';
+    case u'\f':
+        return 'f';
+    case u'\n':
+        return 'n';
+    case u'\r':
+        return 'r';
+    case u'\t':
+        return 't';
+    case u'\v':
+        return 'v';
+    case u'"':
+        return '"';
+    case u'\\':
+        return '\\';
+    default:
+        return 0;
     }
 }
 

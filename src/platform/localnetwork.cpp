@@ -14,7 +14,8 @@ static QString firstExternalIPv4Address()
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &interface : interfaces) {
         const auto flags = interface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || flags.testFlag(QNetworkInterface::IsLoopBack))
+        if (!flags.testFlag(QNetworkInterface::IsUp)
+            || flags.testFlag(QNetworkInterface::IsLoopBack))
             continue;
         const auto entries = interface.addressEntries();
         for (const QNetworkAddressEntry &entry : entries) {
@@ -31,7 +32,7 @@ static QString firstExternalIPv4Address()
 static double openFileLimit()
 {
     constexpr double largest = 32767;
-    rlimit limit{};
+    rlimit limit {};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return largest;
     return std::min(static_cast<double>(limit.rlim_cur), largest);
@@ -42,8 +43,7 @@ LocalNetworkDetails readLocalNetworkDetails()
     LocalNetworkDetails details;
     details.address = firstExternalIPv4Address();
     details.hostName = QHostInfo::localHostName();
-    details.stackDescription = QCoreApplication::translate("LocalNetwork",
-                                                           "Qt %1 sockets on %2 %3")
+    details.stackDescription = QCoreApplication::translate("LocalNetwork", "Qt %1 sockets on %2 %3")
                                    .arg(QString::fromLatin1(qVersion()), QSysInfo::kernelType(),
                                         QSysInfo::kernelVersion());
     details.maxSockets = openFileLimit();

@@ -22,10 +22,11 @@ constexpr double TwipsPerPoint = 20.0;
 constexpr double TwipsPerInch = 1440.0;
 
 // Where the pages go: a PDF file, and the print queue that takes it once it is ended, if any.
-struct Destination {
+struct Destination
+{
     QString pdfFile;
-    QString queue; // empty: the file itself is the result
-    QString media; // the paper's name, for the queue
+    QString queue;                        // empty: the file itself is the result
+    QString media;                        // the paper's name, for the queue
     std::unique_ptr<QTemporaryDir> spool; // holds the file of a queue's job
 };
 
@@ -37,16 +38,11 @@ class QtPrinterDevice final : public PrinterDevice
 
 public:
     // A device without a printer refuses everything with `refusal`.
-    explicit QtPrinterDevice(const QString &refusal)
-        : m_error(refusal)
-        , m_broken(true)
-    {
-    }
+    explicit QtPrinterDevice(const QString &refusal) : m_error(refusal), m_broken(true) {}
 
     QtPrinterDevice(std::unique_ptr<QPrinter> printer, Destination destination)
-        : m_printer(std::move(printer))
-        , m_destination(std::move(destination))
-        , m_font(QStringLiteral("Arial"), 10)
+        : m_printer(std::move(printer)), m_destination(std::move(destination)),
+          m_font(QStringLiteral("Arial"), 10)
     {
         m_printer->setDocName(QStringLiteral("Finger Wumble"));
     }
@@ -63,8 +59,7 @@ public:
         if (!usable())
             return false;
         if (quality != HighPrintQuality && quality <= 0)
-            return refuse(tr("The printer does not support print quality %1.")
-                              .arg(quality));
+            return refuse(tr("The printer does not support print quality %1.").arg(quality));
         if (!m_painter.isActive() && quality > 0)
             m_printer->setResolution(quality);
         return true;
@@ -75,10 +70,9 @@ public:
         if (!usable())
             return false;
         if (orientation != Portrait && orientation != Landscape)
-            return refuse(tr("The printer does not support orientation %1.")
-                              .arg(orientation));
-        const auto wanted = orientation == Portrait ? QPageLayout::Portrait
-                                                    : QPageLayout::Landscape;
+            return refuse(tr("The printer does not support orientation %1.").arg(orientation));
+        const auto wanted =
+            orientation == Portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
         if (!m_printer->setPageOrientation(wanted))
             return refuse(tr("The printer refused the page orientation."));
         return true;
@@ -244,15 +238,15 @@ public:
             return true;
         if (!usable())
             return false;
-        const QString refusal = submitToPrintQueue(m_destination.queue, m_destination.pdfFile,
-                                                   QStringLiteral("Finger Wumble"),
-                                                   m_destination.media);
+        const QString refusal =
+            submitToPrintQueue(m_destination.queue, m_destination.pdfFile,
+                               QStringLiteral("Finger Wumble"), m_destination.media);
         QFile::remove(m_destination.pdfFile);
         m_fileWritten = false;
         if (refusal.isEmpty())
             return true;
-        return fail(tr("The printer \"%1\" did not take the job: %2")
-                        .arg(m_destination.queue, refusal));
+        return fail(
+            tr("The printer \"%1\" did not take the job: %2").arg(m_destination.queue, refusal));
     }
 
     void abandon() override
@@ -301,8 +295,7 @@ private:
         if (m_destination.queue.isEmpty())
             return fail(tr("The file \"%1\" cannot be written.")
                             .arg(QFileInfo(m_destination.pdfFile).absoluteFilePath()));
-        return fail(tr("The printer \"%1\" could not start a document.")
-                        .arg(m_destination.queue));
+        return fail(tr("The printer \"%1\" could not start a document.").arg(m_destination.queue));
     }
 
     QRectF fullRect() const
@@ -393,17 +386,15 @@ std::unique_ptr<PrinterDevice> openDefaultPrinter()
 
 std::unique_ptr<PrinterDevice> openPdfPrinter(const QString &fileName)
 {
-    return openPdfPrinter(fileName,
-                          QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(6, 6, 6, 6), QPageLayout::Point));
+    return openPdfPrinter(fileName, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                QMarginsF(6, 6, 6, 6), QPageLayout::Point));
 }
 
 std::unique_ptr<PrinterDevice> openPdfPrinter(const QString &fileName, const QPageLayout &layout)
 {
     Destination destination;
     destination.pdfFile = fileName;
-    return std::make_unique<QtPrinterDevice>(pdfPrinter(fileName, layout),
-                                             std::move(destination));
+    return std::make_unique<QtPrinterDevice>(pdfPrinter(fileName, layout), std::move(destination));
 }
 
 QString printableText(const QString &text)

@@ -14,11 +14,10 @@ QString submitToPrintQueue(const QString &queue, const QString &pdfFile, const Q
     int optionCount = 0;
     cups_option_t *options = nullptr;
     if (cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
-                                             instance.isEmpty() ? nullptr
-                                                                : instance.constData())) {
+                                             instance.isEmpty() ? nullptr : instance.constData())) {
         for (int i = 0; i < dest->num_options; ++i) {
-            optionCount = cupsAddOption(dest->options[i].name, dest->options[i].value,
-                                        optionCount, &options);
+            optionCount =
+                cupsAddOption(dest->options[i].name, dest->options[i].value, optionCount, &options);
         }
         cupsFreeDests(1, dest);
     }
@@ -27,14 +26,14 @@ QString submitToPrintQueue(const QString &queue, const QString &pdfFile, const Q
 
     // Creates the job, sends the document and, should the server refuse any step, cancels
     // what it had begun.
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(),
-                                   QFile::encodeName(pdfFile).constData(),
-                                   title.toUtf8().constData(), optionCount, options);
+    const int job =
+        cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), QFile::encodeName(pdfFile).constData(),
+                       title.toUtf8().constData(), optionCount, options);
     cupsFreeOptions(optionCount, options);
     if (job > 0)
         return QString();
     const QString reason = QString::fromUtf8(cupsLastErrorString());
     return reason.isEmpty()
-        ? QCoreApplication::translate("PrintQueue", "The print server did not take the job.")
-        : reason;
+               ? QCoreApplication::translate("PrintQueue", "The print server did not take the job.")
+               : reason;
 }

@@ -13,28 +13,24 @@ QString savePathProblem(const QString &path)
     const QString folder = QDir::toNativeSeparators(file.absolutePath());
     const QFileInfo folderInfo(file.absolutePath());
     if (!folderInfo.exists())
-        return QCoreApplication::translate(
-            "SaveFileDialog", "The folder \"%1\" does not exist.").arg(folder);
+        return QCoreApplication::translate("SaveFileDialog", "The folder \"%1\" does not exist.")
+            .arg(folder);
     if (!folderInfo.isDir())
-        return QCoreApplication::translate(
-            "SaveFileDialog", "\"%1\" is not a folder.").arg(folder);
+        return QCoreApplication::translate("SaveFileDialog", "\"%1\" is not a folder.").arg(folder);
     if (file.isDir())
-        return QCoreApplication::translate(
-            "SaveFileDialog", "\"%1\" is a folder.").arg(QDir::toNativeSeparators(path));
+        return QCoreApplication::translate("SaveFileDialog", "\"%1\" is a folder.")
+            .arg(QDir::toNativeSeparators(path));
     if (file.exists() && !file.isWritable())
-        return QCoreApplication::translate(
-            "SaveFileDialog", "The file \"%1\" is read-only.").arg(QDir::toNativeSeparators(path));
+        return QCoreApplication::translate("SaveFileDialog", "The file \"%1\" is read-only.")
+            .arg(QDir::toNativeSeparators(path));
     // The file is replaced through a new file beside it, so the folder must take new files.
     if (!folderInfo.isWritable())
-        return QCoreApplication::translate(
-            "SaveFileDialog", "The folder \"%1\" cannot be written.").arg(folder);
+        return QCoreApplication::translate("SaveFileDialog", "The folder \"%1\" cannot be written.")
+            .arg(folder);
     return QString();
 }
 
-QtSaveFileDialog::QtSaveFileDialog(MessageBoxes &boxes)
-    : m_boxes(boxes)
-{
-}
+QtSaveFileDialog::QtSaveFileDialog(MessageBoxes &boxes) : m_boxes(boxes) {}
 
 QString QtSaveFileDialog::askSavePath(QWidget *parent, const QString &offeredName)
 {

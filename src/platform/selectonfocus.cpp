@@ -28,7 +28,7 @@ bool hasSelection(QWidget *box)
 bool isUsersMove(Qt::FocusReason reason)
 {
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-        || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+           || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
 }
 
 // The focus event reaches the box itself (an editable combo box passes it to its line edit
@@ -36,8 +36,7 @@ bool isUsersMove(Qt::FocusReason reason)
 class FocusSelection : public QObject
 {
 public:
-    explicit FocusSelection(QWidget *box)
-        : QObject(box), m_box(box), m_clicked(textHolder(box))
+    explicit FocusSelection(QWidget *box) : QObject(box), m_box(box), m_clicked(textHolder(box))
     {
         if (auto *text = qobject_cast<QPlainTextEdit *>(m_clicked))
             m_clicked = text->viewport();

@@ -41,8 +41,8 @@ QString reasonWriting(const QString &fileName, qint64 probeBytes = 64 * 1024)
     // write after it tells why (a full disk, a quota, a file size limit).
     const QByteArray block(64 * 1024, ' ');
     for (qint64 left = probeBytes; left > 0;) {
-        const ssize_t done = ::write(probe.handle(), block.constData(),
-                                     size_t(qMin<qint64>(left, block.size())));
+        const ssize_t done =
+            ::write(probe.handle(), block.constData(), size_t(qMin<qint64>(left, block.size())));
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)
@@ -67,13 +67,11 @@ QString writeFailureText(const QString &fileName, qint64 probeBytes = 64 * 1024)
 QSettingsStore::QSettingsStore()
     : QSettingsStore(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                      + QStringLiteral("/Finger Wumble/Finger Wumble.conf"))
-{
-}
+{}
 
 QSettingsStore::QSettingsStore(const QString &iniFile)
     : settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
-{
-}
+{}
 
 QSettingsStore::~QSettingsStore() = default;
 

@@ -28,12 +28,10 @@ void initialiseCurlOnce()
 // character in it would end the command early and start another.
 bool isSafeAddress(const QString &address)
 {
-    return !address.isEmpty()
-        && std::none_of(address.cbegin(), address.cend(), [](QChar c) {
-               return c.category() == QChar::Other_Control
-                   || c.category() == QChar::Separator_Line
-                   || c.category() == QChar::Separator_Paragraph;
-           });
+    return !address.isEmpty() && std::none_of(address.cbegin(), address.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+               || c.category() == QChar::Separator_Paragraph;
+    });
 }
 
 } // namespace
@@ -80,7 +78,7 @@ public:
 private:
     std::mutex mutex;
     std::vector<curl_socket_t> sockets;
-    std::atomic_bool cancelled{false};
+    std::atomic_bool cancelled {false};
 };
 
 // One libcurl easy handle with the settings every exchange with the server shares, and what
@@ -89,8 +87,7 @@ class SmtpClient::Transfer
 {
 public:
     Transfer(const SmtpClient &client)
-        : handle(curl_easy_init())
-        , cancellation(*client.cancellation)
+        : handle(curl_easy_init()), cancellation(*client.cancellation)
     {
         errorBuffer[0] = '\0';
         QUrl url;
@@ -163,9 +160,8 @@ public:
             return plainReason(CURLE_ABORTED_BY_CALLBACK);
         if (!lastRefusal.isEmpty())
             return QString::fromUtf8(lastRefusal);
-        const QString detail = QString::fromUtf8(errorBuffer[0] != '\0'
-                                                     ? errorBuffer
-                                                     : curl_easy_strerror(result));
+        const QString detail =
+            QString::fromUtf8(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(result));
         return QStringLiteral("%1 (%2)").arg(plainReason(result), detail);
     }
 
@@ -242,8 +238,7 @@ private:
     char errorBuffer[CURL_ERROR_SIZE];
 };
 
-SmtpClient::SmtpClient()
-    : cancellation(std::make_unique<Cancellation>())
+SmtpClient::SmtpClient() : cancellation(std::make_unique<Cancellation>())
 {
     initialiseCurlOnce();
 }

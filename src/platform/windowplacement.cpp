@@ -11,8 +11,8 @@ namespace {
 // of one pixel gives negative margins): such a reading is not the frame yet.
 bool isFrame(const QMargins &margins)
 {
-    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0
-        && margins.right() >= 0 && margins.bottom() >= 0;
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0
+           && margins.bottom() >= 0;
 }
 
 class FramePlacement : public QObject

@@ -10,8 +10,8 @@ public:
     static constexpr int MaxEntries = 20;
 
     enum class Update {
-        Unchanged,         // empty host, or already in the list (it keeps its place)
-        Inserted,          // now entry 0
+        Unchanged,          // empty host, or already in the list (it keeps its place)
+        Inserted,           // now entry 0
         InsertedDroppedLast // now entry 0, and the former entry 19 is gone
     };
 

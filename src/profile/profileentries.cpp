@@ -5,7 +5,6 @@
 
 static const QString CrLf = QStringLiteral("\r\n");
 
-
 static bool hasEmail(const ProfileEntries &entries)
 {
     return !entries.email.isEmpty();

@@ -2,8 +2,8 @@
 
 #include "callerlog.h"
 #include "fingerreply.h"
-#include "profile/fingervalues.h"
 #include "platform/slotsocket.h"
+#include "profile/fingervalues.h"
 
 #include <algorithm>
 
@@ -22,8 +22,7 @@ void FingerServer::buildStartupReply()
 {
     if (values.realName.isEmpty())
         return;
-    values.reply =
-        startupReply(values.realName, values.email, values.homepage, values.description);
+    values.reply = startupReply(values.realName, values.email, values.homepage, values.description);
 }
 
 bool FingerServer::listen(const QHostAddress &address, quint16 port)

@@ -17,11 +17,11 @@ struct FingerValues;
 // How long the server waits on its callers. The defaults are the program's; tests shorten them.
 struct ServerTimeouts
 {
-    int idleMs = 30000;     // a caller that sends nothing this long is let go, unanswered
-    int pressureMs = 2000;  // the same when every slot is in use and other callers wait
-    int lingerMs = 2000;    // after the reply, the wait for the caller to close its side
+    int idleMs = 30000;       // a caller that sends nothing this long is let go, unanswered
+    int pressureMs = 2000;    // the same when every slot is in use and other callers wait
+    int lingerMs = 2000;      // after the reply, the wait for the caller to close its side
     int writeStallMs = 30000; // a reply that makes no progress this long is given up
-    int nameWaitMs = 1000;  // a caller's log line waits this long for its host name
+    int nameWaitMs = 1000;    // a caller's log line waits this long for its host name
 };
 
 // The finger server: one listener and up to 50 connection slots. Every caller that sends

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 QLabel *addLabel(QWidget *parent, const QString &text, const QRect &place)
 {
     auto *label = new QLabel(text, parent);
@@ -51,8 +50,7 @@ FingerServerSetup::FingerServerSetup(FingerValues &profileValues, MessageBoxes &
     nameEdit = new QLineEdit(frame);
     nameEdit->setGeometry(twipsRect(720, 360, 1335, 285));
     nameLabel->setBuddy(nameEdit);
-    QLabel *emailLabel =
-        addLabel(frame, tr("Email:"), twipsRect(2280, 360, 420, 195));
+    QLabel *emailLabel = addLabel(frame, tr("Email:"), twipsRect(2280, 360, 420, 195));
     emailEdit = new QLineEdit(frame);
     emailEdit->setGeometry(twipsRect(2880, 360, 1215, 285));
     emailLabel->setBuddy(emailEdit);
@@ -60,8 +58,8 @@ FingerServerSetup::FingerServerSetup(FingerValues &profileValues, MessageBoxes &
     homepageEdit = new QLineEdit(QStringLiteral("http://"), frame);
     homepageEdit->setGeometry(twipsRect(720, 840, 3375, 285));
     urlLabel->setBuddy(homepageEdit);
-    QLabel *descriptionLabel = addLabel(frame, tr("General Description:"),
-                                        twipsRect(120, 1320, 1440, 195));
+    QLabel *descriptionLabel =
+        addLabel(frame, tr("General Description:"), twipsRect(120, 1320, 1440, 195));
     descriptionEdit = new QPlainTextEdit(frame);
     descriptionEdit->setGeometry(twipsRect(120, 1560, 3975, 735));
     descriptionEdit->setTabChangesFocus(true);

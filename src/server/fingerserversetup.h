@@ -17,8 +17,7 @@ class FingerServerSetup : public QDialog
     Q_OBJECT
 
 public:
-    FingerServerSetup(FingerValues &profileValues, MessageBoxes &boxes,
-                      QWidget *parent = nullptr);
+    FingerServerSetup(FingerValues &profileValues, MessageBoxes &boxes, QWidget *parent = nullptr);
 
     QLineEdit *nameBox() const { return nameEdit; }
     QLineEdit *emailBox() const { return emailEdit; }

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // The size the box's labels and button were designed for.
 constexpr qreal BodyPointSize = 8.25;
 
@@ -36,8 +35,7 @@ class ClickableLabel : public QLabel
 public:
     ClickableLabel(const QString &text, std::function<void()> onClick, QWidget *parent)
         : QLabel(text, parent), m_onClick(std::move(onClick))
-    {
-    }
+    {}
 
 protected:
     void mousePressEvent(QMouseEvent *event) override
@@ -149,8 +147,7 @@ void AboutBox::buildControls()
     title->setAlignment(Qt::AlignCenter);
     placeSizedToText(title, twipsRect(720, 105, 1965, 330));
 
-    auto *version =
-        new QLabel(tr("Version %1").arg(QCoreApplication::applicationVersion()), this);
+    auto *version = new QLabel(tr("Version %1").arg(QCoreApplication::applicationVersion()), this);
     version->setObjectName(QStringLiteral("versionLabel"));
     version->setTextFormat(Qt::PlainText);
     version->setFont(sansFont(BodyPointSize, false));
@@ -163,14 +160,15 @@ void AboutBox::buildControls()
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notice->setGeometry(twipsRect(720, 705, 3375, 465));
 
-    auto *mailLink = new ClickableLabel(tr("Email: %1").arg(makerMailbox()),
-                                        [this] { mailLinkClicked(); }, this);
+    auto *mailLink = new ClickableLabel(
+        tr("Email: %1").arg(makerMailbox()), [this] { mailLinkClicked(); }, this);
     mailLink->setObjectName(QStringLiteral("mailLink"));
     mailLink->setFont(sansFont(BodyPointSize, false));
     makeLink(mailLink);
     placeSizedToText(mailLink, twipsRect(240, 1050, 1575, 195));
 
-    auto *webLink = new ClickableLabel(aboutWebText(), [this] { webLinkClicked(); }, this);
+    auto *webLink = new ClickableLabel(
+        aboutWebText(), [this] { webLinkClicked(); }, this);
     webLink->setObjectName(QStringLiteral("webLink"));
     webLink->setFont(sansFont(BodyPointSize, false));
     makeLink(webLink);

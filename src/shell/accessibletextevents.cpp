@@ -14,13 +14,13 @@ int offset(qsizetype position)
 
 } // namespace
 
-void AccessibleTextEvents::report(const PaneText &text, qsizetype caret,
-                                  qsizetype selectionStart, qsizetype selectionEnd)
+void AccessibleTextEvents::report(const PaneText &text, qsizetype caret, qsizetype selectionStart,
+                                  qsizetype selectionEnd)
 {
     const qsizetype length = text.length();
     qsizetype removed = qMin(reportedLength, droppedFromStart);
     qsizetype kept = reportedLength - removed;
-    if (kept > length) {        // text went without being told about: count it as removed
+    if (kept > length) { // text went without being told about: count it as removed
         removed += kept - length;
         kept = length;
     }

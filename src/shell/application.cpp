@@ -53,8 +53,7 @@ std::optional<int> answerWithoutDisplay(int argc, char *argv[])
     const QCoreApplication core(argc, argv);
     nameTheApplication();
     const QStringList arguments = QCoreApplication::arguments();
-    const QStringList ours = {QStringLiteral("-h"), QStringLiteral("--help"),
-                              QStringLiteral("-v"),
+    const QStringList ours = {QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("-v"),
                               QStringLiteral("--version"), QStringLiteral("--")};
     for (const QString &argument : arguments.mid(1)) {
         if (argument.startsWith(QLatin1Char('-')) && !ours.contains(argument))
@@ -89,8 +88,8 @@ int runFingerWumble(int argc, char *argv[])
         return 1;
     case SingleInstance::Outcome::Alone:
         std::fprintf(stderr, "finger-wumble: %s\n",
-                     qPrintable(QCoreApplication::translate(
-                                    "Application", "%1; not checking for a running copy")
+                     qPrintable(QCoreApplication::translate("Application",
+                                                            "%1; not checking for a running copy")
                                     .arg(instance.errorString())));
         break;
     case SingleInstance::Outcome::Serving:
@@ -118,8 +117,7 @@ int runFingerWumble(int argc, char *argv[])
     QueryRequests requests(window);
     QObject::connect(&instance, &SingleInstance::queryHandedOver, &requests,
                      &QueryRequests::takeHandedQuery);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance,
-                     &SingleInstance::stopServing);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopServing);
     window.start();
     if (command.request)
         requests.run(*command.request);
@@ -129,8 +127,7 @@ int runFingerWumble(int argc, char *argv[])
 void endOnTerminationSignals(TerminationSignals &termination, FingerWindow &window,
                              std::function<void(int)> leave)
 {
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
-                     [&window, leave = std::move(leave)] {
-                         leave(window.storeSettingsUnattended() ? 0 : 1);
-                     });
+    QObject::connect(
+        &termination, &TerminationSignals::terminationRequested, &window,
+        [&window, leave = std::move(leave)] { leave(window.storeSettingsUnattended() ? 0 : 1); });
 }

@@ -7,18 +7,16 @@ CommandLine readCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
-        "CommandLine",
-        "Finger users on other hosts, and answer on port 79 when you are fingered.\n"
-        "A second start hands its QUERY to the window that already runs."));
+        "CommandLine", "Finger users on other hosts, and answer on port 79 when you are fingered.\n"
+                       "A second start hands its QUERY to the window that already runs."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("QUERY"),
         QCoreApplication::translate(
-            "CommandLine",
-            "What to finger: host, @host, user@host, or a link finger://host, "
-            "finger://host/user or finger://user@host. A user that starts with /W "
-            "runs the long finger."),
+            "CommandLine", "What to finger: host, @host, user@host, or a link finger://host, "
+                           "finger://host/user or finger://user@host. A user that starts with /W "
+                           "runs the long finger."),
         QStringLiteral("[QUERY]"));
 
     CommandLine command;
@@ -26,11 +24,11 @@ CommandLine readCommandLine(const QStringList &arguments)
     const auto refuse = [&](const QString &why) {
         command.action = CommandLine::Action::Refuse;
         const QString name = program.section(QLatin1Char('/'), -1);
-        command.output = QStringLiteral("%1: %2\n").arg(name, why)
-                         + QCoreApplication::translate("CommandLine",
-                                                       "Try '%1 --help' for more information.")
-                               .arg(name)
-                         + QLatin1Char('\n');
+        command.output =
+            QStringLiteral("%1: %2\n").arg(name, why)
+            + QCoreApplication::translate("CommandLine", "Try '%1 --help' for more information.")
+                  .arg(name)
+            + QLatin1Char('\n');
         return command;
     };
     if (!parser.parse(arguments))

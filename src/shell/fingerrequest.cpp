@@ -24,7 +24,7 @@ bool isHostName(const QString &host)
     const QStringList labels = host.split(QLatin1Char('.'));
     for (qsizetype i = 0; i < labels.size(); ++i) {
         const QString &label = labels.at(i);
-        const bool trailingDot = i == labels.size() - 1 && i > 0;   // "example.org." is whole
+        const bool trailingDot = i == labels.size() - 1 && i > 0; // "example.org." is whole
         if (label.isEmpty() && !trailingDot)
             return false;
         for (QChar c : label) {
@@ -61,7 +61,7 @@ ParsedFingerRequest makeRequest(QString user, QString host, const QString &query
     parsed.error = checkHost(host, query);
     if (!parsed.error.isEmpty())
         return parsed;
-    if (holdsControlCharacter(user)) {     // a decoded link may hold a line end
+    if (holdsControlCharacter(user)) { // a decoded link may hold a line end
         parsed.error =
             QCoreApplication::translate("FingerRequest", "\"%1\" holds a control character")
                 .arg(query);
@@ -124,9 +124,9 @@ ParsedFingerRequest parseLink(const QString &text)
                                                   "\"%1\" is a finger link with a \"?\" part")
                           .arg(text));
     if (!url.password().isEmpty())
-        return failed(QCoreApplication::translate("FingerRequest",
-                                                  "\"%1\" is a finger link with a password")
-                          .arg(text));
+        return failed(
+            QCoreApplication::translate("FingerRequest", "\"%1\" is a finger link with a password")
+                .arg(text));
     if (url.port() != -1 && url.port() != 79) {
         return failed(QCoreApplication::translate(
                           "FingerRequest", "\"%1\" names port %2; finger queries go to port 79")
@@ -137,9 +137,9 @@ ParsedFingerRequest parseLink(const QString &text)
     QString userInfo;
     if (!decodePart(url.path(QUrl::FullyEncoded), path)
         || !decodePart(url.userName(QUrl::FullyEncoded), userInfo))
-        return failed(QCoreApplication::translate("FingerRequest",
-                                                  "\"%1\" is not UTF-8 text once decoded")
-                          .arg(text));
+        return failed(
+            QCoreApplication::translate("FingerRequest", "\"%1\" is not UTF-8 text once decoded")
+                .arg(text));
 
     // "finger:user@host" carries the plain form where a link carries its host and path.
     if (!text.mid(QStringLiteral("finger:").size()).startsWith(QLatin1String("//")))
@@ -171,8 +171,7 @@ ParsedFingerRequest parseFingerRequest(const QString &text)
         // "host:..." without "//" is no link: an IPv6 address, or a host with a port
         if (text.mid(match.capturedEnd()).startsWith(QLatin1String("//")))
             return failed(
-                QCoreApplication::translate("FingerRequest", "\"%1\" is no finger link")
-                    .arg(text));
+                QCoreApplication::translate("FingerRequest", "\"%1\" is no finger link").arg(text));
     }
     return parsePlain(text, text);
 }

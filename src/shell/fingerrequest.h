@@ -6,16 +6,18 @@
 
 // A finger query named outside the window: on the command line, in a finger:// link, or handed
 // on by a second start of the program.
-struct FingerRequest {
+struct FingerRequest
+{
     FingerQuery::Kind kind = FingerQuery::Kind::Short;
     QString host;
-    QString user;       // as it goes into the username box; a long finger adds its own "/w "
+    QString user; // as it goes into the username box; a long finger adds its own "/w "
 };
 
-struct ParsedFingerRequest {
+struct ParsedFingerRequest
+{
     bool valid = false;
     FingerRequest request;
-    QString error;      // why the text is no query, when it is not
+    QString error; // why the text is no query, when it is not
 };
 
 // Reads what a user would give the classic finger client: "host", "@host", "user@host" (the

@@ -250,7 +250,8 @@ void FingerWindow::appendStartupLines()
     pane->appendLine(tr("Local Hostname: %1").arg(local.hostName));
     pane->appendLine(tr("Winsock: %1").arg(local.stackDescription));
     // Shown as a 16-bit whole number, rounded half to even.
-    const auto maxSockets = static_cast<qint16>(std::lrint(qBound(-32768.0, local.maxSockets, 32767.0)));
+    const auto maxSockets =
+        static_cast<qint16>(std::lrint(qBound(-32768.0, local.maxSockets, 32767.0)));
     pane->appendLine(tr("Max Sockets Available: %1").arg(QString::number(maxSockets)));
     pane->appendLine(QString());
     pane->appendLine(tr("Finger Client Ready!"));
@@ -462,7 +463,8 @@ void FingerWindow::openMailForm(QWidget *parent)
 
 void FingerWindow::openAboutBox()
 {
-    AboutBox about(*services.urlOpener, [this](QWidget *parent) { openMailForm(parent); }, this);
+    AboutBox about(
+        *services.urlOpener, [this](QWidget *parent) { openMailForm(parent); }, this);
     about.exec();
 }
 
@@ -477,7 +479,7 @@ static QString notSavedText(const QStringList &failures)
 {
     return QCoreApplication::translate("FingerWindow",
                                        "Your profile and host history could not be saved.")
-        + QLatin1Char('\n') + failures.join(QLatin1Char('\n'));
+           + QLatin1Char('\n') + failures.join(QLatin1Char('\n'));
 }
 
 void FingerWindow::storeSettings()

@@ -45,8 +45,7 @@ bool isWordCharacter(QChar c)
 
 } // namespace
 
-OutputPane::OutputPane(QWidget *parent)
-    : QAbstractScrollArea(parent)
+OutputPane::OutputPane(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFont(paneFont());
     QPalette colours = palette();
@@ -231,7 +230,7 @@ void OutputPane::applyPendingText()
 void OutputPane::textRemovedFromStart(qsizetype count)
 {
     m_accessibleEvents.removedFromStart(count);
-    textAdded();    // the next batch carries the report
+    textAdded(); // the next batch carries the report
 }
 
 // Once per batch, so that text arriving in many small pieces makes few events.
@@ -250,8 +249,7 @@ void OutputPane::updateScrollBars()
     vertical->setPageStep(page);
     vertical->setSingleStep(1);
 
-    const qint64 contentWidth =
-        2 * Margin + qint64(m_text.longestLineColumns() + 1) * m_charWidth;
+    const qint64 contentWidth = 2 * Margin + qint64(m_text.longestLineColumns() + 1) * m_charWidth;
     const int width = viewport()->width();
     QScrollBar *horizontal = horizontalScrollBar();
     horizontal->setRange(0, int(qMin<qint64>(INT_MAX, qMax<qint64>(0, contentWidth - width))));
@@ -399,9 +397,9 @@ qsizetype OutputPane::positionAtColumn(qsizetype line, qsizetype column) const
 
 qsizetype OutputPane::positionAt(const QPoint &point) const
 {
-    const qsizetype line = qBound<qsizetype>(
-        0, firstVisibleLine() + (point.y() < 0 ? -1 : point.y() / m_lineHeight),
-        m_text.lineCount() - 1);
+    const qsizetype line =
+        qBound<qsizetype>(0, firstVisibleLine() + (point.y() < 0 ? -1 : point.y() / m_lineHeight),
+                          m_text.lineCount() - 1);
     const int x = point.x() + horizontalScrollBar()->value() - Margin;
     const qsizetype column = qMax(0, (x + m_charWidth / 2) / m_charWidth);
     return positionAtColumn(line, column);
@@ -478,9 +476,9 @@ void OutputPane::paintEvent(QPaintEvent *)
         if (selectionBegin < start)
             selectedFrom = 0;
         if (lineEndSelected)
-            selectedTo = column + 1;     // shows that the line end is part of the selection
+            selectedTo = column + 1; // shows that the line end is part of the selection
         else if (selectedTo < 0 && selectionEnd > start)
-            selectedTo = endColumn;      // ends beyond what is in sight
+            selectedTo = endColumn; // ends beyond what is in sight
 
         const int baseline = top + m_ascent;
         painter.setPen(PaneForeground);
@@ -502,8 +500,7 @@ void OutputPane::paintEvent(QPaintEvent *)
         const qsizetype line = m_text.lineAt(m_caret);
         if (line >= first && line < last) {
             const int top = int(line - first) * m_lineHeight;
-            painter.fillRect(QRect(xOf(caretColumn()), top, 2, m_lineHeight),
-                             PaneForeground);
+            painter.fillRect(QRect(xOf(caretColumn()), top, 2, m_lineHeight), PaneForeground);
         }
     }
 }
@@ -547,8 +544,8 @@ void OutputPane::keyPressEvent(QKeyEvent *event)
             m_preferredColumn = caretColumn();
         const int page = fullyVisibleLines();
         const int key = event->key();
-        const qsizetype step = key == Qt::Key_Up     ? -1
-                               : key == Qt::Key_Down ? 1
+        const qsizetype step = key == Qt::Key_Up       ? -1
+                               : key == Qt::Key_Down   ? 1
                                : key == Qt::Key_PageUp ? -page
                                                        : page;
         const qsizetype targetLine = qBound<qsizetype>(0, line + step, m_text.lineCount() - 1);
@@ -583,8 +580,7 @@ void OutputPane::mousePressEvent(QMouseEvent *event)
         return QAbstractScrollArea::mousePressEvent(event);
     m_dragging = true;
     m_preferredColumn = -1;
-    moveCaret(positionAt(event->position().toPoint()),
-              event->modifiers() & Qt::ShiftModifier);
+    moveCaret(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
 void OutputPane::mouseMoveEvent(QMouseEvent *event)

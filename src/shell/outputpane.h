@@ -100,7 +100,7 @@ private:
     PaneText m_text;
     qsizetype m_anchor = 0;
     qsizetype m_caret = 0;
-    qsizetype m_preferredColumn = -1;   // kept while moving up and down
+    qsizetype m_preferredColumn = -1; // kept while moving up and down
     mutable qsizetype m_caretColumn = -1;
     bool m_caretShown = true;
     bool m_dragging = false;
@@ -109,6 +109,6 @@ private:
     int m_ascent = 0;
     QBasicTimer m_pendingTimer;
     QBasicTimer m_blinkTimer;
-    AccessibleTextEvents m_accessibleEvents{this};
+    AccessibleTextEvents m_accessibleEvents {this};
     QPointer<PaneSelectionData> m_primarySelection; // while the desktop holds it
 };

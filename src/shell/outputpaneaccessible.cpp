@@ -49,7 +49,8 @@ qsizetype nextItemEdge(QTextBoundaryFinder &finder, qsizetype length)
     return position;
 }
 
-struct Range {
+struct Range
+{
     qsizetype start = -1;
     qsizetype end = -1;
 };
@@ -76,8 +77,7 @@ Range findItem(int which, const QString &text, qsizetype offset,
         range.end = finder.position();
         if (range.end <= 0)
             return {};
-        while (finder.toPreviousBoundary() > 0 && !atItemEdge(finder)) {
-        }
+        while (finder.toPreviousBoundary() > 0 && !atItemEdge(finder)) {}
         range.start = qMax<qsizetype>(0, finder.position());
         return range;
     }
@@ -92,8 +92,7 @@ Range findItem(int which, const QString &text, qsizetype offset,
 
 OutputPaneAccessible::OutputPaneAccessible(OutputPane *pane)
     : QAccessibleWidget(pane, QAccessible::EditableText)
-{
-}
+{}
 
 OutputPane *OutputPaneAccessible::pane() const
 {
@@ -106,12 +105,12 @@ void OutputPaneAccessible::install()
     if (installed)
         return;
     installed = true;
-    QAccessible::installFactory([](const QString &className, QObject *object)
-                                    -> QAccessibleInterface * {
-        if (className == QLatin1String("OutputPane") && object && object->isWidgetType())
-            return new OutputPaneAccessible(static_cast<OutputPane *>(object));
-        return nullptr;
-    });
+    QAccessible::installFactory(
+        [](const QString &className, QObject *object) -> QAccessibleInterface * {
+            if (className == QLatin1String("OutputPane") && object && object->isWidgetType())
+                return new OutputPaneAccessible(static_cast<OutputPane *>(object));
+            return nullptr;
+        });
 }
 
 QAccessible::Role OutputPaneAccessible::role() const
@@ -190,8 +189,7 @@ QString OutputPaneAccessible::text(int startOffset, int endOffset) const
 {
     const qsizetype length = pane()->paneText().length();
     const qsizetype start = qBound(qsizetype(0), qsizetype(startOffset), length);
-    const qsizetype end =
-        endOffset < 0 ? length : qBound(start, qsizetype(endOffset), length);
+    const qsizetype end = endOffset < 0 ? length : qBound(start, qsizetype(endOffset), length);
     return pane()->paneText().substring(start, end - start);
 }
 
@@ -221,8 +219,8 @@ QString OutputPaneAccessible::textAtOffset(int offset, QAccessible::TextBoundary
 }
 
 QString OutputPaneAccessible::textItem(Item which, int offset,
-                                       QAccessible::TextBoundaryType boundaryType,
-                                       int *startOffset, int *endOffset) const
+                                       QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                                       int *endOffset) const
 {
     // By convention -1 stands for the end of the text and -2 for the caret.
     const qsizetype length = pane()->paneText().length();
@@ -232,7 +230,7 @@ QString OutputPaneAccessible::textItem(Item which, int offset,
 
     switch (boundaryType) {
     case QAccessible::LineBoundary:
-    case QAccessible::ParagraphBoundary:    // a paragraph of plain text is its line
+    case QAccessible::ParagraphBoundary: // a paragraph of plain text is its line
         return lineItem(which, at, startOffset, endOffset);
     case QAccessible::NoBoundary:
         if (which != Item::At)
@@ -272,20 +270,18 @@ QString OutputPaneAccessible::pieceItem(Item which, qsizetype offset,
                                         int *startOffset, int *endOffset) const
 {
     const PaneText &text = pane()->paneText();
-    if (which == Item::At && boundaryType == QAccessible::CharBoundary
-        && offset == text.length())
+    if (which == Item::At && boundaryType == QAccessible::CharBoundary && offset == text.length())
         return none(startOffset, endOffset);
-    const bool atEdge = which == Item::Before ? offset == 0
-                        : which == Item::After  ? offset == text.length()
-                                                : false;
+    const bool atEdge = which == Item::Before  ? offset == 0
+                        : which == Item::After ? offset == text.length()
+                                               : false;
     if (atEdge)
         return none(startOffset, endOffset);
 
     const qsizetype from = qMax<qsizetype>(0, offset - SearchReach);
     const qsizetype to = qMin(text.length(), offset + SearchReach);
     const QString window = text.substring(from, to - from);
-    const Range range =
-        findItem(int(which), window, offset - from, finderType(boundaryType));
+    const Range range = findItem(int(which), window, offset - from, finderType(boundaryType));
     if (range.start < 0)
         return none(startOffset, endOffset);
     *startOffset = clampOffset(from + range.start);

@@ -13,8 +13,7 @@ QString plainText()
 
 PaneSelectionData::PaneSelectionData(const PaneText &text, qsizetype start, qsizetype length)
     : m_text(&text), m_start(start), m_length(length)
-{
-}
+{}
 
 void PaneSelectionData::keepOwnCopy()
 {

@@ -143,7 +143,7 @@ void PaneText::indexLines(const char16_t *data, qsizetype count, qsizetype first
                 // The CR before it already ended the line; the next line starts after the LF.
                 ++m_lineStarts.back()[(m_lineCount - 2) & (IndexBlockSize - 1)];
                 if (m_firstLine == m_lineCount - 1)
-                    ++m_textStart;   // the LF belongs to a line that is gone
+                    ++m_textStart; // the LF belongs to a line that is gone
             } else {
                 endLine(i, i + 1);
             }
@@ -241,8 +241,8 @@ void PaneText::dropOldestChunk()
 
     // The slot of the first kept line stays: a CR LF completed later may still move it.
     const qsizetype keptBlock = qMax<qsizetype>(0, m_firstLine - 1) >> IndexShift;
-    const auto droppedBlocks = size_t(qMin<qsizetype>(keptBlock - m_firstIndexBlock,
-                                                      qsizetype(m_lineStarts.size())));
+    const auto droppedBlocks =
+        size_t(qMin<qsizetype>(keptBlock - m_firstIndexBlock, qsizetype(m_lineStarts.size())));
     m_lineStarts.erase(m_lineStarts.begin(), m_lineStarts.begin() + qptrdiff(droppedBlocks));
     m_firstIndexBlock += qsizetype(droppedBlocks);
 }
@@ -334,7 +334,7 @@ qsizetype PaneText::lineLength(qsizetype line) const
     const qsizetype start = absoluteLineStart(kept);
     if (kept == m_lineCount - 1)
         return m_length - start;
-    qsizetype end = absoluteLineStart(kept + 1) - 1;         // the LF, or a lone CR
+    qsizetype end = absoluteLineStart(kept + 1) - 1; // the LF, or a lone CR
     if (absoluteAt(end) == u'\n' && end > start && absoluteAt(end - 1) == u'\r')
         --end;
     return end - start;

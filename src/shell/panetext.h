@@ -32,8 +32,8 @@ public:
     PaneText(const PaneText &) = delete;
     PaneText &operator=(const PaneText &) = delete;
 
-    void appendLine(QStringView line);   // the line, then CR LF
-    void append(QStringView text);       // as it is, no line end added
+    void appendLine(QStringView line); // the line, then CR LF
+    void append(QStringView text);     // as it is, no line end added
     void clear();
 
     // Lowering the limit drops what no longer fits at once.
@@ -55,8 +55,8 @@ public:
     // Display lines: there is always at least one, and an empty one follows a final line end.
     qsizetype lineCount() const { return noticeLines() + m_lineCount - m_firstLine; }
     qsizetype lineStart(qsizetype line) const;
-    qsizetype lineLength(qsizetype line) const;       // without its line end
-    qsizetype lineAt(qsizetype position) const;       // the line that holds this position
+    qsizetype lineLength(qsizetype line) const; // without its line end
+    qsizetype lineAt(qsizetype position) const; // the line that holds this position
     // Widest display line in columns, a tab advancing to the next multiple of TabWidth.
     qsizetype longestLineColumns() const;
 
@@ -85,7 +85,7 @@ public:
     void visitRange(qsizetype start, qsizetype count, Visit visit) const;
 
     static constexpr int TabWidth = 8;
-    static constexpr int ChunkShift = 20;                // 1 Mi characters, 2 MiB
+    static constexpr int ChunkShift = 20; // 1 Mi characters, 2 MiB
     static constexpr qsizetype ChunkSize = qsizetype(1) << ChunkShift;
 
 private:
@@ -100,7 +100,7 @@ private:
         qsizetype firstLineColumns = 0;
         qsizetype otherLinesColumns = 0;
     };
-    static constexpr int IndexShift = 12;                // 4096 line starts, 32 KiB
+    static constexpr int IndexShift = 12; // 4096 line starts, 32 KiB
     static constexpr qsizetype IndexBlockSize = qsizetype(1) << IndexShift;
     static constexpr qint64 ChunkBytes = ChunkSize * qint64(sizeof(char16_t));
     static constexpr qint64 IndexBlockBytes = IndexBlockSize * qint64(sizeof(qsizetype));
@@ -116,16 +116,16 @@ private:
     void updateNotice();
     qsizetype noticeLines() const { return m_notice.isEmpty() ? 0 : 1; }
 
-    std::vector<Chunk> m_chunks;                             // oldest first
-    qsizetype m_firstChunk = 0;                              // number of m_chunks.front()
-    std::vector<std::unique_ptr<qsizetype[]>> m_lineStarts;  // line 0 starts at 0, not stored
-    qsizetype m_firstIndexBlock = 0;                         // number of m_lineStarts.front()
-    qsizetype m_length = 0;                                  // where the next character goes
-    qsizetype m_textStart = 0;                               // the first character kept
+    std::vector<Chunk> m_chunks;                            // oldest first
+    qsizetype m_firstChunk = 0;                             // number of m_chunks.front()
+    std::vector<std::unique_ptr<qsizetype[]>> m_lineStarts; // line 0 starts at 0, not stored
+    qsizetype m_firstIndexBlock = 0;                        // number of m_lineStarts.front()
+    qsizetype m_length = 0;                                 // where the next character goes
+    qsizetype m_textStart = 0;                              // the first character kept
     qsizetype m_lineCount = 1;
-    qsizetype m_firstLine = 0;                               // the first line kept
-    bool m_firstLineCut = false;                             // kept from its middle only
-    QString m_notice;                                        // with its CR LF; empty if none
+    qsizetype m_firstLine = 0;   // the first line kept
+    bool m_firstLineCut = false; // kept from its middle only
+    QString m_notice;            // with its CR LF; empty if none
     qint64 m_memoryLimit = DefaultMemoryLimit;
     qsizetype m_lastLineColumns = 0;
     bool m_endsWithCr = false;

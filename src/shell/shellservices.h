@@ -18,19 +18,20 @@ class UrlOpener;
 
 // Everything the main window reaches outside itself. The program hands in the real adapters
 // and port 79; tests hand in their own, loopback ports and short time-outs.
-struct ShellServices {
+struct ShellServices
+{
     MessageBoxes *messageBoxes = nullptr;
     SettingsStore *settings = nullptr;
     Clipboard *clipboard = nullptr;
     UrlOpener *urlOpener = nullptr;
     SaveFileDialog *saveDialog = nullptr;
     PrinterFactory makePrinter = openDefaultPrinter;
-    MailServer mailServer;               // the maker's mail server, port 25
+    MailServer mailServer; // the maker's mail server, port 25
     std::function<LocalNetworkDetails()> localNetwork = readLocalNetworkDetails;
 
-    quint16 fingerPort = 79;                // the port queries connect to
+    quint16 fingerPort = 79; // the port queries connect to
     QHostAddress listenAddress = QHostAddress::Any;
-    quint16 listenPort = 79;                // the port the finger server listens on
-    std::chrono::milliseconds connectTimeout{30000};
-    std::chrono::milliseconds idleTimeout{60000};
+    quint16 listenPort = 79; // the port the finger server listens on
+    std::chrono::milliseconds connectTimeout {30000};
+    std::chrono::milliseconds idleTimeout {60000};
 };

@@ -24,8 +24,8 @@ const QByteArray FingerCommand = "finger ";
 const QByteArray ShowCommand = "show";
 const QByteArray Accepted = "ok\n";
 constexpr qint64 LongestRequest = 64 * 1024;
-constexpr int CallerPatience = 5000;        // ms a caller may take to say its line
-constexpr int RetryInterval = 25;           // ms between tries while the running copy starts
+constexpr int CallerPatience = 5000; // ms a caller may take to say its line
+constexpr int RetryInterval = 25;    // ms between tries while the running copy starts
 
 QString systemError()
 {
@@ -34,10 +34,9 @@ QString systemError()
 
 bool callerIsThisUser(const QLocalSocket *caller)
 {
-    ucred credentials{};
+    ucred credentials {};
     socklen_t size = sizeof credentials;
-    return getsockopt(int(caller->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
-                      &size)
+    return getsockopt(int(caller->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size)
                == 0
            && credentials.uid == geteuid();
 }
@@ -51,8 +50,7 @@ QString SingleInstance::defaultFolder()
 
 SingleInstance::SingleInstance(const QString &runtimeFolder, QObject *parent)
     : QObject(parent), folder(runtimeFolder)
-{
-}
+{}
 
 SingleInstance::~SingleInstance()
 {

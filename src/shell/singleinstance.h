@@ -25,10 +25,10 @@ class SingleInstance : public QObject
 
 public:
     enum class Outcome {
-        Serving,      // this is the running copy; handed queries arrive through queryHandedOver
-        HandedOver,   // the running copy took the query; this start ends
-        NoAnswer,     // a running copy holds the lock but took nothing in the time allowed
-        Alone,        // no safe folder or lock: this copy runs without the check
+        Serving,    // this is the running copy; handed queries arrive through queryHandedOver
+        HandedOver, // the running copy took the query; this start ends
+        NoAnswer,   // a running copy holds the lock but took nothing in the time allowed
+        Alone,      // no safe folder or lock: this copy runs without the check
     };
 
     // The user's runtime folder ($XDG_RUNTIME_DIR, or Qt's private fallback), empty when there

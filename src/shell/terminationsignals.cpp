@@ -30,7 +30,9 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
         emit terminationRequested();
     });
 
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

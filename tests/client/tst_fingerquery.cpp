@@ -58,7 +58,8 @@ void TestFingerQuery::queryLineBytes_data()
     QTest::newRow("long-already-long") << true << "/wbob" << QByteArray("/wbob\r\n");
     QTest::newRow("long-upper-w") << true << "/W bob" << QByteArray("/w /W bob\r\n");
     QTest::newRow("long-slash") << true << "/" << QByteArray("/w /\r\n");
-    QTest::newRow("utf8") << false << QString::fromUtf8("jürgen") << QByteArray("j\xc3\xbcrgen\r\n");
+    QTest::newRow("utf8") << false << QString::fromUtf8("jürgen")
+                          << QByteArray("j\xc3\xbcrgen\r\n");
 }
 
 void TestFingerQuery::queryLineBytes()
@@ -168,7 +169,8 @@ void TestFingerQuery::blanksAroundHost()
 }
 
 // Runs one query against host:port and gives back the status texts in order and the text shown.
-struct QueryRun {
+struct QueryRun
+{
     QStringList statuses;
     QString shown;
     bool finishedOnce = false;
@@ -263,11 +265,11 @@ void TestFingerQuery::resetEndsAsAnError_data()
 {
     QTest::addColumn<QByteArrayList>("pieces");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("after-part-of-a-line") << QByteArrayList{"Login: bob\r\nPlan: half a li"}
-                                          << "Login: bob\r\nPlan: half a li";
+    QTest::newRow("after-part-of-a-line")
+        << QByteArrayList {"Login: bob\r\nPlan: half a li"} << "Login: bob\r\nPlan: half a li";
     QTest::newRow("inside-a-character")
-        << QByteArrayList{"caf\xc3"} << QString::fromLatin1("caf\xc3");
-    QTest::newRow("before-any-data") << QByteArrayList{} << "";
+        << QByteArrayList {"caf\xc3"} << QString::fromLatin1("caf\xc3");
+    QTest::newRow("before-any-data") << QByteArrayList {} << "";
 }
 
 void TestFingerQuery::resetEndsAsAnError()
@@ -277,10 +279,10 @@ void TestFingerQuery::resetEndsAsAnError()
     AnsweringServer server(pieces);
     server.setEnding(AnsweringServer::Ending::Reset);
     QVERIFY(server.listen());
-    const QueryRun run = runQuery(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"),
-                                  server.port());
-    QCOMPARE(run.statuses, (QStringList{"Connecting to 127.0.0.1", "Connected to 127.0.0.1",
-                                        "Error trying to connect to 127.0.0.1"}));
+    const QueryRun run =
+        runQuery(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), server.port());
+    QCOMPARE(run.statuses, (QStringList {"Connecting to 127.0.0.1", "Connected to 127.0.0.1",
+                                         "Error trying to connect to 127.0.0.1"}));
     QCOMPARE(run.shown, shown);
     QVERIFY(run.finishedOnce);
 }
@@ -315,11 +317,11 @@ void TestFingerQuery::bracketedIpv6Literal()
         QSKIP("this machine has no IPv6 loopback");
     const QueryRun run = runQuery(FingerQuery::Kind(kind), host, server.port());
     if (connectedTo.isEmpty()) {
-        QCOMPARE(run.statuses, (QStringList{"Connecting to " + host,
-                                            "Error trying to connect to " + host}));
+        QCOMPARE(run.statuses,
+                 (QStringList {"Connecting to " + host, "Error trying to connect to " + host}));
     } else {
-        QCOMPARE(run.statuses, (QStringList{"Connecting to " + host, "Connected to " + connectedTo,
-                                            "Finger Wumble Finger Client 1.0"}));
+        QCOMPARE(run.statuses, (QStringList {"Connecting to " + host, "Connected to " + connectedTo,
+                                             "Finger Wumble Finger Client 1.0"}));
         QCOMPARE(run.shown, QStringLiteral("hello\r\n"));
     }
     QVERIFY(run.finishedOnce);
@@ -359,10 +361,10 @@ void TestFingerQuery::everyAddressOfAHostIsTried()
     AnsweringServer server({"hello\r\n"});
     if (!server.listen(listenOn))
         QSKIP("this machine has no loopback of that family");
-    const QueryRun run = runQuery(FingerQuery::Kind::Short, QStringLiteral("localhost"),
-                                  server.port());
-    QCOMPARE(run.statuses, (QStringList{"Connecting to localhost", "Connected to localhost",
-                                        "Finger Wumble Finger Client 1.0"}));
+    const QueryRun run =
+        runQuery(FingerQuery::Kind::Short, QStringLiteral("localhost"), server.port());
+    QCOMPARE(run.statuses, (QStringList {"Connecting to localhost", "Connected to localhost",
+                                         "Finger Wumble Finger Client 1.0"}));
     QCOMPARE(run.shown, QStringLiteral("hello\r\n"));
 }
 
@@ -371,8 +373,8 @@ void TestFingerQuery::silentServerTimesOut()
     AnsweringServer server({});
     server.setSilent(true);
     QVERIFY(server.listen());
-    const QueryRun run = runQuery(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"),
-                                  server.port());
+    const QueryRun run =
+        runQuery(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), server.port());
     QCOMPARE(run.statuses.last(), QStringLiteral("Timed out trying to connect to 127.0.0.1"));
     QVERIFY(run.finishedOnce);
 }
@@ -385,7 +387,8 @@ void TestFingerQuery::endlessAnswerIsCut_data()
     QTest::addColumn<QHostAddress>("listenOn");
 
     QTest::newRow("ipv4") << QStringLiteral("127.0.0.1") << QHostAddress(QHostAddress::LocalHost);
-    QTest::newRow("ipv6-with-scope") << QStringLiteral("::1%2") << QHostAddress(QHostAddress::LocalHostIPv6);
+    QTest::newRow("ipv6-with-scope")
+        << QStringLiteral("::1%2") << QHostAddress(QHostAddress::LocalHostIPv6);
 }
 
 void TestFingerQuery::endlessAnswerIsCut()
@@ -406,7 +409,8 @@ void TestFingerQuery::endlessAnswerIsCut()
     query.start(FingerQuery::Kind::Short, host, QString(), server.port());
     QVERIFY(finished.wait(10000));
     QCOMPARE(shown, QString(5000, u'x') + QString(1000, u'y'));
-    QCOMPARE(status, QStringLiteral("Answer from ") + host + QStringLiteral(" cut after 6000 bytes"));
+    QCOMPARE(status,
+             QStringLiteral("Answer from ") + host + QStringLiteral(" cut after 6000 bytes"));
 }
 
 // The limit counts the characters an answer takes in the pane, not its bytes: a byte shown in
@@ -420,26 +424,25 @@ void TestFingerQuery::answerIsCutByWhatItShows_data()
     QTest::addColumn<int>("bytesTaken");
 
     const QByteArray c1(5000, '\x80');
-    QTest::newRow("c1-bytes") << QByteArrayList{c1, c1} << 1000
+    QTest::newRow("c1-bytes") << QByteArrayList {c1, c1} << 1000
                               << QString(QStringLiteral("M-^@")).repeated(250) << 250;
     QTest::newRow("c1-limit-inside-a-byte")
-        << QByteArrayList{c1} << 1002 << QString(QStringLiteral("M-^@")).repeated(250) << 250;
+        << QByteArrayList {c1} << 1002 << QString(QStringLiteral("M-^@")).repeated(250) << 250;
     QTest::newRow("cut-in-second-arrival")
-        << QByteArrayList{"\x1b[0m", c1} << 9 << QStringLiteral("^[[0mM-^@") << 5;
+        << QByteArrayList {"\x1b[0m", c1} << 9 << QStringLiteral("^[[0mM-^@") << 5;
     QTest::newRow("two-byte-characters")
-        << QByteArrayList{QString(40, QChar(0xe9)).toUtf8()} << 7 << QString(7, QChar(0xe9))
-        << 14;
+        << QByteArrayList {QString(40, QChar(0xe9)).toUtf8()} << 7 << QString(7, QChar(0xe9)) << 14;
     // The cut falls between characters, never inside a UTF-8 sequence.
     QTest::newRow("sequence-left-out-whole")
-        << QByteArrayList{"ab\xe2\x82\xac\xe2\x82\xac"} << 3 << QStringLiteral("ab\u20ac") << 5;
+        << QByteArrayList {"ab\xe2\x82\xac\xe2\x82\xac"} << 3 << QStringLiteral("ab\u20ac") << 5;
     // What would stay of a sequence left unfinished, should the answer end there, must fit too.
-    QTest::newRow("unfinished-sequence-counts") << QByteArrayList{"ab\xe2\x82", "\xac"} << 3
-                                                << QStringLiteral("ab") << 2;
+    QTest::newRow("unfinished-sequence-counts")
+        << QByteArrayList {"ab\xe2\x82", "\xac"} << 3 << QStringLiteral("ab") << 2;
     // The line-end rule makes the last LF of what is shown a CR LF; that CR counts.
-    QTest::newRow("line-end-rule-counts") << QByteArrayList{"a\na\na\na\n"} << 4
-                                          << QStringLiteral("a\na") << 3;
-    QTest::newRow("line-end-rule-fits") << QByteArrayList{"a\na\n\x80"} << 5
-                                        << QStringLiteral("a\na\r\n") << 4;
+    QTest::newRow("line-end-rule-counts")
+        << QByteArrayList {"a\na\na\na\n"} << 4 << QStringLiteral("a\na") << 3;
+    QTest::newRow("line-end-rule-fits")
+        << QByteArrayList {"a\na\n\x80"} << 5 << QStringLiteral("a\na\r\n") << 4;
 }
 
 void TestFingerQuery::answerIsCutByWhatItShows()

@@ -14,7 +14,8 @@ AnsweringServer::AnsweringServer(QByteArrayList replyPieces, QObject *parent)
             connect(caller, &QTcpSocket::disconnected, caller, &QObject::deleteLater);
             connect(caller, &QTcpSocket::readyRead, this, [this, caller] {
                 received += caller->readAll();
-                if (!silent && received.endsWith("\r\n") && !caller->property("answered").toBool()) {
+                if (!silent && received.endsWith("\r\n")
+                    && !caller->property("answered").toBool()) {
                     caller->setProperty("answered", true);
                     answer(caller);
                 }

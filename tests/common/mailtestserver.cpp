@@ -28,10 +28,8 @@ bool acceptsConnections(quint16 port)
 } // namespace
 
 MailTestServer::MailTestServer(const QString &handlerPath, bool withStartTls)
-    : handler(handlerPath)
-    , offerStartTls(withStartTls)
-{
-}
+    : handler(handlerPath), offerStartTls(withStartTls)
+{}
 
 bool MailTestServer::makeCertificate(QStringList *arguments)
 {
@@ -46,7 +44,7 @@ bool MailTestServer::makeCertificate(QStringList *arguments)
                    QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate});
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
         error = QStringLiteral("openssl could not make a certificate: ")
-            + QString::fromLocal8Bit(openssl.readAll()) + openssl.errorString();
+                + QString::fromLocal8Bit(openssl.readAll()) + openssl.errorString();
         return false;
     }
     *arguments << QStringLiteral("--tlscert") << certificate << QStringLiteral("--tlskey") << key;
@@ -82,12 +80,11 @@ bool MailTestServer::start()
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     // Debian's own interpreter: the python3 on the PATH may lack Debian's modules.
-    QStringList arguments{QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
-                          QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(serverPort)};
+    QStringList arguments {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
+                           QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(serverPort)};
     if (offerStartTls && !makeCertificate(&arguments))
         return false;
-    arguments << QStringLiteral("-c") << QStringLiteral("smtpcapture.") + handler
-              << folder.path();
+    arguments << QStringLiteral("-c") << QStringLiteral("smtpcapture.") + handler << folder.path();
     process.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!process.waitForStarted(5000)) {
         error = process.errorString();
@@ -122,8 +119,8 @@ QList<QByteArray> MailTestServer::messages() const
 
 QStringList MailTestServer::envelope(int index) const
 {
-    QFile file(QDir(folder.path()).filePath(QStringLiteral("message-%1.env")
-                                                .arg(index, 3, 10, QLatin1Char('0'))));
+    QFile file(QDir(folder.path())
+                   .filePath(QStringLiteral("message-%1.env").arg(index, 3, 10, QLatin1Char('0'))));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -12,12 +12,14 @@
 QList<QStringList> pdfPages(const QString &path);
 
 // A word found on a page, with its box in points from the page's top left corner.
-struct PdfWord {
+struct PdfWord
+{
     QString text;
     QRectF box;
 };
 
-struct PdfPage {
+struct PdfPage
+{
     QSizeF size; // in points
     QList<PdfWord> words;
 };

@@ -11,7 +11,8 @@
 class ScriptedMessageBoxes final : public MessageBoxes
 {
 public:
-    struct Shown {
+    struct Shown
+    {
         QString text;
         BoxStyle style;
         QString title;

@@ -19,7 +19,8 @@
 #include <memory>
 
 // Picks the path a test names instead of asking a person.
-struct ChosenPath final : SaveFileDialog {
+struct ChosenPath final : SaveFileDialog
+{
     QString askSavePath(QWidget *, const QString &offered) override
     {
         offeredNames << offered;
@@ -29,13 +30,15 @@ struct ChosenPath final : SaveFileDialog {
     QStringList offeredNames;
 };
 
-struct RecordedUrls final : UrlOpener {
+struct RecordedUrls final : UrlOpener
+{
     void openUrl(const QUrl &url) override { opened << url.toString(); }
     QStringList opened;
 };
 
 // A window on test seams: scripted message boxes, a settings file of its own, loopback ports.
-struct WindowFixture {
+struct WindowFixture
+{
     explicit WindowFixture(LocalNetworkDetails local = {QStringLiteral("192.0.2.7"),
                                                         QStringLiteral("testhost"),
                                                         QStringLiteral("Qt sockets"), 1024})

@@ -17,8 +17,8 @@ const QString PdfDriver = QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF
 
 QString systemProgram(const QString &name)
 {
-    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"),
-                                                 QStringLiteral("/usr/bin")});
+    return QStandardPaths::findExecutable(
+        name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
 }
 
 bool writeFile(const QString &fileName, const QString &text)
@@ -61,8 +61,8 @@ bool TestPrintServer::start()
     }
     // The filters, run as lp, pass through this folder to their own.
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                             | QFile::ReadGroup | QFile::ExeGroup
-                                             | QFile::ReadOther | QFile::ExeOther);
+                                             | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                             | QFile::ExeOther);
     const QDir root(folder.path());
     for (const char *sub : {"root/ppd", "spool/tmp", "cache", "state", "log"})
         root.mkpath(QString::fromLatin1(sub));
@@ -102,8 +102,8 @@ bool TestPrintServer::start()
     }
 
     cupsd.setProcessChannelMode(QProcess::MergedChannels);
-    cupsd.start(daemon, {QStringLiteral("-f"), QStringLiteral("-c"), config,
-                         QStringLiteral("-s"), files});
+    cupsd.start(daemon,
+                {QStringLiteral("-f"), QStringLiteral("-c"), config, QStringLiteral("-s"), files});
     if (!cupsd.waitForStarted(10000)) {
         error = QStringLiteral("cupsd did not start: ") + cupsd.errorString();
         return false;
@@ -119,7 +119,7 @@ bool TestPrintServer::start()
         20000);
     if (!answering || cupsd.state() == QProcess::NotRunning) {
         error = QStringLiteral("cupsd did not answer on its socket: ")
-            + QString::fromLocal8Bit(cupsd.readAll());
+                + QString::fromLocal8Bit(cupsd.readAll());
         return false;
     }
     // From now on libcups, here and in the programs started from here, asks this server.
@@ -167,8 +167,8 @@ bool TestPrintServer::waitUntilIdle(int ms)
     return QTest::qWaitFor(
         [] {
             cups_job_t *jobs = nullptr;
-            const int active = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0,
-                                            CUPS_WHICHJOBS_ACTIVE);
+            const int active =
+                cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
             cupsFreeJobs(active > 0 ? active : 0, jobs);
             return active == 0;
         },

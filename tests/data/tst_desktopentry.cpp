@@ -56,7 +56,8 @@ void TestDesktopEntry::iconRenders()
 
 void TestDesktopEntry::desktopEntryValidates()
 {
-    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    const QString validator =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validator.isEmpty())
         QSKIP("desktop-file-validate is not installed (Debian package desktop-file-utils)");
     const QString entry = dataFile(QStringLiteral("finger-wumble.desktop"));
@@ -78,8 +79,7 @@ void TestDesktopEntry::desktopEntryNamesInstalledFiles()
     // program as its one argument.
     const QString entry = dataFile(QStringLiteral("finger-wumble.desktop"));
     QVERIFY(!entry.isEmpty());
-    QCOMPARE(desktopEntryValue(entry, QStringLiteral("Exec")),
-             QStringLiteral("finger-wumble %u"));
+    QCOMPARE(desktopEntryValue(entry, QStringLiteral("Exec")), QStringLiteral("finger-wumble %u"));
     QVERIFY(desktopEntryValue(entry, QStringLiteral("MimeType"))
                 .split(QLatin1Char(';'))
                 .contains(QStringLiteral("x-scheme-handler/finger")));

@@ -1,7 +1,7 @@
 #include "export/printjob.h"
+#include "pdftext.h"
 #include "platform/printerdevice.h"
 #include "platform/statusline.h"
-#include "pdftext.h"
 
 #include <QtTest>
 
@@ -31,11 +31,8 @@ class FailingPrinter final : public PrinterDevice
 {
 public:
     FailingPrinter(std::unique_ptr<PrinterDevice> real, int pageThatFails, int *abandonedCount)
-        : m(std::move(real))
-        , failingPage(pageThatFails)
-        , abandoned(abandonedCount)
-    {
-    }
+        : m(std::move(real)), failingPage(pageThatFails), abandoned(abandonedCount)
+    {}
 
     bool setPrintQuality(int q) override { return m->setPrintQuality(q); }
     bool setOrientation(int o) override { return m->setOrientation(o); }
@@ -198,15 +195,15 @@ void tst_PrintJob::pagination_data()
     QTest::addColumn<QString>("pane");
     QTest::addColumn<QList<int>>("bodyLines"); // per page, header not counted
     QTest::addColumn<QString>("lastLine");
-    QTest::newRow("68") << numberedLines(68) << QList<int>{68} << "line 68";
-    QTest::newRow("69") << numberedLines(69) << QList<int>{68, 1} << "line 69";
-    QTest::newRow("137") << numberedLines(137) << QList<int>{68, 69} << "line 137";
-    QTest::newRow("138") << numberedLines(138) << QList<int>{68, 69, 1} << "line 138";
+    QTest::newRow("68") << numberedLines(68) << QList<int> {68} << "line 68";
+    QTest::newRow("69") << numberedLines(69) << QList<int> {68, 1} << "line 69";
+    QTest::newRow("137") << numberedLines(137) << QList<int> {68, 69} << "line 137";
+    QTest::newRow("138") << numberedLines(138) << QList<int> {68, 69, 1} << "line 138";
     // The final line after the last CR goes on the last page, beyond the count.
-    QTest::newRow("69-plus-final") << numberedLines(69) + "tail" << QList<int>{68, 2} << "tail";
-    QTest::newRow("no-cr") << "one answer without a CR" << QList<int>{1}
-                          << "one answer without a CR";
-    QTest::newRow("lone-cr-at-end") << "first\r\nsecond\r" << QList<int>{2} << "second";
+    QTest::newRow("69-plus-final") << numberedLines(69) + "tail" << QList<int> {68, 2} << "tail";
+    QTest::newRow("no-cr") << "one answer without a CR" << QList<int> {1}
+                           << "one answer without a CR";
+    QTest::newRow("lone-cr-at-end") << "first\r\nsecond\r" << QList<int> {2} << "second";
 }
 
 void tst_PrintJob::pagination()
@@ -264,7 +261,7 @@ void tst_PrintJob::headers()
 void tst_PrintJob::longLabelIsCutOnEveryPage()
 {
     const QString host = QString(60, u'h') + ".example.org"; // 72 characters
-    const QString user = QString(9, u'u');                    // label of 91
+    const QString user = QString(9, u'u');                   // label of 91
     QCOMPARE(host.size() + 10 + user.size(), 91);
     QVERIFY(print(numberedLines(100), host, user));
 
@@ -280,12 +277,12 @@ void tst_PrintJob::everyPageCarriesItsHeader_data()
     QTest::addColumn<QPageLayout>("layout");
     QTest::addColumn<int>("lines");
     QTest::addColumn<QList<int>>("bodyLines"); // per page, when the paper is known to allow
-    QTest::newRow("pdf-layer") << pdfLayerLayout() << 150 << QList<int>{68, 69, 13};
-    QTest::newRow("a4-driver-margins") << driverLayout(QPageSize::A4) << 150 << QList<int>{};
-    QTest::newRow("letter-driver-margins") << driverLayout(QPageSize::Letter) << 150
-                                         << QList<int>{};
-    QTest::newRow("letter-driver-margins-500") << driverLayout(QPageSize::Letter) << 500
-                                            << QList<int>{};
+    QTest::newRow("pdf-layer") << pdfLayerLayout() << 150 << QList<int> {68, 69, 13};
+    QTest::newRow("a4-driver-margins") << driverLayout(QPageSize::A4) << 150 << QList<int> {};
+    QTest::newRow("letter-driver-margins")
+        << driverLayout(QPageSize::Letter) << 150 << QList<int> {};
+    QTest::newRow("letter-driver-margins-500")
+        << driverLayout(QPageSize::Letter) << 500 << QList<int> {};
 }
 
 // Paper whose printable height holds fewer than 68 lines still gets a header on every page,
@@ -305,7 +302,8 @@ void tst_PrintJob::everyPageCarriesItsHeader()
         const QStringList &page = pages[p];
         QCOMPARE(page.value(0),
                  QStringLiteral("host.example.org : User : ann -:- Finger Wumble v1.0 -:- "
-                                "Page %1").arg(p + 1));
+                                "Page %1")
+                     .arg(p + 1));
         // The 68/69-line rhythm where the paper allows, fewer lines where it does not.
         QVERIFY2(page.size() - 1 <= (p == 0 ? 68 : 70), qPrintable(QString::number(p)));
         if (!bodyLines.isEmpty())
@@ -320,8 +318,8 @@ void tst_PrintJob::everyPageCarriesItsHeader()
     for (const PdfPage &page : words) {
         QCOMPARE(page.size, paper);
         // Nothing is printed within the margins.
-        const QRectF printable = layout.paintRect(QPageLayout::Point).adjusted(-0.5, -0.5, 0.5,
-                                                                               0.5);
+        const QRectF printable =
+            layout.paintRect(QPageLayout::Point).adjusted(-0.5, -0.5, 0.5, 0.5);
         for (const PdfWord &word : page.words)
             QVERIFY2(printable.contains(word.box), qPrintable(word.text));
     }
@@ -353,10 +351,10 @@ void tst_PrintJob::linesEndAsInThePane_data()
 {
     QTest::addColumn<QString>("pane");
     QTest::addColumn<QStringList>("printed");
-    QTest::newRow("lone-cr") << "cr one\rcr two" << QStringList{"cr one", "cr two"};
+    QTest::newRow("lone-cr") << "cr one\rcr two" << QStringList {"cr one", "cr two"};
     QTest::newRow("lone-lf") << "Login: ann\nName: Ann\r\nnext\r\n"
-                            << QStringList{"Login: ann", "Name: Ann", "next"};
-    QTest::newRow("mixed") << "a\r\nb\nc\rd\n\re" << QStringList{"a", "b", "c", "d", "e"};
+                             << QStringList {"Login: ann", "Name: Ann", "next"};
+    QTest::newRow("mixed") << "a\r\nb\nc\rd\n\re" << QStringList {"a", "b", "c", "d", "e"};
 }
 
 void tst_PrintJob::linesEndAsInThePane()
@@ -426,7 +424,12 @@ void tst_PrintJob::restoresStatusAndPointer()
 void tst_PrintJob::refusesSecondJobWhilePrinting()
 {
     int made = 0;
-    PrintJob job([this, &made] { ++made; return openPdfPrinter(pdf); }, status);
+    PrintJob job(
+        [this, &made] {
+            ++made;
+            return openPdfPrinter(pdf);
+        },
+        status);
     recordFailures(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     QVERIFY(job.printMessage(numberedLines(500), "first", ""));

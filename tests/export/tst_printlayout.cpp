@@ -151,21 +151,20 @@ void tst_PrintLayout::bodyLines_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("finalLine");
-    QTest::newRow("crlf-lines") << "A\r\nB\r\n" << QStringList{"A", "B"} << "";
-    QTest::newRow("last-without-end") << "A\r\nB" << QStringList{"A"} << "B";
-    QTest::newRow("no-line-end") << "just one answer" << QStringList{} << "just one answer";
-    QTest::newRow("empty") << "" << QStringList{} << "";
-    QTest::newRow("lone-cr-at-end") << "A\r\nB\r" << QStringList{"A", "B"} << "";
+    QTest::newRow("crlf-lines") << "A\r\nB\r\n" << QStringList {"A", "B"} << "";
+    QTest::newRow("last-without-end") << "A\r\nB" << QStringList {"A"} << "B";
+    QTest::newRow("no-line-end") << "just one answer" << QStringList {} << "just one answer";
+    QTest::newRow("empty") << "" << QStringList {} << "";
+    QTest::newRow("lone-cr-at-end") << "A\r\nB\r" << QStringList {"A", "B"} << "";
     // As the pane shows them: an LF alone and a CR alone end a line too, and the character
     // after a lone CR starts the next line.
-    QTest::newRow("lone-cr-keeps-its-follower") << "cr one\rcr two" << QStringList{"cr one"}
-                                            << "cr two";
-    QTest::newRow("lf-ends-aline") << "one\ntwo\r\nthree" << QStringList{"one", "two"}
-                                 << "three";
-    QTest::newRow("empty-lines") << "\r\n\r\n" << QStringList{"", ""} << "";
-    QTest::newRow("cr-cr") << "A\r\rB\r\n" << QStringList{"A", "", "B"} << "";
-    QTest::newRow("lf-cr") << "A\n\rB" << QStringList{"A", ""} << "B";
-    QTest::newRow("lf-lf") << "A\n\nB\n" << QStringList{"A", "", "B"} << "";
+    QTest::newRow("lone-cr-keeps-its-follower")
+        << "cr one\rcr two" << QStringList {"cr one"} << "cr two";
+    QTest::newRow("lf-ends-aline") << "one\ntwo\r\nthree" << QStringList {"one", "two"} << "three";
+    QTest::newRow("empty-lines") << "\r\n\r\n" << QStringList {"", ""} << "";
+    QTest::newRow("cr-cr") << "A\r\rB\r\n" << QStringList {"A", "", "B"} << "";
+    QTest::newRow("lf-cr") << "A\n\rB" << QStringList {"A", ""} << "B";
+    QTest::newRow("lf-lf") << "A\n\nB\n" << QStringList {"A", "", "B"} << "";
 }
 
 void tst_PrintLayout::bodyLines()
@@ -187,20 +186,20 @@ void tst_PrintLayout::wrappedRows_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("rows");
     const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // two code units, 20 wide
-    const QString marked = QStringLiteral("e\u0301");             // e and a combining accent
-    QTest::newRow("empty") << "" << QStringList{""};
-    QTest::newRow("fits") << "0123456789" << QStringList{"0123456789"};
+    const QString marked = QStringLiteral("e\u0301");           // e and a combining accent
+    QTest::newRow("empty") << "" << QStringList {""};
+    QTest::newRow("fits") << "0123456789" << QStringList {"0123456789"};
     QTest::newRow("no-blanks") << "0123456789abcdefghijKLMNO"
-                              << QStringList{"0123456789", "abcdefghij", "KLMNO"};
+                               << QStringList {"0123456789", "abcdefghij", "KLMNO"};
     QTest::newRow("words") << "one two three four five"
-                           << QStringList{"one two ", "three ", "four five"};
-    QTest::newRow("blank-at-the-cut") << "012345678 abcdef" << QStringList{"012345678 ", "abcdef"};
-    QTest::newRow("leading-blank-is-no-break") << " 0123456789abc"
-                                           << QStringList{" 012345678", "9abc"};
-    QTest::newRow("pair-at-the-cut") << "012345678" + pair + "x"
-                                  << QStringList{"012345678", pair + "x"};
-    QTest::newRow("mark-at-the-cut") << "012345678" + marked + "x"
-                                  << QStringList{"012345678", marked + "x"};
+                           << QStringList {"one two ", "three ", "four five"};
+    QTest::newRow("blank-at-the-cut") << "012345678 abcdef" << QStringList {"012345678 ", "abcdef"};
+    QTest::newRow("leading-blank-is-no-break")
+        << " 0123456789abc" << QStringList {" 012345678", "9abc"};
+    QTest::newRow("pair-at-the-cut")
+        << "012345678" + pair + "x" << QStringList {"012345678", pair + "x"};
+    QTest::newRow("mark-at-the-cut")
+        << "012345678" + marked + "x" << QStringList {"012345678", marked + "x"};
 }
 
 void tst_PrintLayout::wrappedRows()
@@ -221,21 +220,21 @@ void tst_PrintLayout::pages_data()
     QTest::addColumn<int>("finalRows");
     QTest::addColumn<int>("paperRows"); // how many body rows the paper holds
     QTest::addColumn<QList<int>>("perPage");
-    QTest::newRow("1") << 1 << 0 << 80 << QList<int>{1};
-    QTest::newRow("68") << 68 << 0 << 80 << QList<int>{68};
-    QTest::newRow("69") << 69 << 0 << 80 << QList<int>{68, 1};
-    QTest::newRow("137") << 137 << 0 << 80 << QList<int>{68, 69};
-    QTest::newRow("138") << 138 << 0 << 80 << QList<int>{68, 69, 1};
-    QTest::newRow("206") << 206 << 0 << 80 << QList<int>{68, 69, 69};
+    QTest::newRow("1") << 1 << 0 << 80 << QList<int> {1};
+    QTest::newRow("68") << 68 << 0 << 80 << QList<int> {68};
+    QTest::newRow("69") << 69 << 0 << 80 << QList<int> {68, 1};
+    QTest::newRow("137") << 137 << 0 << 80 << QList<int> {68, 69};
+    QTest::newRow("138") << 138 << 0 << 80 << QList<int> {68, 69, 1};
+    QTest::newRow("206") << 206 << 0 << 80 << QList<int> {68, 69, 69};
     // The final line comes on top of the count where the paper has room for it.
-    QTest::newRow("68-plus-final") << 68 << 1 << 80 << QList<int>{69};
-    QTest::newRow("137-plus-final") << 137 << 1 << 80 << QList<int>{68, 70};
+    QTest::newRow("68-plus-final") << 68 << 1 << 80 << QList<int> {69};
+    QTest::newRow("137-plus-final") << 137 << 1 << 80 << QList<int> {68, 70};
     // Paper that holds fewer rows: a page ends when it is full.
-    QTest::newRow("short-paper") << 150 << 0 << 60 << QList<int>{60, 60, 30};
-    QTest::newRow("short-paper-final") << 60 << 2 << 60 << QList<int>{60, 2};
-    QTest::newRow("paper-of-69") << 140 << 1 << 69 << QList<int>{68, 69, 4};
+    QTest::newRow("short-paper") << 150 << 0 << 60 << QList<int> {60, 60, 30};
+    QTest::newRow("short-paper-final") << 60 << 2 << 60 << QList<int> {60, 2};
+    QTest::newRow("paper-of-69") << 140 << 1 << 69 << QList<int> {68, 69, 4};
     // Paper too small for any row still takes one a page rather than none.
-    QTest::newRow("no-room") << 3 << 0 << 0 << QList<int>{1, 1, 1};
+    QTest::newRow("no-room") << 3 << 0 << 0 << QList<int> {1, 1, 1};
 }
 
 void tst_PrintLayout::pages()
@@ -245,11 +244,11 @@ void tst_PrintLayout::pages()
     QFETCH(int, paperRows);
     QFETCH(QList<int>, perPage);
     Pager pager;
-    QList<int> counted{0};
+    QList<int> counted {0};
     for (int i = 0; i < loopRows + finalRows; ++i) {
         const bool fits = counted.last() < paperRows;
-        const bool opens = i < loopRows ? pager.nextRowOpensPage(fits)
-                                        : pager.finalRowOpensPage(fits);
+        const bool opens =
+            i < loopRows ? pager.nextRowOpensPage(fits) : pager.finalRowOpensPage(fits);
         if (opens)
             counted << 0;
         ++counted.last();

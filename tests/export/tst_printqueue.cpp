@@ -1,7 +1,7 @@
 #include "export/printjob.h"
+#include "pdftext.h"
 #include "platform/printerdevice.h"
 #include "platform/statusline.h"
-#include "pdftext.h"
 #include "testprintserver.h"
 
 #include <QtTest>
@@ -119,7 +119,8 @@ void tst_PrintQueue::printsOnTheQueuesPaperWithAHeaderOnEveryPage()
     for (int p = 0; p < pages.size(); ++p) {
         QCOMPARE(pages[p].value(0),
                  QStringLiteral("host.example.org : User : ann -:- Finger Wumble v1.0 -:- "
-                                "Page %1").arg(p + 1));
+                                "Page %1")
+                     .arg(p + 1));
         for (const QString &line : pages[p].mid(1))
             QCOMPARE(line, QStringLiteral("line %1").arg(++number));
     }

@@ -68,7 +68,7 @@ struct FormUnderTest
     bool ready() const
     {
         return from && to && subject && message && send && cancel && editMenu
-            && QTest::qWaitForWindowActive(const_cast<SendForm *>(&form));
+               && QTest::qWaitForWindowActive(const_cast<SendForm *>(&form));
     }
 
     // Gives a box the focus, as a click or Tab would; the keys then go to the focus widget.
@@ -172,7 +172,7 @@ void TestSendForm::opensWithFixedBoxesAndMenus()
     QCOMPARE(t.form.focusWidget(), t.from);
 
     // Tab goes From, message, Send, Cancel, Subject, To and round again.
-    const QList<QWidget *> order{t.message, t.send, t.cancel, t.subject, t.to, t.from};
+    const QList<QWidget *> order {t.message, t.send, t.cancel, t.subject, t.to, t.from};
     for (QWidget *next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -181,9 +181,9 @@ void TestSendForm::opensWithFixedBoxesAndMenus()
     const QMenu *fileMenu = t.form.findChild<QMenu *>(QStringLiteral("fileMenu"));
     QVERIFY(fileMenu);
     QCOMPARE(fileMenu->title(), QStringLiteral("&File"));
-    QCOMPARE(visibleCaptions(fileMenu), (QStringList{"&Send", "-", "&Close"}));
+    QCOMPARE(visibleCaptions(fileMenu), (QStringList {"&Send", "-", "&Close"}));
     QCOMPARE(t.editMenu->title(), QStringLiteral("&Edit"));
-    QCOMPARE(visibleCaptions(t.editMenu), (QStringList{"&Copy", "Cu&t", "&Paste"}));
+    QCOMPARE(visibleCaptions(t.editMenu), (QStringList {"&Copy", "Cu&t", "&Paste"}));
     QCOMPARE(t.editMenu->actions().size(), 7);
     QCOMPARE(t.action("undoAction")->text(), QStringLiteral("&Undo"));
     QCOMPARE(t.action("selectAllAction")->text(), QStringLiteral("Select &All"));
@@ -282,10 +282,9 @@ void TestSendForm::failedSendKeepsEverythingTyped_data()
 
     QTest::newRow("nothing-listening")
         << "" << QStringLiteral("Unable to establish connection to SMTP server.");
-    QTest::newRow("recipient-refused")
-        << "RefuseRecipients"
-        << QStringLiteral("Your message could not be sent.\n\n"
-                          "550 5.1.1 No mailbox here by that name");
+    QTest::newRow("recipient-refused") << "RefuseRecipients"
+                                       << QStringLiteral("Your message could not be sent.\n\n"
+                                                         "550 5.1.1 No mailbox here by that name");
 }
 
 void TestSendForm::failedSendKeepsEverythingTyped()
@@ -330,14 +329,12 @@ void TestSendForm::closeQuestion_data()
     QTest::addColumn<bool>("closed");
 
     QTest::newRow("untouched-cancel") << false << "cancel" << BoxAnswer::Yes << false << true;
-    QTest::newRow("untouched-window-close")
-        << false << "window" << BoxAnswer::Yes << false << true;
+    QTest::newRow("untouched-window-close") << false << "window" << BoxAnswer::Yes << false << true;
     QTest::newRow("edited-cancel-yes") << true << "cancel" << BoxAnswer::Yes << true << true;
     QTest::newRow("edited-cancel-no") << true << "cancel" << BoxAnswer::No << true << false;
     QTest::newRow("edited-menu-close-no") << true << "menu" << BoxAnswer::No << true << false;
     QTest::newRow("edited-menu-close-yes") << true << "menu" << BoxAnswer::Yes << true << true;
-    QTest::newRow("edited-window-close-no")
-        << true << "window" << BoxAnswer::No << true << false;
+    QTest::newRow("edited-window-close-no") << true << "window" << BoxAnswer::No << true << false;
 }
 
 void TestSendForm::closeQuestion()

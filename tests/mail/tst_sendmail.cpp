@@ -36,16 +36,17 @@ QByteArray expectedMessage(const QString &dateLine, const QString &text)
 {
     return (QStringLiteral("From: ") + Sender + CrLf + QStringLiteral("To: ") + makerMailbox()
             + CrLf + dateLine + QStringLiteral("Subject: ") + Subject + CrLf
-            + QStringLiteral("X-Mailer: Finger Wumble 1.0 build 191296") + CrLf + CrLf + CrLf
-            + text + CrLf)
+            + QStringLiteral("X-Mailer: Finger Wumble 1.0 build 191296") + CrLf + CrLf + CrLf + text
+            + CrLf)
         .toUtf8();
 }
 
 QString receivedDateLine(const QByteArray &message)
 {
-    static const QRegularExpression date(QStringLiteral(
-        "^Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|"
-        "Nov|Dec) \\d{4} \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\\r\\n"),
+    static const QRegularExpression date(
+        QStringLiteral(
+            "^Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|"
+            "Nov|Dec) \\d{4} \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}\\r\\n"),
         QRegularExpression::MultilineOption);
     return date.match(QString::fromUtf8(message)).captured(0);
 }
@@ -117,20 +118,19 @@ void TestSendMail::receivedByteForByte_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("pieces");
 
-    QTest::newRow("2-chars") << messageText(2) << QList<int>{6};
-    QTest::newRow("1019-chars") << messageText(1019) << QList<int>{1023};
-    QTest::newRow("1020-chars") << messageText(1020) << QList<int>{1024, 0};
-    QTest::newRow("2045-chars-crlf-split") << messageText(2045) << QList<int>{1024, 1024, 1};
+    QTest::newRow("2-chars") << messageText(2) << QList<int> {6};
+    QTest::newRow("1019-chars") << messageText(1019) << QList<int> {1023};
+    QTest::newRow("1020-chars") << messageText(1020) << QList<int> {1024, 0};
+    QTest::newRow("2045-chars-crlf-split") << messageText(2045) << QList<int> {1024, 1024, 1};
     // Pieces are counted in characters, not in the bytes they become on the wire.
-    QTest::newRow("1020-chars-accented")
-        << messageText(1020, QChar(0xE0)) << QList<int>{1024, 0};
+    QTest::newRow("1020-chars-accented") << messageText(1020, QChar(0xE0)) << QList<int> {1024, 0};
     // A character outside the BMP takes two code units; wherever the cut between the first two
     // pieces falls, before it, through it or after it, the server receives it whole.
     const QString astral = QString::fromUtf8("\xF0\x9F\x98\x80");
     for (int at = 1019; at <= 1023; ++at) {
         const QString text = messageText(at) + astral + QStringLiteral("tail");
         const int rest = int(text.size()) + 4 - 1024; // CR LF before and after the text
-        QTest::addRow("astral-at-%d", at) << text << QList<int>{1024, rest};
+        QTest::addRow("astral-at-%d", at) << text << QList<int> {1024, rest};
     }
 }
 
@@ -156,7 +156,7 @@ void TestSendMail::receivedByteForByte()
     const QString dateLine = receivedDateLine(received);
     QVERIFY2(!dateLine.isEmpty(), received.left(300).constData());
     QCOMPARE(received, expectedMessage(dateLine, text));
-    QCOMPARE(capture->envelope(int(before)), (QStringList{Sender, makerMailbox()}));
+    QCOMPARE(capture->envelope(int(before)), (QStringList {Sender, makerMailbox()}));
 }
 
 void TestSendMail::dotLinesArriveIntact_data()
@@ -195,7 +195,7 @@ void TestSendMail::toLineNamesTheMakerWhateverTheRecipient()
     QCOMPARE(messages.size(), before + 1);
     QVERIFY(messages.last().contains(("\r\nTo: " + makerMailbox() + "\r\n").toUtf8()));
     QVERIFY(!messages.last().contains(elsewhere.toUtf8()));
-    QCOMPARE(capture->envelope(int(before)), (QStringList{Sender, elsewhere}));
+    QCOMPARE(capture->envelope(int(before)), (QStringList {Sender, elsewhere}));
 }
 
 void TestSendMail::unreachableServerFailsOnceAndSendsNothing_data()
@@ -228,7 +228,7 @@ void TestSendMail::unreachableServerFailsOnceAndSendsNothing()
     QVERIFY(result.finished);
     QVERIFY(!result.delivered);
     QCOMPARE(result.failures,
-             QStringList{QStringLiteral("Unable to establish connection to SMTP server.")});
+             QStringList {QStringLiteral("Unable to establish connection to SMTP server.")});
     QCOMPARE(receivedBySilent, QByteArray());
 }
 
@@ -237,9 +237,8 @@ void TestSendMail::failureAfterConnectingIsReported_data()
     QTest::addColumn<QString>("handler");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("recipient-refused")
-        << QStringLiteral("RefuseRecipients")
-        << QStringLiteral("550 5.1.1 No mailbox here by that name");
+    QTest::newRow("recipient-refused") << QStringLiteral("RefuseRecipients")
+                                       << QStringLiteral("550 5.1.1 No mailbox here by that name");
     QTest::newRow("sender-refused")
         << QStringLiteral("RefuseSenders") << QStringLiteral("553 5.7.1 Sender address rejected");
     QTest::newRow("dropped-after-data")
@@ -256,8 +255,7 @@ void TestSendMail::failureAfterConnectingIsReported()
 
     MailTestServer server(handler);
     QVERIFY2(server.start(), qPrintable(server.errorString()));
-    const SendResult result =
-        sendMail(loopback(server.port(), 2), QStringLiteral("hello"));
+    const SendResult result = sendMail(loopback(server.port(), 2), QStringLiteral("hello"));
     QVERIFY(result.finished);
     QVERIFY(!result.delivered);
     QCOMPARE(result.failures.size(), 1);
@@ -278,7 +276,7 @@ void TestSendMail::offeredStartTlsIsTakenUp()
     QVERIFY(result.finished);
     QVERIFY(!result.delivered);
     QCOMPARE(result.failures,
-             QStringList{QStringLiteral("Unable to establish connection to SMTP server.")});
+             QStringList {QStringLiteral("Unable to establish connection to SMTP server.")});
     QCOMPARE(server.messages().size(), 0);
 }
 

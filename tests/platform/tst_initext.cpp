@@ -73,9 +73,9 @@ void TestIniText::textsReadBackExactly_data()
 void TestIniText::textsReadBackExactly()
 {
     QFETCH(QString, text);
-    const QMap<QString, QVariant> values{{u"Finger/General Description"_s, text},
-                                         {u"Finger/Real Name"_s, u"after"_s},
-                                         {u"plain key"_s, text}};
+    const QMap<QString, QVariant> values {{u"Finger/General Description"_s, text},
+                                          {u"Finger/Real Name"_s, u"after"_s},
+                                          {u"plain key"_s, text}};
     QByteArray written;
     QVERIFY(iniText(values, &written));
     QSettings::Status status;
@@ -111,7 +111,7 @@ void TestIniText::randomTextsReadBackExactly()
 
 void TestIniText::keysAndSectionsReadBackExactly()
 {
-    const QMap<QString, QVariant> values{
+    const QMap<QString, QVariant> values {
         {u"top"_s, u"1"_s},
         {u"Finger/Real Name"_s, u"Ann"_s},
         {u"Setup/Host List19"_s, u"host"_s},
@@ -130,9 +130,9 @@ void TestIniText::keysAndSectionsReadBackExactly()
 
 void TestIniText::otherKindsReadBackAsQSettingsWroteThem()
 {
-    const QMap<QString, QVariant> values{
-        {u"Other/list"_s, QStringList{u"a"_s, u" b,c "_s, u"@d"_s}},
-        {u"Other/emptyList"_s, QStringList{}},
+    const QMap<QString, QVariant> values {
+        {u"Other/list"_s, QStringList {u"a"_s, u" b,c "_s, u"@d"_s}},
+        {u"Other/emptyList"_s, QStringList {}},
         {u"Other/bytes"_s, QByteArray("\x00\x01 raw\xff", 8)},
         {u"Other/rect"_s, QRect(1, 2, 3, 4)},
         {u"Other/when"_s, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC)},

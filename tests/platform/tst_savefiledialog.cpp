@@ -20,8 +20,7 @@ class DialogDriver : public QObject
 public:
     using Step = std::function<void(QWidget *modal)>;
 
-    explicit DialogDriver(QList<Step> script)
-        : steps(std::move(script))
+    explicit DialogDriver(QList<Step> script) : steps(std::move(script))
     {
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, this, [this] {
@@ -120,12 +119,8 @@ void tst_SaveFileDialog::missingFolderIsRefusedAndAskedAgain()
     const QString missing = dir.filePath("missing/log.txt");
     const QString good = dir.filePath("log.txt");
     DialogDriver driver({
-        [&](QWidget *modal) {
-            typeAndSave(modal, missing);
-        },
-        [&](QWidget *modal) {
-            typeAndSave(modal, good);
-        },
+        [&](QWidget *modal) { typeAndSave(modal, missing); },
+        [&](QWidget *modal) { typeAndSave(modal, good); },
     });
     ScriptedMessageBoxes boxes;
     QtSaveFileDialog dialog(boxes);
@@ -152,9 +147,7 @@ void tst_SaveFileDialog::asksBeforeOverwriting()
     file.close();
     bool asked = false;
     DialogDriver driver({
-        [&](QWidget *modal) {
-            typeAndSave(modal, existing);
-        },
+        [&](QWidget *modal) { typeAndSave(modal, existing); },
         [&](QWidget *modal) {
             auto *question = qobject_cast<QMessageBox *>(modal);
             QVERIFY(question);

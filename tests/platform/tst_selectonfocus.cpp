@@ -77,8 +77,7 @@ struct Window
                 if (auto *text = qobject_cast<QPlainTextEdit *>(box)) {
                     if (text->cursorForPosition(point).position() == characters)
                         return point;
-                } else if (qobject_cast<QLineEdit *>(area)->cursorPositionAt(point)
-                           == characters) {
+                } else if (qobject_cast<QLineEdit *>(area)->cursorPositionAt(point) == characters) {
                     return point;
                 }
             }

@@ -69,8 +69,8 @@ void TestServerSockets::peerAddressIsPlain_data()
     QTest::addColumn<QHostAddress>("listenOn");
     QTest::addColumn<QHostAddress>("callFrom");
     QTest::addColumn<QString>("address");
-    QTest::newRow("ipv4-on-dual-stack") << QHostAddress(QHostAddress::Any)
-                                     << QHostAddress(QHostAddress::LocalHost) << "127.0.0.1";
+    QTest::newRow("ipv4-on-dual-stack")
+        << QHostAddress(QHostAddress::Any) << QHostAddress(QHostAddress::LocalHost) << "127.0.0.1";
     QTest::newRow("ipv4") << QHostAddress(QHostAddress::LocalHost)
                           << QHostAddress(QHostAddress::LocalHost) << "127.0.0.1";
     QTest::newRow("ipv6") << QHostAddress(QHostAddress::Any)
@@ -91,9 +91,8 @@ void TestServerSockets::peerAddressIsPlain()
             slot.accept(handle);
     });
     auto caller = connectTo(callFrom, listener.localPort());
-    if (!QTest::qWaitFor([&] {
-            return slot.isConnected() || caller->state() == QTcpSocket::UnconnectedState;
-        }))
+    if (!QTest::qWaitFor(
+            [&] { return slot.isConnected() || caller->state() == QTcpSocket::UnconnectedState; }))
         QFAIL("no connection");
     if (!slot.isConnected())
         QSKIP("this address family is not available here");

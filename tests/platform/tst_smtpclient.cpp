@@ -33,9 +33,9 @@ void TestSmtpClient::dateText_data()
                          << "Sun, 13 Dec 2026 19:45:07 +0000";
     QTest::newRow("east") << QDateTime(day, QTime(0, 0), QTimeZone(3600))
                           << "Sun, 13 Dec 2026 00:00:00 +0100";
-    QTest::newRow("west-half-hour") << QDateTime(QDate(2027, 1, 4), QTime(9, 5, 3),
-                                                 QTimeZone(-(3 * 3600 + 1800)))
-                                    << "Mon, 04 Jan 2027 09:05:03 -0330";
+    QTest::newRow("west-half-hour")
+        << QDateTime(QDate(2027, 1, 4), QTime(9, 5, 3), QTimeZone(-(3 * 3600 + 1800)))
+        << "Mon, 04 Jan 2027 09:05:03 -0330";
 }
 
 void TestSmtpClient::dateText()
@@ -112,7 +112,7 @@ void TestSmtpClient::cancelEndsAWaitAtOnce()
     client.setServerHost(QStringLiteral("127.0.0.1"));
     client.setServerPort(silent.serverPort());
     client.setTimeoutSeconds(120);
-    std::atomic_bool done{false};
+    std::atomic_bool done {false};
     std::thread worker([&] {
         client.connectToServer();
         done = true;

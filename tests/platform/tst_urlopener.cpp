@@ -30,7 +30,7 @@ void TestUrlOpener::desktopOpenerHandsTheAddressOn()
     m_handedOver.clear();
     DesktopUrlOpener opener;
     opener.openUrl(page);
-    QCOMPARE(m_handedOver, QList<QUrl>{page});
+    QCOMPARE(m_handedOver, QList<QUrl> {page});
 }
 
 QTEST_MAIN(TestUrlOpener)

@@ -37,15 +37,15 @@ void TestHostHistory::update_data()
 
     QTest::newRow("first-host") << QStringList() << u"a"_s << inserted << QStringList {u"a"_s};
     QTest::newRow("new-on-top") << QStringList {u"a"_s, u"b"_s} << u"c"_s << inserted
-                              << QStringList {u"c"_s, u"a"_s, u"b"_s};
-    QTest::newRow("duplicate-stays-in-place") << QStringList {u"a"_s, u"b"_s} << u"b"_s
-                                           << unchanged << QStringList {u"a"_s, u"b"_s};
-    QTest::newRow("other-case-is-new") << QStringList {u"a"_s} << u"A"_s << inserted
-                                    << QStringList {u"A"_s, u"a"_s};
+                                << QStringList {u"c"_s, u"a"_s, u"b"_s};
+    QTest::newRow("duplicate-stays-in-place")
+        << QStringList {u"a"_s, u"b"_s} << u"b"_s << unchanged << QStringList {u"a"_s, u"b"_s};
+    QTest::newRow("other-case-is-new")
+        << QStringList {u"a"_s} << u"A"_s << inserted << QStringList {u"A"_s, u"a"_s};
     QTest::newRow("space-is-new") << QStringList {u"a"_s} << u" a"_s << inserted
-                                << QStringList {u" a"_s, u"a"_s};
-    QTest::newRow("empty-host-ignored") << QStringList {u"a"_s} << QString() << unchanged
-                                      << QStringList {u"a"_s};
+                                  << QStringList {u" a"_s, u"a"_s};
+    QTest::newRow("empty-host-ignored")
+        << QStringList {u"a"_s} << QString() << unchanged << QStringList {u"a"_s};
     QStringList full = numbered(20);
     QStringList afterFull = full.mid(0, 19);
     afterFull.prepend(u"new"_s);

@@ -27,12 +27,10 @@ void TestProfileEntries::dialogForm_data()
         << u"Name: Ann\r\nEmail: a@b\r\nWWW: http://w\r\n\r\nd\r\ne"_s
         << QStringList {u"Ann"_s, u"a@b"_s, u"http://w"_s, u"d\r\ne"_s};
     QTest::newRow("empty-email-drops-line-keeps-value")
-        << QStringList {u"Ann"_s, u""_s, u"w"_s, u"d"_s}
-        << u"Name: Ann\r\nWWW: w\r\n\r\nd"_s
+        << QStringList {u"Ann"_s, u""_s, u"w"_s, u"d"_s} << u"Name: Ann\r\nWWW: w\r\n\r\nd"_s
         << QStringList {u"Ann"_s, u"old mail"_s, u"w"_s, u"d"_s};
     QTest::newRow("spaces-only-email-kept")
-        << QStringList {u"Ann"_s, u"   "_s, u""_s, u""_s}
-        << u"Name: Ann\r\nEmail:    \r\n"_s
+        << QStringList {u"Ann"_s, u"   "_s, u""_s, u""_s} << u"Name: Ann\r\nEmail:    \r\n"_s
         << QStringList {u"Ann"_s, u"   "_s, u"old page"_s, u"old text"_s};
     QTest::newRow("bare-http-with-spaces-dropped")
         << QStringList {u"Ann"_s, u"e"_s, u"  http://  "_s, u"d"_s}
@@ -47,8 +45,7 @@ void TestProfileEntries::dialogForm_data()
         << u"Name: Ann\r\nEmail: e\r\nWWW: w\r\n"_s
         << QStringList {u"Ann"_s, u"e"_s, u"w"_s, u"old text"_s};
     QTest::newRow("line-ends-only-description-kept")
-        << QStringList {u"Ann"_s, u""_s, u""_s, u"\r\n"_s}
-        << u"Name: Ann\r\n\r\n\r\n"_s
+        << QStringList {u"Ann"_s, u""_s, u""_s, u"\r\n"_s} << u"Name: Ann\r\n\r\n\r\n"_s
         << QStringList {u"Ann"_s, u"old mail"_s, u"old page"_s, u"\r\n"_s};
     QTest::newRow("spaces-only-name-passes")
         << QStringList {u" "_s, u""_s, u""_s, u""_s} << u"Name:  \r\n"_s
@@ -70,8 +67,7 @@ void TestProfileEntries::dialogForm()
 
     applyProfileEntries({boxes[0], boxes[1], boxes[2], boxes[3]}, values);
     QCOMPARE(values.reply, reply);
-    const QStringList profile {values.realName, values.email, values.homepage,
-                               values.description};
+    const QStringList profile {values.realName, values.email, values.homepage, values.description};
     QCOMPARE(profile, profileAfter);
 }
 

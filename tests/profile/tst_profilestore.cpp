@@ -47,7 +47,7 @@ public:
     }
 
 private:
-    rlimit saved{};
+    rlimit saved {};
     void (*savedAction)(int) = SIG_DFL;
 };
 
@@ -56,11 +56,9 @@ class WriteCounter
 {
 public:
     WriteCounter(const QString &folder, const QString &fileName)
-        : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-        , name(QFile::encodeName(fileName))
+        : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name(QFile::encodeName(fileName))
     {
-        inotify_add_watch(fd, QFile::encodeName(folder).constData(),
-                          IN_CREATE | IN_MOVED_TO);
+        inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
     }
     ~WriteCounter() { ::close(fd); }
 
@@ -252,10 +250,10 @@ void TestProfileStore::realWriteFailureIsReported_data()
     QTest::newRow("file-where-folder-is")
         << QByteArray() << true << 10 << u"is a file, not a folder"_s;
     QTest::newRow("disk-full") << QByteArray("[Finger]\nReal%20Name=Old\n") << false << 64 * 1024
-                              << u"File too large"_s;
+                               << u"File too large"_s;
     // A file small enough to be written in one buffered piece fails all the same.
-    QTest::newRow("disk-full-small-file") << QByteArray("[Finger]\nReal%20Name=Old\n") << false
-                                       << 10 << u"File too large"_s;
+    QTest::newRow("disk-full-small-file")
+        << QByteArray("[Finger]\nReal%20Name=Old\n") << false << 10 << u"File too large"_s;
     QTest::newRow("disk-full-unreadable-file")
         << QByteArray("[Finger]\nReal%20Name=Old\nno equals sign here\n") << false << 64 * 1024
         << u"File too large"_s;

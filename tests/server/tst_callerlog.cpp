@@ -24,14 +24,14 @@ void TestCallerLog::callerLine_data()
                           << u"Being fingered by host-1.example.org"_s;
     QTest::newRow("no-name") << u""_s << u"192.0.2.1"_s << u"Being fingered by 192.0.2.1"_s;
     QTest::newRow("ipv6") << u""_s << u"2001:db8::1"_s << u"Being fingered by 2001:db8::1"_s;
-    QTest::newRow("name-with-line-end") << u"evil\r\nFinger Server Ready!"_s << u"192.0.2.1"_s
-                                     << u"Being fingered by 192.0.2.1"_s;
-    QTest::newRow("name-with-control") << u"a\x1b[2Jb"_s << u"192.0.2.1"_s
-                                     << u"Being fingered by 192.0.2.1"_s;
-    QTest::newRow("name-with-space") << u"a b"_s << u"192.0.2.1"_s
-                                   << u"Being fingered by 192.0.2.1"_s;
-    QTest::newRow("non-ascii-name") << u"h\u00f6st"_s << u"192.0.2.1"_s
-                                  << u"Being fingered by 192.0.2.1"_s;
+    QTest::newRow("name-with-line-end")
+        << u"evil\r\nFinger Server Ready!"_s << u"192.0.2.1"_s << u"Being fingered by 192.0.2.1"_s;
+    QTest::newRow("name-with-control")
+        << u"a\x1b[2Jb"_s << u"192.0.2.1"_s << u"Being fingered by 192.0.2.1"_s;
+    QTest::newRow("name-with-space")
+        << u"a b"_s << u"192.0.2.1"_s << u"Being fingered by 192.0.2.1"_s;
+    QTest::newRow("non-ascii-name")
+        << u"h\u00f6st"_s << u"192.0.2.1"_s << u"Being fingered by 192.0.2.1"_s;
 }
 
 void TestCallerLog::callerLine()

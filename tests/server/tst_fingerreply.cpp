@@ -26,18 +26,18 @@ void TestFingerReply::wireBytes_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QByteArray>("wire");
 
-    QTest::newRow("nothing-stored") << u""_s << u""_s << u""_s << u""_s
-                                   << "Finger Wumble Server v1.0\r\n"_ba;
-    QTest::newRow("profile-without-name") << u""_s << u"a@b.c"_s << u"http://x"_s << u"text"_s
-                                        << "Finger Wumble Server v1.0\r\n"_ba;
+    QTest::newRow("nothing-stored")
+        << u""_s << u""_s << u""_s << u""_s << "Finger Wumble Server v1.0\r\n"_ba;
+    QTest::newRow("profile-without-name")
+        << u""_s << u"a@b.c"_s << u"http://x"_s << u"text"_s << "Finger Wumble Server v1.0\r\n"_ba;
     QTest::newRow("all-four")
         << u"Ann Example"_s << u"ann@example.org"_s << u"http://example.org/"_s
         << u"Plan:\r\nnone"_s
         << "Name: Ann Example\r\nEmail: ann@example.org\r\nWWW: http://example.org/\r\n\r\n"
            "Plan:\r\nnone\r\n\r\nFinger Wumble Server v1.0\r\n"_ba;
     QTest::newRow("name-only") << u"Ann"_s << u""_s << u""_s << u""_s
-                              << "Name: Ann\r\nEmail: \r\nWWW: \r\n\r\n\r\n\r\n"
-                                 "Finger Wumble Server v1.0\r\n"_ba;
+                               << "Name: Ann\r\nEmail: \r\nWWW: \r\n\r\n\r\n\r\n"
+                                  "Finger Wumble Server v1.0\r\n"_ba;
     QTest::newRow("banner-in-description")
         << u"Ann"_s << u"e"_s << u"w"_s << u"runs Finger Wumble Server v1.0 here"_s
         << "Name: Ann\r\nEmail: e\r\nWWW: w\r\n\r\nruns Finger Wumble Server v1.0 here\r\n"_ba;

@@ -1,6 +1,6 @@
-#include "server/fingerserver.h"
 #include "profile/fingervalues.h"
 #include "scriptedpeernames.h"
+#include "server/fingerserver.h"
 #include "server_fingercaller.h"
 
 #include <QtTest>
@@ -87,11 +87,12 @@ void TestFingerServer::replyOnTheWire_data()
     QTest::newRow("user") << plan << "user\r\n"_ba << QByteArray();
     QTest::newRow("empty-line") << plan << "\r\n"_ba << QByteArray();
     QTest::newRow("long-form") << plan << "/W user\r\n"_ba << QByteArray();
-    QTest::newRow("part-of-request") << plan << "/W "_ba << "user\r\n"_ba;
-    QTest::newRow("big-reply-request-in-two-pieces")
-        << QString(200 * 1024, u'x') << "/W "_ba << "user\r\n"_ba;
-    QTest::newRow("megabytes-of-request") << plan << QByteArray(4 * 1024 * 1024, 'r')
-                                        << QByteArray(1024 * 1024, 's');
+    QTest::newRow("part-of-request") << plan << "/W "_ba
+                                     << "user\r\n"_ba;
+    QTest::newRow("big-reply-request-in-two-pieces") << QString(200 * 1024, u'x') << "/W "_ba
+                                                     << "user\r\n"_ba;
+    QTest::newRow("megabytes-of-request")
+        << plan << QByteArray(4 * 1024 * 1024, 'r') << QByteArray(1024 * 1024, 's');
     QTest::newRow("non-ascii-profile") << u"Grüße ☃"_s << "user\r\n"_ba << QByteArray();
 }
 
@@ -195,12 +196,12 @@ void TestFingerServer::logLineWaitsForTheName_data()
     QTest::addColumn<QString>("line");
 
     QTest::newRow("name-in-time") << 60000 << u"caller.example"_s << false
-                                << u"Being fingered by caller.example"_s;
+                                  << u"Being fingered by caller.example"_s;
     QTest::newRow("no-name") << 60000 << QString() << false << u"Being fingered by 127.0.0.1"_s;
-    QTest::newRow("name-not-shown-as-is") << 60000 << u"evil\x1b[2J.example"_s << false
-                                      << u"Being fingered by 127.0.0.1"_s;
-    QTest::newRow("name-too-late") << 200 << u"caller.example"_s << true
-                                 << u"Being fingered by 127.0.0.1"_s;
+    QTest::newRow("name-not-shown-as-is")
+        << 60000 << u"evil\x1b[2J.example"_s << false << u"Being fingered by 127.0.0.1"_s;
+    QTest::newRow("name-too-late")
+        << 200 << u"caller.example"_s << true << u"Being fingered by 127.0.0.1"_s;
 }
 
 // The reply goes out at once; the caller's one log line waits for the reverse lookup, within a
@@ -222,13 +223,13 @@ void TestFingerServer::logLineWaitsForTheName()
     auto caller = fixture.call("user\r\n");
     QTRY_VERIFY(caller->closed);
     QCOMPARE(caller->received, expectedReply(u"Plan: nothing."_s));
-    QCOMPARE(names.asked, QStringList{u"127.0.0.1"_s});
+    QCOMPARE(names.asked, QStringList {u"127.0.0.1"_s});
     if (answersLate)
         QTRY_COMPARE(fixture.log.size(), 1);
     else
         QVERIFY(fixture.log.isEmpty());
     names.answer(name);
-    QCOMPARE(fixture.log, QStringList{line});
+    QCOMPARE(fixture.log, QStringList {line});
 }
 
 void TestFingerServer::fiftyHeldThenNextServedWhenOneLeaves()

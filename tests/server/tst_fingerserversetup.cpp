@@ -27,8 +27,7 @@ FingerValues storedProfile()
 
 QStringList profileOf(const FingerValues &values)
 {
-    return {values.realName, values.email, values.homepage, values.description,
-            values.reply};
+    return {values.realName, values.email, values.homepage, values.description, values.reply};
 }
 
 } // namespace

@@ -24,9 +24,9 @@ void TestSlotPool::slotPool_data()
     QTest::addColumn<QList<int>>("counts");
 
     QTest::newRow("one-after-another") << 50 << QStringList {u"t"_s, u"r1"_s, u"t"_s, u"r1"_s}
-                                     << QList<int> {1, 1} << QList<int> {1, 0, 1, 0};
-    QTest::newRow("free-slot-reused") << 50 << QStringList {u"t"_s, u"f1"_s, u"t"_s}
-                                    << QList<int> {1, 1} << QList<int> {1, 1, 1};
+                                       << QList<int> {1, 1} << QList<int> {1, 0, 1, 0};
+    QTest::newRow("free-slot-reused")
+        << 50 << QStringList {u"t"_s, u"f1"_s, u"t"_s} << QList<int> {1, 1} << QList<int> {1, 1, 1};
     QTest::newRow("low-released-first")
         << 50 << QStringList {u"t"_s, u"t"_s, u"t"_s, u"r1"_s, u"t"_s, u"r2"_s, u"r3"_s}
         << QList<int> {1, 2, 3, 1} << QList<int> {1, 2, 3, 2, 3, 2, 1};
@@ -34,8 +34,8 @@ void TestSlotPool::slotPool_data()
         << 50 << QStringList {u"t"_s, u"t"_s, u"t"_s, u"r1"_s, u"f3"_s, u"t"_s, u"t"_s}
         << QList<int> {1, 2, 3, 3, 1} << QList<int> {1, 2, 3, 2, 2, 2, 3};
     QTest::newRow("full-pool-chooses-nothing")
-        << 2 << QStringList {u"t"_s, u"t"_s, u"t"_s, u"r2"_s, u"t"_s}
-        << QList<int> {1, 2, 0, 2} << QList<int> {1, 2, 2, 1, 2};
+        << 2 << QStringList {u"t"_s, u"t"_s, u"t"_s, u"r2"_s, u"t"_s} << QList<int> {1, 2, 0, 2}
+        << QList<int> {1, 2, 2, 1, 2};
     QTest::newRow("release-high-then-low")
         << 3 << QStringList {u"t"_s, u"t"_s, u"t"_s, u"r3"_s, u"r1"_s, u"t"_s, u"t"_s, u"t"_s}
         << QList<int> {1, 2, 3, 1, 3, 0} << QList<int> {1, 2, 3, 2, 1, 2, 3, 3};

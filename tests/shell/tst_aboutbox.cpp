@@ -66,9 +66,9 @@ void TestAboutBox::aboutBoxLinks_data()
     QTest::addColumn<QList<QUrl>>("opened");
     QTest::addColumn<int>("mailFormCalls");
 
-    QTest::newRow("web") << "webLink" << QList<QUrl>{makerPage("index.html")} << 0;
-    QTest::newRow("email") << "mailLink" << QList<QUrl>{} << 1;
-    QTest::newRow("version") << "versionLabel" << QList<QUrl>{} << 0;
+    QTest::newRow("web") << "webLink" << QList<QUrl> {makerPage("index.html")} << 0;
+    QTest::newRow("email") << "mailLink" << QList<QUrl> {} << 1;
+    QTest::newRow("version") << "versionLabel" << QList<QUrl> {} << 0;
 }
 
 void TestAboutBox::aboutBoxLinks()

@@ -63,8 +63,8 @@ void TestAccessibleNames::mainWindowControls_data()
     QTest::newRow("long-finger") << QByteArray("longButton") << "Long Finger";
     QTest::newRow("output-pane") << QByteArray("outputPane") << "Output";
     // The status line's label speaks its text, so a reader hears each new status.
-    QTest::newRow("status-line")
-        << QByteArray("statusLabel") << "Finger Wumble is ready for action!";
+    QTest::newRow("status-line") << QByteArray("statusLabel")
+                                 << "Finger Wumble is ready for action!";
 }
 
 void TestAccessibleNames::mainWindowControls()
@@ -97,7 +97,7 @@ void TestAccessibleNames::mailFormBoxes()
 {
     ScriptedMessageBoxes boxes;
     SystemClipboard clipboard;
-    SendForm form(MailServer{}, boxes, clipboard);
+    SendForm form(MailServer {}, boxes, clipboard);
     QCOMPARE(nameOf(child(&form, "toEdit")), QStringLiteral("To:"));
     QCOMPARE(nameOf(child(&form, "subjectEdit")), QStringLiteral("Subject:"));
     QCOMPARE(nameOf(child(&form, "fromEdit")), QStringLiteral("From:"));

@@ -11,8 +11,8 @@
 #include "server/fingerserversetup.h"
 
 #include "answeringserver.h"
-#include "scriptedpeernames.h"
 #include "pdftext.h"
+#include "scriptedpeernames.h"
 #include "server_fingercaller.h"
 #include "shell_windowfixture.h"
 
@@ -164,18 +164,19 @@ void TestFingerWindow::startupLines()
 {
     QFETCH(QString, address);
     QFETCH(QString, shown);
-    WindowFixture fixture({address, QStringLiteral("testhost"), QStringLiteral("Qt sockets"),
-                           1023.5});
+    WindowFixture fixture(
+        {address, QStringLiteral("testhost"), QStringLiteral("Qt sockets"), 1023.5});
     FingerWindow &window = fixture.window();
 
     const QString text = window.outputPane()->text();
-    QVERIFY2(text.startsWith(QStringLiteral("Local Address: ") + shown + QStringLiteral("\r\n"
-                             "Local Hostname: testhost\r\n"
-                             "Winsock: Qt sockets\r\n"
-                             "Max Sockets Available: 1024\r\n"
-                             "\r\n"
-                             "Finger Client Ready!\r\n"
-                             "Starting Finger Server\r\n")),
+    QVERIFY2(text.startsWith(QStringLiteral("Local Address: ") + shown
+                             + QStringLiteral("\r\n"
+                                              "Local Hostname: testhost\r\n"
+                                              "Winsock: Qt sockets\r\n"
+                                              "Max Sockets Available: 1024\r\n"
+                                              "\r\n"
+                                              "Finger Client Ready!\r\n"
+                                              "Starting Finger Server\r\n")),
              qPrintable(text));
     QCOMPARE(window.statusText(), QStringLiteral("Finger Wumble is ready for action!"));
     QVERIFY(!window.isBusy());
@@ -269,7 +270,7 @@ void TestFingerWindow::enterStartsShortFinger()
     FingerWindow &window = fixture.window();
     window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
     QVERIFY(giveFocus(box == QLatin1String("hostCombo") ? static_cast<QWidget *>(window.hostBox())
-                                                    : window.userBox()));
+                                                        : window.userBox()));
 
     pressKey(key, modifiers);
     QVERIFY(window.isBusy());
@@ -522,7 +523,7 @@ void TestFingerWindow::historyAndProfileSurviveRestart()
     QStringList entries;
     for (int i = 0; i < again.hostBox()->count(); ++i)
         entries << again.hostBox()->itemText(i);
-    QCOMPARE(entries, (QStringList{"::1", "localhost", "127.0.0.1"}));
+    QCOMPARE(entries, (QStringList {"::1", "localhost", "127.0.0.1"}));
     QCOMPARE(again.hostBox()->currentText(), QStringLiteral("::1"));
     QCOMPARE(again.fingerValues().realName, QStringLiteral("Ann"));
 }
@@ -609,10 +610,14 @@ void TestFingerWindow::menuRules_data()
     // save and print, copy, select all, server, about
     QTest::addColumn<QList<bool>>("enabled");
 
-    QTest::newRow("busy") << true << "text\r\n" << true << QList<bool>{false, false, false, false, false};
-    QTest::newRow("idle-empty") << false << "" << false << QList<bool>{false, false, false, true, true};
-    QTest::newRow("idle-text") << false << "text\r\n" << false << QList<bool>{true, false, true, true, true};
-    QTest::newRow("idle-selection") << false << "text\r\n" << true << QList<bool>{true, true, true, true, true};
+    QTest::newRow("busy") << true << "text\r\n"
+                          << true << QList<bool> {false, false, false, false, false};
+    QTest::newRow("idle-empty") << false << "" << false
+                                << QList<bool> {false, false, false, true, true};
+    QTest::newRow("idle-text") << false << "text\r\n"
+                               << false << QList<bool> {true, false, true, true, true};
+    QTest::newRow("idle-selection") << false << "text\r\n"
+                                    << true << QList<bool> {true, true, true, true, true};
 }
 
 void TestFingerWindow::menuRules()
@@ -723,8 +728,7 @@ void TestFingerWindow::accessKeysAreUnique()
     WindowFixture fixture;
     std::unique_ptr<QWidget> shown;
     if (window == QLatin1String("setup"))
-        shown = std::make_unique<FingerServerSetup>(fixture.window().fingerValues(),
-                                                    fixture.boxes);
+        shown = std::make_unique<FingerServerSetup>(fixture.window().fingerValues(), fixture.boxes);
     else if (window == QLatin1String("mail"))
         shown = std::make_unique<SendForm>(MailServer(), fixture.boxes, fixture.clipboard);
     else if (window == QLatin1String("about"))
@@ -767,7 +771,7 @@ void TestFingerWindow::saveAndPrintTakeThePane()
 
     fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("log.txt"));
     item(window, "saveAction")->trigger();
-    QCOMPARE(fixture.saveDialog.offeredNames, QStringList{"Finger Wumble Log.txt"});
+    QCOMPARE(fixture.saveDialog.offeredNames, QStringList {"Finger Wumble Log.txt"});
     QTRY_VERIFY(!window.isBusy()); // the file is written off the GUI thread
     QFile log(fixture.saveDialog.path);
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -822,8 +826,8 @@ void TestFingerWindow::saveAndPrintFailuresAreShown()
 void TestFingerWindow::printShowsThePanesLines_data()
 {
     QTest::addColumn<QStringList>("arrivals");
-    QTest::newRow("every-line-end") << QStringList{"cr one\rcr two\nlf only\r\ncrlf\n\rlast"};
-    QTest::newRow("crlf-split-between-arrivals") << QStringList{"first\r", "\nsecond\r", "x"};
+    QTest::newRow("every-line-end") << QStringList {"cr one\rcr two\nlf only\r\ncrlf\n\rlast"};
+    QTest::newRow("crlf-split-between-arrivals") << QStringList {"first\r", "\nsecond\r", "x"};
 }
 
 // What the pane shows as its lines is what comes out of the printer, line for line.
@@ -869,8 +873,8 @@ void TestFingerWindow::boundedPaneIsWhatIsCopiedAndSaved()
         pane->appendReceivedText(block);
     pane->insertLineAtEnd(QStringLiteral("Being fingered by 198.51.100.1"));
     const QString text = pane->text();
-    QVERIFY(text.startsWith(QStringLiteral("[%1 earlier lines dropped")
-                                .arg(pane->paneText().droppedLines())));
+    QVERIFY(text.startsWith(
+        QStringLiteral("[%1 earlier lines dropped").arg(pane->paneText().droppedLines())));
 
     item(window, "selectAllAction")->trigger();
     item(window, "copyAction")->trigger();
@@ -906,7 +910,7 @@ void TestFingerWindow::webItemsOpenTheirPages()
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
     item(window, menuItem.toLatin1().constData())->trigger();
-    QCOMPARE(fixture.urls.opened, QStringList{makerWebFolder() + page});
+    QCOMPARE(fixture.urls.opened, QStringList {makerWebFolder() + page});
     QVERIFY(fixture.boxes.shown.isEmpty());
 }
 

@@ -2,12 +2,12 @@
 #include "shell/outputpane.h"
 
 #include <QAccessible>
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace {
 
@@ -24,7 +24,8 @@ bool setAccessibilityActive(bool active)
 }
 
 // What a test sees of the events the pane sends.
-struct SeenEvent {
+struct SeenEvent
+{
     QAccessible::Event type;
     int position;
     qsizetype length;
@@ -37,20 +38,19 @@ void recordEvent(QAccessibleEvent *event)
     switch (event->type()) {
     case QAccessible::TextInserted: {
         auto *inserted = static_cast<QAccessibleTextInsertEvent *>(event);
-        seenEvents.append({event->type(), inserted->changePosition(),
-                           inserted->textInserted().size()});
+        seenEvents.append(
+            {event->type(), inserted->changePosition(), inserted->textInserted().size()});
         break;
     }
     case QAccessible::TextRemoved: {
         auto *removed = static_cast<QAccessibleTextRemoveEvent *>(event);
-        seenEvents.append({event->type(), removed->changePosition(),
-                           removed->textRemoved().size()});
+        seenEvents.append(
+            {event->type(), removed->changePosition(), removed->textRemoved().size()});
         break;
     }
     case QAccessible::TextCaretMoved:
         seenEvents.append(
-            {event->type(), static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition(),
-             0});
+            {event->type(), static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition(), 0});
         break;
     case QAccessible::TextSelectionChanged: {
         auto *selection = static_cast<QAccessibleTextSelectionEvent *>(event);
@@ -168,7 +168,7 @@ void TestOutputPaneAccessible::paneIsAReadOnlyTextWithItsText()
     QCOMPARE(text->characterCount(), expected.size());
     QCOMPARE(text->text(0, text->characterCount()), expected);
     QCOMPARE(text->text(6, 13), QStringLiteral("Address"));
-    QCOMPARE(text->text(26, -1), QStringLiteral("Login: bob"));   // -1: to the end
+    QCOMPARE(text->text(26, -1), QStringLiteral("Login: bob")); // -1: to the end
 }
 
 void TestOutputPaneAccessible::itemsAgreeWithQtsOwnTextInterface_data()
@@ -209,8 +209,9 @@ void TestOutputPaneAccessible::itemsAgreeWithQtsOwnTextInterface()
                     found = ours->textAtOffset(offset, kind, &start, &end);
                     // At the very end Qt's own word and sentence search never returns;
                     // ours gives what runs up to the end.
-                    if (offset == text.size() && (kind == QAccessible::WordBoundary
-                                                  || kind == QAccessible::SentenceBoundary)) {
+                    if (offset == text.size()
+                        && (kind == QAccessible::WordBoundary
+                            || kind == QAccessible::SentenceBoundary)) {
                         QCOMPARE(end, offset);
                         QCOMPARE(found, text.mid(start));
                         continue;
@@ -226,7 +227,9 @@ void TestOutputPaneAccessible::itemsAgreeWithQtsOwnTextInterface()
                 const QString where = QStringLiteral("boundary %1, offset %2, %3: ")
                                           .arg(int(kind))
                                           .arg(offset)
-                                          .arg(which < 0 ? "before" : which > 0 ? "after" : "at");
+                                          .arg(which < 0   ? "before"
+                                               : which > 0 ? "after"
+                                                           : "at");
                 // Where there is no item before the first one, Qt's gives -1..0; "none" is
                 // -1..-1.
                 if (expected.isEmpty() && refStart == -1)
@@ -361,7 +364,7 @@ void TestOutputPaneAccessible::longAnswerMakesFewInsertEvents()
     const QList<SeenEvent> inserts = eventsOf(QAccessible::TextInserted);
     qsizetype next = 0;
     for (const SeenEvent &event : inserts) {
-        QCOMPARE(event.position, next);          // contiguous, in order, nothing twice
+        QCOMPARE(event.position, next); // contiguous, in order, nothing twice
         QVERIFY(event.length <= AccessibleTextEvents::ChangeLimit);
         next += event.length;
     }
@@ -446,7 +449,7 @@ void TestOutputPaneAccessible::nothingIsSentWhileNoReaderListens()
     pane.setSelection(0, 5);
     pane.clear();
     pane.appendReceivedText(QStringLiteral("Login: alice\r\n").repeated(100));
-    QTRY_VERIFY(pane.verticalScrollBar()->maximum() > 0);   // the batch has run
+    QTRY_VERIFY(pane.verticalScrollBar()->maximum() > 0); // the batch has run
     QVERIFY(seenEvents.isEmpty());
 
     // A reader that starts listening hears only what changes from then on.

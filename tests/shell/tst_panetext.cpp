@@ -88,37 +88,37 @@ void TestPaneText::appends_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("longestColumns");
 
-    QTest::newRow("empty") << QStringList() << QString() << QStringList{""} << 0;
+    QTest::newRow("empty") << QStringList() << QString() << QStringList {""} << 0;
     QTest::newRow("line-gets-crlf")
-        << QStringList{"L:Local Address: 127.0.0.1"} << "Local Address: 127.0.0.1\r\n"
-        << QStringList{"Local Address: 127.0.0.1", ""} << 24;
-    QTest::newRow("empty-line") << QStringList{"L:a", "L:", "L:b"} << "a\r\n\r\nb\r\n"
-                                << QStringList{"a", "", "b", ""} << 1;
-    QTest::newRow("received-as-is") << QStringList{"R:abc", "R:def"} << "abcdef"
-                                    << QStringList{"abcdef"} << 6;
+        << QStringList {"L:Local Address: 127.0.0.1"} << "Local Address: 127.0.0.1\r\n"
+        << QStringList {"Local Address: 127.0.0.1", ""} << 24;
+    QTest::newRow("empty-line") << QStringList {"L:a", "L:", "L:b"} << "a\r\n\r\nb\r\n"
+                                << QStringList {"a", "", "b", ""} << 1;
+    QTest::newRow("received-as-is")
+        << QStringList {"R:abc", "R:def"} << "abcdef" << QStringList {"abcdef"} << 6;
     QTest::newRow("crlf-split-across-arrivals")
-        << QStringList{"R:first\r", "R:\nsecond"} << "first\r\nsecond"
-        << QStringList{"first", "second"} << 6;
+        << QStringList {"R:first\r", "R:\nsecond"} << "first\r\nsecond"
+        << QStringList {"first", "second"} << 6;
     QTest::newRow("cr-arrival-alone")
-        << QStringList{"R:a", "R:\r", "R:\n", "R:b"} << "a\r\nb" << QStringList{"a", "b"} << 1;
-    QTest::newRow("lone-cr") << QStringList{"R:a\rb"} << "a\rb" << QStringList{"a", "b"} << 1;
-    QTest::newRow("lone-lf") << QStringList{"R:a\nb"} << "a\nb" << QStringList{"a", "b"} << 1;
-    QTest::newRow("lf-cr-is-two-ends") << QStringList{"R:a\n\rb"} << "a\n\rb"
-                                       << QStringList{"a", "", "b"} << 1;
-    QTest::newRow("cr-cr-lf-is-two-ends") << QStringList{"R:a\r", "R:\r", "R:\nb"} << "a\r\r\nb"
-                                          << QStringList{"a", "", "b"} << 1;
-    QTest::newRow("trailing-cr-shows-empty-line") << QStringList{"R:a\r"} << "a\r"
-                                                  << QStringList{"a", ""} << 1;
+        << QStringList {"R:a", "R:\r", "R:\n", "R:b"} << "a\r\nb" << QStringList {"a", "b"} << 1;
+    QTest::newRow("lone-cr") << QStringList {"R:a\rb"} << "a\rb" << QStringList {"a", "b"} << 1;
+    QTest::newRow("lone-lf") << QStringList {"R:a\nb"} << "a\nb" << QStringList {"a", "b"} << 1;
+    QTest::newRow("lf-cr-is-two-ends")
+        << QStringList {"R:a\n\rb"} << "a\n\rb" << QStringList {"a", "", "b"} << 1;
+    QTest::newRow("cr-cr-lf-is-two-ends")
+        << QStringList {"R:a\r", "R:\r", "R:\nb"} << "a\r\r\nb" << QStringList {"a", "", "b"} << 1;
+    QTest::newRow("trailing-cr-shows-empty-line")
+        << QStringList {"R:a\r"} << "a\r" << QStringList {"a", ""} << 1;
     QTest::newRow("log-line-after-unended-answer")
-        << QStringList{"R:partial", "L:Being fingered by host"}
+        << QStringList {"R:partial", "L:Being fingered by host"}
         << "partialBeing fingered by host\r\n"
-        << QStringList{"partialBeing fingered by host", ""} << 29;
+        << QStringList {"partialBeing fingered by host", ""} << 29;
     QTest::newRow("tabs-advance-to-multiples-of-eight")
-        << QStringList{"R:ab\tc\r\n\t\tx"} << "ab\tc\r\n\t\tx" << QStringList{"ab\tc", "\t\tx"}
+        << QStringList {"R:ab\tc\r\n\t\tx"} << "ab\tc\r\n\t\tx" << QStringList {"ab\tc", "\t\tx"}
         << 17;
-    QTest::newRow("longest-line-not-last") << QStringList{"L:long line", "L:x"}
-                                           << "long line\r\nx\r\n"
-                                           << QStringList{"long line", "x", ""} << 9;
+    QTest::newRow("longest-line-not-last")
+        << QStringList {"L:long line", "L:x"} << "long line\r\nx\r\n"
+        << QStringList {"long line", "x", ""} << 9;
 }
 
 void TestPaneText::appends()
@@ -198,8 +198,7 @@ void TestPaneText::lineAtFindsTheLineOfEachPosition()
     PaneText pane;
     pane.append(u"one\r\ntwo\rthree\n\r\nfour");
     const QString text = pane.text();
-    const QList<int> lineOf = {0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
-                               3, 3, 4, 4, 4, 4, 4};
+    const QList<int> lineOf = {0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 4, 4, 4};
     QCOMPARE(lineOf.size(), text.size() + 1);
     for (int position = 0; position <= text.size(); ++position)
         QCOMPARE(pane.lineAt(position), lineOf.at(position));
@@ -215,7 +214,7 @@ void TestPaneText::clearEmptiesEverything()
     QCOMPARE(pane.longestLineColumns(), 0);
     // A CR before the clearing must not join an LF after it.
     pane.append(u"\nx");
-    QCOMPARE(displayLines(pane), (QStringList{"", "x"}));
+    QCOMPARE(displayLines(pane), (QStringList {"", "x"}));
 }
 
 // A journal that outgrows the bound loses its oldest lines whole, and one notice line at the top
@@ -283,7 +282,7 @@ void TestPaneText::boundKeepsWholeLinesAtRandomCuts()
     QVERIFY(heldFromALineStart(whole, held));
     const QString gone = whole.left(whole.size() - held.size());
     QCOMPARE(pane.droppedLines(), expectedLines(gone).size() - 1);
-    QCOMPARE(displayLines(pane), QStringList{notice.chopped(2)} + expectedLines(held));
+    QCOMPARE(displayLines(pane), QStringList {notice.chopped(2)} + expectedLines(held));
     for (qsizetype line = 0; line < pane.lineCount(); line += 997)
         QCOMPARE(pane.lineAt(pane.lineStart(line)), line);
 }
@@ -318,7 +317,7 @@ void TestPaneText::lineLongerThanTheBoundIsCut()
     for (int i = 0; i < 10; ++i)
         pane.append(endless);
     QVERIFY(pane.memoryBytes() <= pane.memoryLimit());
-    QCOMPARE(pane.droppedLines(), 2);   // "first" and the start of the endless line
+    QCOMPARE(pane.droppedLines(), 2); // "first" and the start of the endless line
     QCOMPARE(pane.lineCount(), 2);
     QCOMPARE(pane.lineAt(pane.length()), 1);
     QCOMPARE(pane.lineLength(1), pane.length() - pane.lineStart(1));
@@ -329,7 +328,7 @@ void TestPaneText::lineLongerThanTheBoundIsCut()
     pane.append(u"\r\n");
     for (int i = 0; i < 8; ++i)
         pane.appendLine(endless);
-    QCOMPARE(displayLines(pane).mid(1, 2), (QStringList{endless, endless}));
+    QCOMPARE(displayLines(pane).mid(1, 2), (QStringList {endless, endless}));
 }
 
 // The horizontal extent follows the lines kept: a wide line that is gone widens nothing.
@@ -338,13 +337,13 @@ void TestPaneText::droppedLongestLineNoLongerCounts()
     PaneText pane;
     pane.setMemoryLimit(limitOfChunks(3));
     pane.appendLine(QString(5000, u'w'));
-    pane.append(u"ab\tc\r");   // the CR LF of this line is split across appends
+    pane.append(u"ab\tc\r"); // the CR LF of this line is split across appends
     pane.append(u"\n");
     QCOMPARE(pane.longestLineColumns(), 5000);
     const QString line(40, u'-');
     while (pane.droppedLines() == 0)
         pane.appendLine(line);
-    QCOMPARE(pane.longestLineColumns(), pane.lineLength(0));   // the notice is the widest now
+    QCOMPARE(pane.longestLineColumns(), pane.lineLength(0)); // the notice is the widest now
     QVERIFY(pane.lineLength(0) > 40);
     pane.appendLine(QString(300, u'v'));
     QCOMPARE(pane.longestLineColumns(), 300);

@@ -27,7 +27,7 @@ void TestQueryRequests::requestFillsTheBoxesAndRuns_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("user");
-    QTest::addColumn<QByteArray>("line");   // what the server receives
+    QTest::addColumn<QByteArray>("line"); // what the server receives
 
     QTest::newRow("short") << Kind::Short << "bob" << QByteArray("bob\r\n");
     QTest::newRow("short-no-user") << Kind::Short << "" << QByteArray("\r\n");
@@ -54,7 +54,7 @@ void TestQueryRequests::requestFillsTheBoxesAndRuns()
     QTRY_COMPARE(server.received, line);
     QTRY_COMPARE(window.outputPane()->text(), QStringLiteral("Login: bob\r\n"));
     QTRY_VERIFY(!window.isBusy());
-    QCOMPARE(window.hostBox()->itemText(0), QStringLiteral("127.0.0.1"));   // in the history
+    QCOMPARE(window.hostBox()->itemText(0), QStringLiteral("127.0.0.1")); // in the history
 }
 
 void TestQueryRequests::requestsWhileBusyWaitTheirTurn()
@@ -71,7 +71,7 @@ void TestQueryRequests::requestsWhileBusyWaitTheirTurn()
     requests.run({Kind::Long, QStringLiteral("127.0.0.1"), QStringLiteral("bob")});
     requests.run({Kind::Short, QStringLiteral("127.0.0.1"), QStringLiteral("carol")});
     QCOMPARE(requests.waitingCount(), 2);
-    QCOMPARE(window.userBox()->text(), QStringLiteral("alice"));  // untouched while it runs
+    QCOMPARE(window.userBox()->text(), QStringLiteral("alice")); // untouched while it runs
 
     // Each one runs whole, in the order they came.
     QTRY_COMPARE(server.received, QByteArray("alice\r\n/w bob\r\ncarol\r\n"));

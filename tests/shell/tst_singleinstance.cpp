@@ -67,7 +67,7 @@ void leaveCrashedCopyFiles(const QString &folder)
 
     const QByteArray path = QFile::encodeName(QDir(folder).filePath("finger-wumble.socket"));
     const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
     QCOMPARE(::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
@@ -84,7 +84,7 @@ int handOverAsOtherUser(const QByteArray &socketPath)
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(3);
         const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
+        sockaddr_un address {};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
         if (::connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
@@ -122,7 +122,9 @@ void TestSingleInstance::firstStartServesOnAPrivateSocket()
     SingleInstance instance(folder.path());
     QCOMPARE(instance.start(QStringLiteral("bob@example.org")), Outcome::Serving);
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     QCOMPARE(::stat(QFile::encodeName(instance.socketPath()).constData(), &info), 0);
     QVERIFY(S_ISSOCK(info.st_mode));
     QCOMPARE(info.st_uid, geteuid());
@@ -149,7 +151,7 @@ void TestSingleInstance::secondStartHandsItsQueryOver()
 
     SingleInstance second(folder.path());
     QCOMPARE(second.start(query), Outcome::HandedOver);
-    QTRY_COMPARE(first.handed, QStringList{query});
+    QTRY_COMPARE(first.handed, QStringList {query});
 }
 
 void TestSingleInstance::crashedCopyLeavesNothingThatBlocks()
@@ -163,7 +165,7 @@ void TestSingleInstance::crashedCopyLeavesNothingThatBlocks()
     QCOMPARE(next.outcome, Outcome::Serving);
     SingleInstance later(folder.path());
     QCOMPARE(later.start(QStringLiteral("bob@example.org")), Outcome::HandedOver);
-    QTRY_COMPARE(next.handed, QStringList{QStringLiteral("bob@example.org")});
+    QTRY_COMPARE(next.handed, QStringList {QStringLiteral("bob@example.org")});
 }
 
 void TestSingleInstance::silentRunningCopyIsReported()
@@ -183,7 +185,7 @@ void TestSingleInstance::silentRunningCopyIsReported()
 
 void TestSingleInstance::noPrivateFolderRunsAlone()
 {
-    SingleInstance instance{QString()};
+    SingleInstance instance {QString()};
     QCOMPARE(instance.start(QString()), Outcome::Alone);
     QVERIFY(!instance.errorString().isEmpty());
 }
@@ -207,7 +209,7 @@ void TestSingleInstance::otherUsersCannotHandOver()
 
     SingleInstance same(folder.path());
     QCOMPARE(same.start(QStringLiteral("bob@example.org")), Outcome::HandedOver);
-    QTRY_COMPARE(first.handed, QStringList{QStringLiteral("bob@example.org")});
+    QTRY_COMPARE(first.handed, QStringList {QStringLiteral("bob@example.org")});
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

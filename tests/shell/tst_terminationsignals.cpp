@@ -52,12 +52,16 @@ private:
 
 // The end of the program as a signal brings it about; `code` is what the program would exit
 // with, -1 until then.
-struct SignalledEnd {
+struct SignalledEnd
+{
     explicit SignalledEnd(FingerWindow &window)
     {
         endOnTerminationSignals(termination, window, [this](int exitCode) { code = exitCode; });
     }
-    bool wait() { return QTest::qWaitFor([this] { return code >= 0; }, 5000); }
+    bool wait()
+    {
+        return QTest::qWaitFor([this] { return code >= 0; }, 5000);
+    }
 
     TerminationSignals termination;
     int code = -1;

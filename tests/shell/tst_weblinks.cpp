@@ -61,7 +61,7 @@ void TestWebLinks::webItemOpensItsPage()
 
     RecordingUrlOpener opener;
     openWebItem(opener, item);
-    QCOMPARE(opener.opened, QList<QUrl>{makerPage(page)});
+    QCOMPARE(opener.opened, QList<QUrl> {makerPage(page)});
     QVERIFY(opener.opened.first().isValid());
     QCOMPARE(opener.opened.first().toString(), makerWebFolder() + page);
 }
