@@ -470,9 +470,7 @@ int main(int argc, char *argv[])
     // Before any thread exists: the namespace is this thread's and its children's.
     std::string why;
     const bool port79 = enterPrivateNetwork(&why);
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     QString parts;
     int runs = 7;

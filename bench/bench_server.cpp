@@ -8,6 +8,7 @@
 //   bench_server --reference                        the reference server alone (prints its port)
 //   bench_server --load PORT CALLERS MSECS LENGTH   the load generator alone
 
+#include "benchfigures.h"
 #include "profile/fingervalues.h"
 #include "server/fingerserver.h"
 #include "shell/outputpane.h"
@@ -238,19 +239,6 @@ int runLoad(int port, int concurrency, int msecs, long expectedLength)
 
 // ---------------------------------------------------------------- the run ---------------------
 
-long residentBytes()
-{
-    FILE *statm = std::fopen("/proc/self/statm", "r");
-    long size = 0;
-    long resident = 0;
-    if (statm) {
-        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
-
 // Processor time (user and system) of this process, or of another one, in microseconds.
 double cpuMicros(qint64 pid = 0)
 {
@@ -401,9 +389,9 @@ int runBenchmark()
     // Memory: many more callers through a server that has already seen plenty.
     const long paneBefore = long(pane.paneText().length());
     const long loggedBefore = logged;
-    const long residentBefore = residentBytes();
+    const long long residentBefore = residentBytes();
     const LoadResult memoryRun = load(server.serverPort(), 50, 2000, wumbleLength, 0);
-    const long residentAfter = residentBytes();
+    const long long residentAfter = residentBytes();
     const long callers = logged - loggedBefore;
     const long paneBytes = (long(pane.paneText().length()) - paneBefore) * long(sizeof(QChar));
     const double perCaller =
@@ -459,8 +447,7 @@ int main(int argc, char *argv[])
     if (argc >= 6 && std::strcmp(argv[1], "--load") == 0)
         return runLoad(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                        std::atol(argv[5]));
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     return runBenchmark();
 }

@@ -1,5 +1,8 @@
 #include "benchfigures.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <malloc.h>
 #include <time.h>
 #include <unistd.h>
@@ -123,4 +126,11 @@ void printLoad(const char *when)
     std::printf("load average %s: %.2f %.2f %.2f on %ld processors\n", when, one, five, fifteen,
                 sysconf(_SC_NPROCESSORS_ONLN));
     std::fflush(stdout);
+}
+
+void useOffscreenWithoutDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -5,6 +5,10 @@
 // Figures the benchmarks share: memory of this process, the spread of repeated runs, and lines
 // that print a figure beside its target.
 
+// Without a display to show windows on (and no platform asked for), the benchmark draws
+// offscreen. Call it before the application object exists.
+void useOffscreenWithoutDisplay();
+
 // Resident memory now, after handing freed heap memory back to the system.
 long long residentBytes();
 // The most resident memory this process has had since the last reset.
