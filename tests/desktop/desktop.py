@@ -30,6 +30,8 @@ import tempfile
 import threading
 import time
 
+from instance_harness import finger  # noqa: F401  (the suite calls desktop.finger)
+
 PEER_HOST = '10.79.0.2'
 PEER_OTHER_HOST = '10.79.0.21'
 OUR_ADDRESS = '10.79.0.1'
@@ -336,18 +338,6 @@ def _ip(*arguments):
     if result.returncode != 0:
         raise OSError(result.returncode, 'ip ' + ' '.join(arguments) + ': '
                       + result.stderr.strip())
-
-
-def finger(query, host='127.0.0.1', timeout=10.0):
-    """Calls a finger server as Debian's finger client would and returns the whole reply."""
-    with socket.create_connection((host, FINGER_PORT), timeout=timeout) as caller:
-        caller.sendall(query)
-        reply = b''
-        while True:
-            data = caller.recv(4096)
-            if not data:
-                return reply
-            reply += data
 
 
 class Program:

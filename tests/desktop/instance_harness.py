@@ -25,6 +25,18 @@ def skip(reason):
     sys.exit(SKIP)
 
 
+def finger(query=b"\r\n", host="127.0.0.1", port=79, timeout=20.0):
+    """Calls a finger server as Debian's finger client would and returns the whole reply."""
+    with socket.create_connection((host, port), timeout=timeout) as caller:
+        caller.sendall(query)
+        reply = b""
+        while True:
+            data = caller.recv(4096)
+            if not data:
+                return reply
+            reply += data
+
+
 def run_in_private_network(argv=None, session_bus=False):
     """Runs this script again inside a new network namespace (and, if asked, a session bus
     of its own), with the loopback interface up. Returns when already inside."""

@@ -18,18 +18,6 @@ import instance_harness as harness  # noqa: E402
 BINARY = None
 
 
-def finger(address, query=b"\r\n"):
-    """Asks the finger server on address:79; returns the whole answer."""
-    with socket.create_connection((address, 79), timeout=20) as connection:
-        connection.sendall(query)
-        answer = b""
-        while True:
-            piece = connection.recv(4096)
-            if not piece:
-                return answer
-            answer += piece
-
-
 class CommandLine(unittest.TestCase):
     def setUp(self):
         self.sandbox = harness.Sandbox(BINARY)
@@ -109,11 +97,11 @@ class OneRunningProgram(unittest.TestCase):
         self.assertTrue(harness.wait_for(lambda: self._answers_on_port_79()))
         self.assert_hands_over()
         self.assertIsNone(first.poll())
-        self.assertIn(b"Finger Wumble", finger("127.0.0.1"))
+        self.assertIn(b"Finger Wumble", harness.finger())
 
     def _answers_on_port_79(self):
         try:
-            return finger("127.0.0.1") != b""
+            return harness.finger() != b""
         except OSError:
             return False
 
