@@ -39,6 +39,62 @@ qsizetype plainRun(const char16_t *data, qsizetype count)
     return i;
 }
 
+qsizetype plainRun(const uchar *data, qsizetype count)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, cr), zero));
+        if (found != 0)
+            return i + __builtin_ctz(unsigned(found));
+    }
+#endif
+    while (i < count && data[i] > '\r')
+        ++i;
+    return i;
+}
+
+// Copies the characters up to the first one past U+00FF as Latin-1 and gives their count.
+qsizetype narrowLatin1(const char16_t *source, qsizetype count, uchar *out)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + i + 8));
+        // The high bytes of both halves, zero for every Latin-1 character.
+        const __m128i upper = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(upper, zero)) != 0xFFFF)
+            break;
+        const __m128i mask = _mm_set1_epi16(0xFF);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                         _mm_packus_epi16(_mm_and_si128(low, mask), _mm_and_si128(high, mask)));
+    }
+#endif
+    for (; i < count && source[i] <= 0xFF; ++i)
+        out[i] = uchar(source[i]);
+    return i;
+}
+
+void widenLatin1(const uchar *source, qsizetype count, char16_t *out)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = source[i];
+}
+
 // Two whole sentences rather than "line" and "lines" put into one, so that each can be
 // translated as a sentence.
 QString noticeText(qint64 droppedLines, qint64 memoryLimit)
@@ -71,17 +127,44 @@ void PaneText::appendLine(QStringView line)
 
 void PaneText::append(QStringView text)
 {
-    const auto *source = reinterpret_cast<const char16_t *>(text.data());
-    qsizetype remaining = text.size();
+    appendChars(reinterpret_cast<const char16_t *>(text.data()), text.size());
+}
+
+void PaneText::append(QLatin1StringView text)
+{
+    appendChars(reinterpret_cast<const uchar *>(text.data()), text.size());
+}
+
+template<typename Char>
+void PaneText::appendChars(const Char *source, qsizetype remaining)
+{
     while (remaining > 0) {
         const qsizetype offset = m_length & (ChunkSize - 1);
-        if (offset == 0 && (m_length >> ChunkShift) == m_firstChunk + qsizetype(m_chunks.size()))
-            addChunk();
         const qsizetype run = qMin(remaining, ChunkSize - offset);
-        Chunk &chunk = m_chunks[size_t((m_length >> ChunkShift) - m_firstChunk)];
-        char16_t *target = chunk.data + offset;
-        std::memcpy(target, source, size_t(run) * sizeof(char16_t));
-        indexLines(target, run, m_length, chunk);
+        Chunk &chunk = chunkForAppending();
+        qsizetype narrowed = 0;
+        if (!chunk.wide) {
+            auto *target = static_cast<uchar *>(chunk.data) + offset;
+            if constexpr (sizeof(Char) == 1) {
+                std::memcpy(target, source, size_t(run));
+                narrowed = run;
+            } else {
+                narrowed = narrowLatin1(source, run, target);
+                if (narrowed < run)
+                    widen(chunk, offset + narrowed);
+            }
+        }
+        if (chunk.wide) {
+            auto *target = static_cast<char16_t *>(chunk.data) + offset;
+            if constexpr (sizeof(Char) == 1)
+                widenLatin1(source, run, target);
+            else
+                std::memcpy(target + narrowed, source + narrowed,
+                            size_t(run - narrowed) * sizeof(char16_t));
+            indexLines(chunk.wideData() + offset, run, m_length, chunk);
+        } else {
+            indexLines(chunk.narrowData() + offset, run, m_length, chunk);
+        }
         m_length += run;
         source += run;
         remaining -= run;
@@ -89,26 +172,67 @@ void PaneText::append(QStringView text)
     }
 }
 
+PaneText::Chunk &PaneText::chunkForAppending()
+{
+    if ((m_length & (ChunkSize - 1)) == 0
+        && (m_length >> ChunkShift) == m_firstChunk + qsizetype(m_chunks.size()))
+        addChunk(false);
+    return m_chunks[size_t((m_length >> ChunkShift) - m_firstChunk)];
+}
+
 // The very first chunk takes ordinary pages, which keeps a short journal small; every further
 // chunk asks for huge pages, at the cost of at most one partly used 2 MiB page.
-void PaneText::addChunk()
+void *PaneText::allocateChunk(qsizetype number, bool wide)
+{
+    return ChunkMemory::allocate(size_t(wide ? WideChunkBytes : NarrowChunkBytes), number > 0);
+}
+
+void PaneText::addChunk(bool wide)
 {
     Chunk chunk;
-    chunk.data = static_cast<char16_t *>(ChunkMemory::allocate(size_t(ChunkBytes), m_length > 0));
+    chunk.wide = wide;
+    chunk.data = allocateChunk(m_length >> ChunkShift, wide);
+    m_chunkBytes += chunk.bytes();
     m_chunks.push_back(chunk);
+}
+
+// The chunk being written takes a character past U+00FF: the characters it holds are copied to
+// UTF-16.
+void PaneText::widen(Chunk &chunk, qsizetype characters)
+{
+    void *wide = allocateChunk(m_length >> ChunkShift, true);
+    widenLatin1(chunk.narrowData(), characters, static_cast<char16_t *>(wide));
+    releaseChunk(chunk);
+    chunk.data = wide;
+    chunk.wide = true;
+    m_chunkBytes += chunk.bytes();
+}
+
+void PaneText::releaseChunk(const Chunk &chunk)
+{
+    ChunkMemory::release(chunk.data, size_t(chunk.bytes()));
+    m_chunkBytes -= chunk.bytes();
+}
+
+void PaneText::ReleaseIndexBlock::operator()(qsizetype *block) const
+{
+    ChunkMemory::release(block, size_t(IndexBlockBytes));
 }
 
 void PaneText::addLineStart(qsizetype position)
 {
     const qsizetype slot = m_lineCount - 1;
-    if ((slot & (IndexBlockSize - 1)) == 0)
-        m_lineStarts.emplace_back(new qsizetype[IndexBlockSize]);
+    if ((slot & (IndexBlockSize - 1)) == 0) {
+        // Taken and given back like the chunks, the first on ordinary pages.
+        void *block = ChunkMemory::allocate(size_t(IndexBlockBytes), slot > 0);
+        m_lineStarts.emplace_back(static_cast<qsizetype *>(block));
+    }
     m_lineStarts.back()[slot & (IndexBlockSize - 1)] = position;
     ++m_lineCount;
 }
 
-void PaneText::indexLines(const char16_t *data, qsizetype count, qsizetype firstPosition,
-                          Chunk &chunk)
+template<typename Char>
+void PaneText::indexLines(const Char *data, qsizetype count, qsizetype firstPosition, Chunk &chunk)
 {
     qsizetype columns = m_lastLineColumns;
     bool afterCr = m_endsWithCr;
@@ -171,21 +295,33 @@ qsizetype PaneText::absoluteLineStart(qsizetype line) const
 
 char16_t PaneText::absoluteAt(qsizetype position) const
 {
-    return m_chunks[size_t((position >> ChunkShift) - m_firstChunk)]
-        .data[position & (ChunkSize - 1)];
+    const Chunk &chunk = m_chunks[size_t((position >> ChunkShift) - m_firstChunk)];
+    const qsizetype offset = position & (ChunkSize - 1);
+    return chunk.wide ? chunk.wideData()[offset] : chunk.narrowData()[offset];
+}
+
+void PaneText::copyRun(qsizetype position, qsizetype count, char16_t *out) const
+{
+    const Chunk &chunk = m_chunks[size_t((position >> ChunkShift) - m_firstChunk)];
+    const qsizetype offset = position & (ChunkSize - 1);
+    if (chunk.wide)
+        std::memcpy(out, chunk.wideData() + offset, size_t(count) * sizeof(char16_t));
+    else
+        widenLatin1(chunk.narrowData() + offset, count, out);
 }
 
 qint64 PaneText::memoryBytes() const
 {
-    return qint64(m_chunks.size()) * ChunkBytes + qint64(m_lineStarts.size()) * IndexBlockBytes;
+    return m_chunkBytes + qint64(m_lineStarts.size()) * IndexBlockBytes;
 }
 
-// At worst every character added needs room in a new chunk and starts a line.
+// At worst every character added is past U+00FF, so that the chunk being written is widened and
+// every new one is UTF-16, and every character starts a line.
 bool PaneText::mayDropOnAppending(qsizetype characters) const
 {
     const qint64 chunks = ((m_length & (ChunkSize - 1)) + characters) / ChunkSize + 1;
     const qint64 indexBlocks = characters / IndexBlockSize + 1;
-    return memoryBytes() + chunks * ChunkBytes + indexBlocks * IndexBlockBytes > m_memoryLimit;
+    return memoryBytes() + chunks * WideChunkBytes + indexBlocks * IndexBlockBytes > m_memoryLimit;
 }
 
 void PaneText::setMemoryLimit(qint64 bytes)
@@ -235,7 +371,7 @@ void PaneText::dropOldestChunk()
     const auto droppedChunks =
         size_t(qMin<qsizetype>(keptChunk - m_firstChunk, qsizetype(m_chunks.size())));
     for (size_t i = 0; i < droppedChunks; ++i)
-        ChunkMemory::release(m_chunks[i].data, size_t(ChunkBytes));
+        releaseChunk(m_chunks[i]);
     m_chunks.erase(m_chunks.begin(), m_chunks.begin() + qptrdiff(droppedChunks));
     m_firstChunk = keptChunk;
 
@@ -261,7 +397,7 @@ void PaneText::updateNotice()
 void PaneText::releaseChunks()
 {
     for (const Chunk &chunk : m_chunks)
-        ChunkMemory::release(chunk.data, size_t(ChunkBytes));
+        releaseChunk(chunk);
     m_chunks.clear();
 }
 
@@ -305,12 +441,17 @@ QString PaneText::substring(qsizetype start, qsizetype length) const
     start = qBound(qsizetype(0), start, total);
     length = qMax(qsizetype(0), end - start);
     QString result(length, Qt::Uninitialized);
-    QChar *out = result.data();
-    visitRange(start, length, [&out](const QChar *data, qsizetype count) {
-        std::memcpy(static_cast<void *>(out), data, size_t(count) * sizeof(QChar));
-        out += count;
-        return true;
-    });
+    auto *out = reinterpret_cast<char16_t *>(result.data());
+    const qsizetype notice = qBound(qsizetype(0), m_notice.size() - start, length);
+    if (notice > 0)
+        std::memcpy(out, m_notice.constData() + start, size_t(notice) * sizeof(char16_t));
+    qsizetype position = start + notice - m_notice.size() + m_textStart;
+    for (qsizetype done = notice; done < length;) {
+        const qsizetype run = qMin(length - done, ChunkSize - (position & (ChunkSize - 1)));
+        copyRun(position, run, out + done);
+        position += run;
+        done += run;
+    }
     return result;
 }
 

@@ -9,9 +9,14 @@
 // The text of the output pane: exactly the characters appended, line ends included.
 //
 // The pane is the program's journal and can reach hundreds of megabytes (a long answer, a
-// server that has logged callers for weeks), so the text lives in fixed-size chunks that are
-// never moved once written, and the display lines are indexed by their start offsets only.
-// Appending costs time in proportion to the text appended, never to what is already there.
+// server that has logged callers for weeks), so the text lives in chunks of a fixed number of
+// characters that are never moved once written, and the display lines are indexed by their start
+// offsets only. Appending costs time in proportion to the text appended, never to what is
+// already there.
+//
+// Nearly every answer and every log line is ASCII, so a chunk keeps one byte per character
+// (Latin-1) until a character past U+00FF comes; only then is it widened to UTF-16. That halves
+// the memory a long answer takes, and with it the time spent first touching that memory.
 //
 // The memory it takes is bounded: once its chunks and line index together pass the limit, the
 // oldest chunks are dropped whole, and with them the lines that start in them. The text then
@@ -34,6 +39,7 @@ public:
 
     void appendLine(QStringView line); // the line, then CR LF
     void append(QStringView text);     // as it is, no line end added
+    void append(QLatin1StringView text);
     void clear();
 
     // Lowering the limit drops what no longer fits at once.
@@ -80,48 +86,72 @@ public:
     qsizetype mapLine(const Origin &before, qsizetype line) const;
 
     // Calls visit(const QChar *data, qsizetype count) for consecutive runs of the range until
-    // it returns false; runs are as long as the storage allows, so scanning stays cheap.
+    // it returns false. Runs are long enough to keep scanning cheap: as long as the storage
+    // allows where it is UTF-16, VisitRun characters at most where it is Latin-1.
     template<typename Visit>
     void visitRange(qsizetype start, qsizetype count, Visit visit) const;
 
     static constexpr int TabWidth = 8;
-    static constexpr int ChunkShift = 20; // 1 Mi characters, 2 MiB
+    // 2 Mi characters: 2 MiB as Latin-1, 4 MiB as UTF-16, whole huge pages either way.
+    static constexpr int ChunkShift = 21;
     static constexpr qsizetype ChunkSize = qsizetype(1) << ChunkShift;
+    static constexpr qsizetype VisitRun = 2048;
 
 private:
     // Positions and line numbers inside are absolute: counted from the last clear, dropped
     // text included, so that nothing needs rewriting when the front goes.
     struct Chunk
     {
-        char16_t *data = nullptr;
+        void *data = nullptr;
+        bool wide = false; // UTF-16; else Latin-1
+        const char16_t *wideData() const { return static_cast<const char16_t *>(data); }
+        const uchar *narrowData() const { return static_cast<const uchar *>(data); }
+        qint64 bytes() const { return wide ? WideChunkBytes : NarrowChunkBytes; }
         // The widest line that ends here. The first line to end here may have begun in a chunk
         // that is gone by now, so it is kept apart, with the place of its end.
         qsizetype firstLineEnd = -1;
         qsizetype firstLineColumns = 0;
         qsizetype otherLinesColumns = 0;
     };
-    static constexpr int IndexShift = 12; // 4096 line starts, 32 KiB
+    // 256 Ki line starts, 2 MiB: one huge page, like a chunk.
+    static constexpr int IndexShift = 18;
     static constexpr qsizetype IndexBlockSize = qsizetype(1) << IndexShift;
-    static constexpr qint64 ChunkBytes = ChunkSize * qint64(sizeof(char16_t));
+    static constexpr qint64 NarrowChunkBytes = ChunkSize;
+    static constexpr qint64 WideChunkBytes = ChunkSize * qint64(sizeof(char16_t));
     static constexpr qint64 IndexBlockBytes = IndexBlockSize * qint64(sizeof(qsizetype));
 
-    void addChunk();
-    void indexLines(const char16_t *data, qsizetype count, qsizetype firstPosition, Chunk &chunk);
+    template<typename Char>
+    void appendChars(const Char *source, qsizetype count);
+    Chunk &chunkForAppending();
+    void addChunk(bool wide);
+    void widen(Chunk &chunk, qsizetype characters);
+    static void *allocateChunk(qsizetype number, bool wide);
+    void releaseChunk(const Chunk &chunk);
+    template<typename Char>
+    void indexLines(const Char *data, qsizetype count, qsizetype firstPosition, Chunk &chunk);
     void addLineStart(qsizetype position);
     qsizetype absoluteLineStart(qsizetype line) const;
     char16_t absoluteAt(qsizetype position) const;
+    // Copies count characters from an absolute position, all in one chunk, as UTF-16.
+    void copyRun(qsizetype position, qsizetype count, char16_t *out) const;
     void keepWithinLimit();
     void dropOldestChunk();
     void releaseChunks();
     void updateNotice();
     qsizetype noticeLines() const { return m_notice.isEmpty() ? 0 : 1; }
 
-    std::vector<Chunk> m_chunks;                            // oldest first
-    qsizetype m_firstChunk = 0;                             // number of m_chunks.front()
-    std::vector<std::unique_ptr<qsizetype[]>> m_lineStarts; // line 0 starts at 0, not stored
-    qsizetype m_firstIndexBlock = 0;                        // number of m_lineStarts.front()
-    qsizetype m_length = 0;                                 // where the next character goes
-    qsizetype m_textStart = 0;                              // the first character kept
+    std::vector<Chunk> m_chunks; // oldest first
+    qsizetype m_firstChunk = 0;  // number of m_chunks.front()
+    qint64 m_chunkBytes = 0;     // what all the chunks take
+    struct ReleaseIndexBlock
+    {
+        void operator()(qsizetype *block) const;
+    };
+    using IndexBlock = std::unique_ptr<qsizetype[], ReleaseIndexBlock>;
+    std::vector<IndexBlock> m_lineStarts; // line 0 starts at 0, not stored
+    qsizetype m_firstIndexBlock = 0;      // number of m_lineStarts.front()
+    qsizetype m_length = 0;               // where the next character goes
+    qsizetype m_textStart = 0;            // the first character kept
     qsizetype m_lineCount = 1;
     qsizetype m_firstLine = 0;   // the first line kept
     bool m_firstLineCut = false; // kept from its middle only
@@ -147,12 +177,20 @@ void PaneText::visitRange(qsizetype start, qsizetype count, Visit visit) const
         count -= run;
     }
     qsizetype position = start - notice + m_textStart;
+    char16_t widened[VisitRun];
     while (count > 0) {
         const qsizetype offset = position & (ChunkSize - 1);
-        const qsizetype run = qMin(count, ChunkSize - offset);
-        const auto *data = reinterpret_cast<const QChar *>(
-            m_chunks[size_t((position >> ChunkShift) - m_firstChunk)].data);
-        if (!visit(data + offset, run))
+        const Chunk &chunk = m_chunks[size_t((position >> ChunkShift) - m_firstChunk)];
+        qsizetype run = qMin(count, ChunkSize - offset);
+        const QChar *data = nullptr;
+        if (chunk.wide) {
+            data = reinterpret_cast<const QChar *>(chunk.wideData() + offset);
+        } else {
+            run = qMin(run, VisitRun);
+            copyRun(position, run, widened);
+            data = reinterpret_cast<const QChar *>(widened);
+        }
+        if (!visit(data, run))
             return;
         position += run;
         count -= run;

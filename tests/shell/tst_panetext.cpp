@@ -40,6 +40,7 @@ private slots:
     void lineEndsSplitAtRandom();
     void crLfSplitAtChunkBoundary();
     void substringsAcrossChunks();
+    void latin1TextTakesOneBytePerCharacter();
     void lineAtFindsTheLineOfEachPosition();
     void clearEmptiesEverything();
 
@@ -54,17 +55,19 @@ private slots:
 
 namespace {
 
-// Room for this many chunks of text and a little index; the bound then drops whole chunks.
+// Room for this many chunks of Latin-1 text, or half as many of UTF-16, and an index of 1 Mi
+// lines; the bound then drops whole chunks.
 qint64 limitOfChunks(int chunks)
 {
-    return chunks * PaneText::ChunkSize * qint64(sizeof(QChar)) + 64 * 1024;
+    return chunks * PaneText::ChunkSize + 8 * 1024 * 1024;
 }
 
-QString noticeFor(qint64 lines, int mebibytes)
+QString noticeFor(qint64 lines, qint64 limit)
 {
+    const qint64 mebibyte = 1024 * 1024;
     return QStringLiteral("[%1 earlier lines dropped to keep the pane within %2 MiB]")
         .arg(lines)
-        .arg(mebibytes);
+        .arg((limit + mebibyte / 2) / mebibyte);
 }
 
 // Whether the text held is the tail of everything appended, from a line start on.
@@ -193,6 +196,48 @@ void TestPaneText::substringsAcrossChunks()
     QCOMPARE(pane.at(whole.size()), QChar());
 }
 
+// ASCII and Latin-1 take a byte per character; a chunk that takes a character past U+00FF is
+// widened with what it holds, and its neighbours stay as they are. Read back by every means, the
+// text is what was appended, whichever way each part was stored.
+void TestPaneText::latin1TextTakesOneBytePerCharacter()
+{
+    PaneText pane;
+    QString whole;
+    const auto add = [&](const QString &text) {
+        pane.append(text);
+        whole += text;
+    };
+    for (int i = 0; whole.size() < 2 * PaneText::ChunkSize; ++i)
+        add(QStringLiteral("%1 caf\u00e9 au lait").arg(i).leftJustified(78, u'.')
+            + QStringLiteral("\r\n"));
+    const qint64 asciiBytes = pane.memoryBytes();
+    PaneText wide;
+    wide.append(QString(whole).replace(u'\u00e9', u'\u4e2d'));
+    // The same lines, so the same index: the difference is a byte for each character stored.
+    QVERIFY2(wide.memoryBytes() - asciiBytes >= 2 * PaneText::ChunkSize,
+             qPrintable(QStringLiteral("%1 %2").arg(asciiBytes).arg(wide.memoryBytes())));
+
+    add(QStringLiteral("\u4e2d\u6587 in the third chunk\r\n"));
+    pane.append(QLatin1StringView("and Latin-1 bytes after it: caf\xe9\r\n"));
+    whole += QStringLiteral("and Latin-1 bytes after it: caf\u00e9\r\n");
+    QVERIFY(pane.memoryBytes() >= asciiBytes + PaneText::ChunkSize);
+    QVERIFY(pane.memoryBytes() < asciiBytes + 2 * PaneText::ChunkSize + 64 * 1024);
+    pane.append(QLatin1StringView(QByteArray(PaneText::ChunkSize, 'z')));
+    whole += QString(PaneText::ChunkSize, u'z');
+
+    QCOMPARE(pane.text(), whole);
+    QCOMPARE(displayLines(pane), expectedLines(whole));
+    QString visited;
+    pane.visitRange(7, pane.length(), [&visited](const QChar *data, qsizetype count) {
+        visited.append(data, count);
+        return true;
+    });
+    QCOMPARE(visited, whole.mid(7));
+    for (const qsizetype position : {PaneText::ChunkSize - 1, 2 * PaneText::ChunkSize,
+                                     whole.indexOf(u'\u4e2d'), whole.size() - 1})
+        QCOMPARE(pane.at(position), whole.at(position));
+}
+
 void TestPaneText::lineAtFindsTheLineOfEachPosition()
 {
     PaneText pane;
@@ -239,7 +284,7 @@ void TestPaneText::boundDropsOldestLinesBehindOneNotice()
     QVERIFY(drops >= 10);
 
     const QStringList lines = displayLines(pane);
-    QCOMPARE(lines.first(), noticeFor(dropped, 8));
+    QCOMPARE(lines.first(), noticeFor(dropped, pane.memoryLimit()));
     QCOMPARE(pane.text().count(QStringLiteral("earlier lines dropped")), 1);
     // The lines kept are the newest ones, each whole and in order.
     QCOMPARE(lines.size(), 1 + (next - dropped) + 1);
@@ -276,7 +321,8 @@ void TestPaneText::boundKeepsWholeLinesAtRandomCuts()
     }
     QVERIFY(pane.droppedLines() > 0);
     const QString text = pane.text();
-    const QString notice = noticeFor(pane.droppedLines(), 6) + QStringLiteral("\r\n");
+    const QString notice =
+        noticeFor(pane.droppedLines(), pane.memoryLimit()) + QStringLiteral("\r\n");
     QVERIFY(text.startsWith(notice));
     const QString held = text.mid(notice.size());
     QVERIFY(heldFromALineStart(whole, held));
@@ -291,21 +337,21 @@ void TestPaneText::boundKeepsWholeLinesAtRandomCuts()
 void TestPaneText::boundHoldsForLineEndsAlone()
 {
     PaneText pane;
-    pane.setMemoryLimit(qint64(24) * 1024 * 1024);
+    pane.setMemoryLimit(qint64(40) * 1024 * 1024);
     const QString lineEnds(64 * 1024, u'\n');
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 128; ++i) {
         pane.append(lineEnds);
         QVERIFY(pane.memoryBytes() <= pane.memoryLimit());
     }
     QVERIFY(pane.droppedLines() > 0);
     const qsizetype held = pane.length() - pane.lineLength(0) - 2;
     QCOMPARE(pane.lineCount(), 1 + held + 1);
-    QCOMPARE(pane.droppedLines() + held, 64 * lineEnds.size());
+    QCOMPARE(pane.droppedLines() + held, 128 * lineEnds.size());
 
     // A lower bound drops at once what no longer fits.
-    pane.setMemoryLimit(qint64(12) * 1024 * 1024);
+    pane.setMemoryLimit(qint64(20) * 1024 * 1024);
     QVERIFY(pane.memoryBytes() <= pane.memoryLimit());
-    QVERIFY(pane.text().startsWith(noticeFor(pane.droppedLines(), 12)));
+    QVERIFY(pane.text().startsWith(noticeFor(pane.droppedLines(), pane.memoryLimit())));
 }
 
 void TestPaneText::lineLongerThanTheBoundIsCut()
@@ -314,7 +360,7 @@ void TestPaneText::lineLongerThanTheBoundIsCut()
     pane.setMemoryLimit(limitOfChunks(3));
     pane.append(u"first\r\n");
     const QString endless(PaneText::ChunkSize / 2, u'x');
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 20; ++i)
         pane.append(endless);
     QVERIFY(pane.memoryBytes() <= pane.memoryLimit());
     QCOMPARE(pane.droppedLines(), 2); // "first" and the start of the endless line
