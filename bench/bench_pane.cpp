@@ -1,22 +1,25 @@
 // How fast the output pane takes text and how much memory it keeps for it.
 //
 //   (a) 100,000 caller log lines through insertLineAtEnd and appendLine;
-//   (b) a 64 MiB answer of 80-character CR LF lines, arriving 4 KiB at a time through the
-//       answer decoder into a shown pane;
+//   (b) a 64 MiB answer of 80-character CR LF lines, arriving 4 KiB at a time, 64 KiB at each
+//       turn of the event loop, through the answer decoder into a shown pane;
 //   (c) the same answer sent by a loopback finger server, through the real finger query into a
-//       shown pane, cleared before each query as the main window clears it; beside it, what a
-//       bare QTcpSocket takes to read the same answer in the same 4 KiB arrivals;
+//       shown pane, cleared before each query as the main window clears it; beside it, what the
+//       transfer alone takes (a plain recv loop) and what a bare QTcpSocket takes to read the
+//       same answer in the same 4 KiB arrivals;
 //   (d) Debian's finger client taking the same answer from the same server, written to
 //       /dev/null. It asks port 79, so the benchmark runs in a network namespace of its own
 //       (root, or a user namespace where the system allows one); otherwise (d) is skipped.
 //
 // The reference is one UTF-8 decode of the 64 MiB into UTF-16, what QString::fromUtf8 does, into
-// fresh memory taken the way the pane takes its own. Every run of (b), (c) and the reference
-// starts right after the run before it gave its memory back, so each takes fresh memory of the
-// kernel in the same state and pays for first touching it alike. Only (c) of the first round
-// finds nothing given back: it is the first query of the process, which must be as fast as the
-// later ones. Each path runs several times, in rounds, and is given as median and spread; every
-// target is printed beside its figure, with the ratio figure / target.
+// fresh memory taken the way the pane takes its own. Every run of (b), (c) and the reference,
+// the first query of the process too, starts right after the benchmark has touched and given
+// back more memory than any of them takes, so that each takes fresh memory of the kernel in the
+// same state and pays for first touching it alike. That matters on a virtual machine: there the
+// kernel hands memory that has lain free for some seconds back to the host, and writing to it
+// again then costs many times what writing to memory freed a moment ago costs. What that costs
+// on this machine is printed first. Each path runs several times, in rounds, and is given as
+// median and spread; every target is printed beside its figure, with the ratio figure / target.
 //
 //   bench_pane [parts] [runs]      e.g. "bench_pane bc 9"; all parts and 7 runs by default
 
@@ -39,8 +42,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +58,7 @@ namespace {
 
 constexpr qsizetype AnswerBytes = qsizetype(64) * 1024 * 1024;
 constexpr qsizetype ArrivalBytes = 4096;
+constexpr qsizetype ReadAheadBytes = 65536; // what the finger query's socket reads at a turn
 constexpr int LogLines = 100000;
 const char FingerClient[] = "/usr/bin/finger";
 
@@ -70,6 +77,19 @@ double repaintMilliseconds(OutputPane &pane)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// Touches and gives back more memory than any measured path takes, so that the next path finds
+// the kernel's free memory as recently used as every other path does; gives the seconds taken.
+double settleMemory()
+{
+    constexpr size_t bytes = size_t(256) * 1024 * 1024;
+    const Stopwatch watch;
+    auto *memory = static_cast<char *>(ChunkMemory::allocate(bytes, true));
+    for (size_t page = 0; page < bytes; page += 4096)
+        memory[page] = 1;
+    ChunkMemory::release(memory, bytes);
+    return watch.wallSeconds();
+}
+
 void showPane(OutputPane &pane)
 {
     pane.resize(800, 600);
@@ -86,7 +106,7 @@ void benchLogLines(int runs)
     qint64 textBytes = 0;
     for (int i = 0; i < LogLines; ++i) {
         lines.push_back(QStringLiteral("Being fingered by 127.0.%1.%2").arg(i / 250).arg(i % 250));
-        textBytes += (lines.back().size() + 2) * qint64(sizeof(QChar));
+        textBytes += lines.back().size() + 2; // ASCII, stored a byte a character
     }
 
     std::vector<double> seconds;
@@ -110,8 +130,7 @@ void benchLogLines(int runs)
         paintMs = repaintMilliseconds(pane);
     }
 
-    std::printf("(a) %d log lines, %.1f MB of text as stored (UTF-16)\n", LogLines,
-                textBytes / 1e6);
+    std::printf("(a) %d log lines, %.1f MB of text as stored\n", LogLines, textBytes / 1e6);
     reportSpread("    time to append them", spreadOf(seconds), "s", 0.1);
     report("    memory beyond their text, per line (most of any run)", beyondText, "bytes", 64);
     note("    repaint of a full view afterwards", paintMs, "ms");
@@ -202,8 +221,10 @@ void checkPane(const OutputPane &pane, const char *path, const QString &status =
 
 // ---------------------------------------------------------------- (b) decoder into pane ------
 
-// Arrivals come from the event loop, one per turn, so the pane's batched repaints run between
-// them as they do while a real answer streams in.
+// Arrivals come as the finger query takes them from its socket: a turn of the event loop reads
+// up to 64 KiB, handed on in arrivals of 4 KiB, and the pane's batched repaints run between the
+// turns as they do while a real answer streams in. The arrivals are the answer's own bytes, as
+// the socket leaves them.
 Run paneDecode(OutputPane &pane, const QByteArray &answer)
 {
     pane.clear();
@@ -214,11 +235,15 @@ Run paneDecode(OutputPane &pane, const QByteArray &answer)
     QTimer feeder;
     feeder.setInterval(0);
     QObject::connect(&feeder, &QTimer::timeout, &loop, [&] {
-        const QByteArray arrival = answer.mid(offset, ArrivalBytes);
-        offset += arrival.size();
-        const QString text = decoder.decode(arrival);
-        if (!text.isEmpty())
-            pane.appendReceivedText(applyLineEndRule(text));
+        const qsizetype turnEnd = qMin(offset + ReadAheadBytes, answer.size());
+        while (offset < turnEnd) {
+            const qsizetype size = qMin(ArrivalBytes, turnEnd - offset);
+            const QString text =
+                decoder.decode(QByteArray::fromRawData(answer.constData() + offset, size));
+            offset += size;
+            if (!text.isEmpty())
+                pane.appendReceivedText(applyLineEndRule(text));
+        }
         if (offset >= answer.size()) {
             pane.appendReceivedText(decoder.flush());
             feeder.stop();
@@ -267,6 +292,31 @@ Run paneFromLoopback(OutputPane &pane, Client &client, quint16 port)
     runEventsFor(30);
     checkPane(pane, "(c)", lastStatus);
     return run;
+}
+
+// What the transfer itself costs: the kernel's loopback and the server, read by a plain blocking
+// recv loop, 64 KiB at a call, into one buffer.
+double plainRecv(quint16 port)
+{
+    const Stopwatch watch;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    long long received = 0;
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+        && ::send(fd, "bench\r\n", 7, MSG_NOSIGNAL) == 7) {
+        std::vector<char> buffer(static_cast<size_t>(ReadAheadBytes));
+        ssize_t got = 0;
+        while ((got = ::recv(fd, buffer.data(), buffer.size(), 0)) > 0)
+            received += got;
+    }
+    if (fd >= 0)
+        close(fd);
+    if (received != AnswerBytes)
+        std::printf("the plain recv loop read %lld bytes\n", received);
+    return watch.wallSeconds();
 }
 
 // What reading the answer costs by itself: a bare socket, the same 4 KiB arrivals, nothing done
@@ -397,27 +447,41 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
     showPane(pane);
     Client client;
     Samples reference, decoded, queried, finger;
-    std::vector<double> warmReference, plain, bare;
+    std::vector<double> warmReference, plain, bare, transfer;
+    double firstTransfer = 0;
     double decodedMemory = 0;
     double queriedMemory = 0;
     Timing firstQuery;
+    const double firstSettle = settleMemory();
+    std::vector<double> settles;
     for (int round = 0; round < runs; ++round) {
         if (parts.contains(u'c')) {
+            // The server's first answer costs it more than its later ones, whoever reads it; a
+            // remote host's would not be in this process at all. The other readers go first.
+            const double seconds = plainRecv(server.port());
+            if (round == 0)
+                firstTransfer = seconds;
+            else
+                transfer.push_back(seconds);
+            bare.push_back(bareSocket(server.port()));
+            pane.clear();
+            settles.push_back(settleMemory());
             const Run run = paneFromLoopback(pane, client, server.port());
             if (round == 0)
                 firstQuery = run.time;
             else
                 queried.add(run.time);
             queriedMemory = qMax(queriedMemory, run.memoryRatio);
-            bare.push_back(bareSocket(server.port()));
         }
         if (withFinger)
             finger.add(runFingerClient(devNull));
         pane.clear();
+        settleMemory();
         const ReferenceRun referenceRun = referenceDecode(answer);
         reference.add(referenceRun.fresh);
         warmReference.push_back(referenceRun.warm);
         if (parts.contains(u'b')) {
+            settleMemory();
             const Run run = paneDecode(pane, answer);
             decoded.add(run.time);
             decodedMemory = qMax(decodedMemory, run.memoryRatio);
@@ -427,6 +491,10 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
     close(devNull);
     pane.clear();
 
+    std::printf("fresh memory on this machine: touching and giving back 256 MiB\n");
+    note("    the first time, at the start of the process", firstSettle, "s");
+    if (!settles.empty())
+        noteSpread("    each time afterwards", spreadOf(settles), "s");
     std::printf("reference: one UTF-8 decode of the answer into fresh memory taken as the pane "
                 "takes it\n");
     noteTimes("    reference", reference);
@@ -439,7 +507,8 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
         noteTimes("    finger client", finger, "the client's");
     }
     if (!decoded.wall.empty()) {
-        std::printf("(b) 4 KiB arrivals through the answer decoder into a shown pane\n");
+        std::printf(
+            "(b) 4 KiB arrivals, 64 KiB a turn, through the answer decoder into a shown pane\n");
         noteTimes("    pane path", decoded);
         compare("    pane path / reference", decoded, reference, 2.0);
         report("    resident memory growth / answer bytes (most of any run)", decodedMemory, "x",
@@ -449,6 +518,8 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
         std::printf("(c) streamed from a loopback server through the finger query into a shown "
                     "pane, the first query of the process apart\n");
         noteTimes("    pane path", queried);
+        noteSpread("    the transfer alone, a plain recv loop", spreadOf(transfer), "s");
+        note("    the server's first answer, read by that loop", firstTransfer, "s");
         noteSpread("    a bare QTcpSocket reading the same 4 KiB arrivals", spreadOf(bare), "s");
         compare("    pane path / reference", queried, reference, 2.0);
         if (withFinger)

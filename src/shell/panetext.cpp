@@ -180,18 +180,19 @@ PaneText::Chunk &PaneText::chunkForAppending()
     return m_chunks[size_t((m_length >> ChunkShift) - m_firstChunk)];
 }
 
-// The very first chunk takes ordinary pages, which keeps a short journal small; every further
-// chunk asks for huge pages, at the cost of at most one partly used 2 MiB page.
-void *PaneText::allocateChunk(qsizetype number, bool wide)
+// Chunks and index blocks ask for huge pages: a long answer then takes its fresh memory a fault
+// per 2 MiB instead of one per 4 KiB, which on a virtual machine is most of what storing it costs.
+// A short journal pays for it with at most two partly used huge pages.
+void *PaneText::allocateChunk(bool wide)
 {
-    return ChunkMemory::allocate(size_t(wide ? WideChunkBytes : NarrowChunkBytes), number > 0);
+    return ChunkMemory::allocate(size_t(wide ? WideChunkBytes : NarrowChunkBytes), true);
 }
 
 void PaneText::addChunk(bool wide)
 {
     Chunk chunk;
     chunk.wide = wide;
-    chunk.data = allocateChunk(m_length >> ChunkShift, wide);
+    chunk.data = allocateChunk(wide);
     m_chunkBytes += chunk.bytes();
     m_chunks.push_back(chunk);
 }
@@ -200,7 +201,7 @@ void PaneText::addChunk(bool wide)
 // UTF-16.
 void PaneText::widen(Chunk &chunk, qsizetype characters)
 {
-    void *wide = allocateChunk(m_length >> ChunkShift, true);
+    void *wide = allocateChunk(true);
     widenLatin1(chunk.narrowData(), characters, static_cast<char16_t *>(wide));
     releaseChunk(chunk);
     chunk.data = wide;
@@ -223,8 +224,7 @@ void PaneText::addLineStart(qsizetype position)
 {
     const qsizetype slot = m_lineCount - 1;
     if ((slot & (IndexBlockSize - 1)) == 0) {
-        // Taken and given back like the chunks, the first on ordinary pages.
-        void *block = ChunkMemory::allocate(size_t(IndexBlockBytes), slot > 0);
+        void *block = ChunkMemory::allocate(size_t(IndexBlockBytes), true); // as a chunk is
         m_lineStarts.emplace_back(static_cast<qsizetype *>(block));
     }
     m_lineStarts.back()[slot & (IndexBlockSize - 1)] = position;

@@ -125,7 +125,7 @@ private:
     Chunk &chunkForAppending();
     void addChunk(bool wide);
     void widen(Chunk &chunk, qsizetype characters);
-    static void *allocateChunk(qsizetype number, bool wide);
+    static void *allocateChunk(bool wide);
     void releaseChunk(const Chunk &chunk);
     template<typename Char>
     void indexLines(const Char *data, qsizetype count, qsizetype firstPosition, Chunk &chunk);
