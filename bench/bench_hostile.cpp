@@ -60,7 +60,7 @@ void runStream(const Stream &stream, OutputPane &pane)
     FingerQuery query(&socket);
     QEventLoop loop;
     QString status;
-    QObject::connect(&query, &FingerQuery::textArrived, &pane, &OutputPane::appendReceivedText);
+    QObject::connect(&query, &FingerQuery::textArrived, &pane, &OutputPane::appendArrival);
     QObject::connect(&query, &FingerQuery::statusChanged, &loop,
                      [&status](const QString &text) { status = text; });
     QObject::connect(&query, &FingerQuery::finished, &loop, &QEventLoop::quit);

@@ -238,11 +238,10 @@ Run paneDecode(OutputPane &pane, const QByteArray &answer)
         const qsizetype turnEnd = qMin(offset + ReadAheadBytes, answer.size());
         while (offset < turnEnd) {
             const qsizetype size = qMin(ArrivalBytes, turnEnd - offset);
-            const QString text =
-                decoder.decode(QByteArray::fromRawData(answer.constData() + offset, size));
+            const ArrivedText text =
+                textToShow(decoder, QByteArray::fromRawData(answer.constData() + offset, size));
             offset += size;
-            if (!text.isEmpty())
-                pane.appendReceivedText(applyLineEndRule(text));
+            pane.appendArrival(text);
         }
         if (offset >= answer.size()) {
             pane.appendReceivedText(decoder.flush());
@@ -275,7 +274,7 @@ Run paneFromLoopback(OutputPane &pane, Client &client, quint16 port)
     QEventLoop loop;
     QString lastStatus;
     const QMetaObject::Connection shown = QObject::connect(&client.query, &FingerQuery::textArrived,
-                                                           &pane, &OutputPane::appendReceivedText);
+                                                           &pane, &OutputPane::appendArrival);
     const QMetaObject::Connection status =
         QObject::connect(&client.query, &FingerQuery::statusChanged, &loop,
                          [&lastStatus](const QString &text) { lastStatus = text; });
@@ -486,7 +485,8 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
             decoded.add(run.time);
             decodedMemory = qMax(decodedMemory, run.memoryRatio);
         }
-        plain.push_back(plainFromUtf8(answer));
+        if (!qEnvironmentVariableIsSet("NOPLAIN"))
+            plain.push_back(plainFromUtf8(answer));
     }
     close(devNull);
     pane.clear();

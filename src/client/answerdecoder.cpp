@@ -123,7 +123,42 @@ qsizetype takePlainAscii(const unsigned char *data, qsizetype size, char16_t *ou
     return i;
 }
 
+// Sixteen at a time where the processor allows, with the same tests as takePlainAscii().
+bool allPlainAscii(const unsigned char *data, qsizetype size)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(0x1F);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const __m128i printable =
+            _mm_and_si128(_mm_cmpgt_epi8(bytes, space), _mm_cmplt_epi8(bytes, del));
+        const __m128i layout =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, tab),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        if (_mm_movemask_epi8(_mm_or_si128(printable, layout)) != 0xFFFF)
+            return false;
+    }
+#endif
+    for (; i < size; ++i) {
+        if (!isPlainAscii(data[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool AnswerDecoder::showsAsIs(const QByteArray &bytes) const
+{
+    return pending.isEmpty()
+           && allPlainAscii(reinterpret_cast<const unsigned char *>(bytes.constData()),
+                            bytes.size());
+}
 
 QString AnswerDecoder::decode(const QByteArray &arrival)
 {

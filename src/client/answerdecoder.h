@@ -15,8 +15,12 @@ class AnswerDecoder
 {
 public:
     QString decode(const QByteArray &bytes);
+    // Whether decode() would give these bytes back unchanged, each as its own character: plain
+    // printable ASCII, TAB, CR and LF, with no sequence held back from an earlier arrival.
+    bool showsAsIs(const QByteArray &bytes) const;
     // Whatever is still held back at the end of the answer (an unfinished UTF-8 sequence).
     QString flush();
+    bool holdsBytes() const { return !pending.isEmpty(); }
 
 private:
     QByteArray pending; // the start of a UTF-8 sequence that the next arrival completes

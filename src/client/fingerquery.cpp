@@ -53,16 +53,18 @@ void FingerQuery::readAnswer()
         return;
     const QByteArray bytes = socket->readAll();
     const AnswerDecoder before = decoder;
-    QString text = decoder.decode(bytes);
+    const ArrivedText text = textToShow(decoder, bytes);
     // What an unfinished sequence would show, should the answer end here, must fit as well.
-    const qsizetype unfinished = AnswerDecoder(decoder).flush().size();
-    if (shownCharacters + shownLength(text) + unfinished > answerLimit) {
+    const qsizetype unfinished = decoder.holdsBytes() ? AnswerDecoder(decoder).flush().size() : 0;
+    if (shownCharacters + text.size() + unfinished > answerLimit) {
         decoder = before;
         cutAnswer(bytes);
         return;
     }
     received += bytes.size();
-    show(std::move(text));
+    shownCharacters += text.size();
+    if (!text.isEmpty())
+        emit textArrived(text);
 }
 
 // The arrival does not fit whole. As much of it as fits is shown, taken byte by byte, so that the
@@ -94,7 +96,7 @@ void FingerQuery::show(QString text)
         return;
     text = applyLineEndRule(std::move(text));
     shownCharacters += text.size();
-    emit textArrived(text);
+    emit textArrived(ArrivedText(std::move(text)));
 }
 
 void FingerQuery::fail(SocketError error)

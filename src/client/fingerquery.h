@@ -1,6 +1,7 @@
 #pragma once
 
 #include "answerdecoder.h"
+#include "arrivedtext.h"
 
 #include "platform/socketerrors.h"
 
@@ -40,7 +41,7 @@ public:
 
 signals:
     void statusChanged(const QString &text);
-    void textArrived(const QString &text);
+    void textArrived(const ArrivedText &text);
     void finished();
 
 private:

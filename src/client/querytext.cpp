@@ -1,5 +1,7 @@
 #include "querytext.h"
 
+#include "answerdecoder.h"
+
 QString longFormQuery(const QString &user)
 {
     if (user.startsWith(QStringLiteral("/w")))
@@ -17,4 +19,12 @@ QString applyLineEndRule(QString arrival)
     if (arrival.endsWith(QLatin1Char('\n')) && !arrival.endsWith(QStringLiteral("\r\n")))
         arrival.insert(arrival.size() - 1, QLatin1Char('\r'));
     return arrival;
+}
+
+ArrivedText textToShow(AnswerDecoder &decoder, const QByteArray &arrival)
+{
+    const bool bareLfAtEnd = arrival.endsWith('\n') && !arrival.endsWith("\r\n");
+    if (!bareLfAtEnd && decoder.showsAsIs(arrival))
+        return ArrivedText::plainAscii(arrival);
+    return ArrivedText(applyLineEndRule(decoder.decode(arrival)));
 }

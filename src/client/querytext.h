@@ -1,7 +1,11 @@
 #pragma once
 
+#include "arrivedtext.h"
+
 #include <QByteArray>
 #include <QString>
+
+class AnswerDecoder;
 
 // The texts a finger query is made of.
 
@@ -14,3 +18,7 @@ QByteArray queryLine(const QString &fingerUser);
 
 // An arrival that ends in a bare LF gets CR LF there instead; nothing else changes.
 QString applyLineEndRule(QString arrival);
+
+// What one arrival of an answer shows, the line-end rule applied: plain ASCII that needs no CR
+// added is handed on as the bytes themselves, anything else is decoded.
+ArrivedText textToShow(AnswerDecoder &decoder, const QByteArray &arrival);

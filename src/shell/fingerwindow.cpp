@@ -58,7 +58,7 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     query = new FingerQuery(fingerSocket, this);
     connect(query, &FingerQuery::statusChanged, this, &FingerWindow::setStatusText);
     connect(query, &FingerQuery::textArrived, this,
-            [this](const QString &text) { pane->appendReceivedText(text); });
+            [this](const ArrivedText &text) { pane->appendArrival(text); });
     connect(query, &FingerQuery::finished, this, [this] {
         setBusy(false);
         cancelShortcut->setEnabled(false);

@@ -70,7 +70,7 @@ OutputPane::~OutputPane()
 void OutputPane::appendLine(const QString &line)
 {
     keepOfferedSelectionBeforeDrop(m_text.mayDropOnAppending(line.size() + 2));
-    forgetCaretColumnIfJoined(line);
+    forgetCaretColumnIfJoined(line.startsWith(u'\n'));
     const PaneText::Origin before = m_text.origin();
     m_text.appendLine(line);
     followDroppedText(before);
@@ -79,10 +79,29 @@ void OutputPane::appendLine(const QString &line)
 
 void OutputPane::appendReceivedText(const QString &text)
 {
+    appendReceived(QStringView(text));
+}
+
+void OutputPane::appendReceivedText(QLatin1StringView text)
+{
+    appendReceived(text);
+}
+
+void OutputPane::appendArrival(const ArrivedText &arrival)
+{
+    if (arrival.isPlainAscii())
+        appendReceived(arrival.plainAsciiView());
+    else
+        appendReceived(QStringView(arrival.decodedText()));
+}
+
+template<typename Text>
+void OutputPane::appendReceived(Text text)
+{
     if (text.isEmpty())
         return;
     keepOfferedSelectionBeforeDrop(m_text.mayDropOnAppending(text.size()));
-    forgetCaretColumnIfJoined(text);
+    forgetCaretColumnIfJoined(text.front() == u'\n');
     const PaneText::Origin before = m_text.origin();
     m_text.append(text);
     followDroppedText(before);
@@ -126,10 +145,10 @@ void OutputPane::keepOfferedSelectionBeforeDrop(bool mayDrop)
 }
 
 // A caret right after a final CR finds itself on the line before once the LF of that CR arrives.
-void OutputPane::forgetCaretColumnIfJoined(const QString &added)
+void OutputPane::forgetCaretColumnIfJoined(bool addedStartsWithLf)
 {
-    if (m_caret == m_text.length() && m_caret > 0 && m_text.at(m_caret - 1) == u'\r'
-        && added.startsWith(u'\n'))
+    if (addedStartsWithLf && m_caret == m_text.length() && m_caret > 0
+        && m_text.at(m_caret - 1) == u'\r')
         m_caretColumn = -1;
 }
 

@@ -3,6 +3,8 @@
 #include "accessibletextevents.h"
 #include "panetext.h"
 
+#include "client/arrivedtext.h"
+
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QPointer>
@@ -25,6 +27,8 @@ public:
 
     void appendLine(const QString &line);
     void appendReceivedText(const QString &text);
+    void appendReceivedText(QLatin1StringView text);
+    void appendArrival(const ArrivedText &arrival); // as a finger query hands it on
     // Moves the caret to the end, inserts the line and its CR LF there and leaves the caret
     // after it with nothing selected.
     void insertLineAtEnd(const QString &line);
@@ -76,7 +80,9 @@ private:
     void textAdded();
     void followDroppedText(const PaneText::Origin &before);
     void keepOfferedSelectionBeforeDrop(bool mayDrop);
-    void forgetCaretColumnIfJoined(const QString &added);
+    template<typename Text>
+    void appendReceived(Text text);
+    void forgetCaretColumnIfJoined(bool addedStartsWithLf);
     void applyPendingText();
     void updateScrollBars();
     void moveCaret(qsizetype position, bool keepAnchor);

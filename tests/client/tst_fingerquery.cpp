@@ -30,6 +30,8 @@ private slots:
     void statusSequence_data();
     void statusSequence();
     void answerShownInArrivalOrder();
+    void plainAsciiArrivalsMeetDecodedOnes_data();
+    void plainAsciiArrivalsMeetDecodedOnes();
     void resetEndsAsAnError_data();
     void resetEndsAsAnError();
     void bracketedIpv6Literal_data();
@@ -186,7 +188,7 @@ static QueryRun runQuery(FingerQuery::Kind kind, const QString &host, quint16 po
     QObject::connect(&query, &FingerQuery::statusChanged,
                      [&](const QString &text) { run.statuses << text; });
     QObject::connect(&query, &FingerQuery::textArrived,
-                     [&](const QString &text) { run.shown += text; });
+                     [&](const ArrivedText &text) { run.shown += text.toString(); });
     QSignalSpy finished(&query, &FingerQuery::finished);
     query.start(kind, host, user, port);
     if (!finished.wait(10000))
@@ -257,6 +259,47 @@ void TestFingerQuery::answerShownInArrivalOrder()
                                   server.port(), longFormQuery(QString()));
     QCOMPARE(server.received, QByteArray("/w \r\n"));
     QCOMPARE(run.shown, QStringLiteral("one\r\r\ntwo\nthree\r\nfour"));
+}
+
+// Plain ASCII arrivals are handed on as their bytes, the others decoded; where the two meet, the
+// text is the same as if all had been decoded, a sequence held back from one arrival included.
+// clang-format off
+void TestFingerQuery::plainAsciiArrivalsMeetDecodedOnes_data()
+{
+    QTest::addColumn<QByteArrayList>("arrivals");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("plainAsciiHandedOn");
+
+    QTest::newRow("held-byte-then-plain")
+        << QByteArrayList{"x\xe2", "abc\r\n"} << QString::fromLatin1("x\xe2" "abc\r\n") << false;
+    QTest::newRow("held-sequence-completed")
+        << QByteArrayList{"caf\xc3", "\xa9\r\n", "ok\r\n"} << QString::fromUtf8("caf\u00e9\r\nok\r\n") << true;
+    QTest::newRow("plain-decoded-plain")
+        << QByteArrayList{"one\r\n", "\x1b[0m\r\n", "two\tthree\r\n"} << "one\r\n^[[0m\r\ntwo\tthree\r\n" << true;
+}
+// clang-format on
+
+void TestFingerQuery::plainAsciiArrivalsMeetDecodedOnes()
+{
+    QFETCH(QByteArrayList, arrivals);
+    QFETCH(QString, shown);
+    QFETCH(bool, plainAsciiHandedOn);
+    AnsweringServer server(arrivals);
+    QVERIFY(server.listen());
+    ClientSocket socket;
+    FingerQuery query(&socket);
+    QString text;
+    bool sawPlainAscii = false;
+    connect(&query, &FingerQuery::textArrived, this, [&](const ArrivedText &piece) {
+        sawPlainAscii = sawPlainAscii || piece.isPlainAscii();
+        text += piece.toString();
+    });
+    QSignalSpy finished(&query, &FingerQuery::finished);
+    query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QString(), server.port());
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(text, shown);
+    QCOMPARE(query.answerCharacters(), shown.size());
+    QCOMPARE(sawPlainAscii, plainAsciiHandedOn);
 }
 
 // A server that resets the connection cut the answer short: the query ends as an error, and
@@ -403,7 +446,8 @@ void TestFingerQuery::endlessAnswerIsCut()
     query.setAnswerLimit(6000);
     QString shown;
     QString status;
-    connect(&query, &FingerQuery::textArrived, this, [&](const QString &text) { shown += text; });
+    connect(&query, &FingerQuery::textArrived, this,
+            [&](const ArrivedText &text) { shown += text.toString(); });
     connect(&query, &FingerQuery::statusChanged, this, [&](const QString &text) { status = text; });
     QSignalSpy finished(&query, &FingerQuery::finished);
     query.start(FingerQuery::Kind::Short, host, QString(), server.port());
@@ -459,8 +503,8 @@ void TestFingerQuery::answerIsCutByWhatItShows()
     query.setAnswerLimit(limit);
     QString text;
     QString status;
-    connect(&query, &FingerQuery::textArrived, this, [&](const QString &piece) {
-        text += piece;
+    connect(&query, &FingerQuery::textArrived, this, [&](const ArrivedText &piece) {
+        text += piece.toString();
         QVERIFY(query.answerCharacters() <= limit);
     });
     connect(&query, &FingerQuery::statusChanged, this, [&](const QString &line) { status = line; });

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLatin1StringView>
+#include <QString>
+
+// One arrival of an answer as the pane is to show it. Nearly every arrival is plain ASCII, and
+// that is handed on as the bytes that came, which the pane stores as they are; only what needed
+// decoding comes as text.
+class ArrivedText
+{
+public:
+    ArrivedText() = default;
+    explicit ArrivedText(QString text) : decoded(std::move(text)) {}
+    // Bytes that are plain ASCII through and through (see AnswerDecoder::showsAsIs()).
+    static ArrivedText plainAscii(QByteArray bytes)
+    {
+        ArrivedText arrival;
+        arrival.ascii = std::move(bytes);
+        arrival.isAscii = true;
+        return arrival;
+    }
+
+    bool isPlainAscii() const { return isAscii; }
+    QLatin1StringView plainAsciiView() const { return QLatin1StringView(ascii); }
+    // The decoded text; empty for plain ASCII.
+    const QString &decodedText() const { return decoded; }
+
+    QString toString() const { return isAscii ? QString::fromLatin1(ascii) : decoded; }
+    qsizetype size() const { return isAscii ? ascii.size() : decoded.size(); }
+    bool isEmpty() const { return size() == 0; }
+
+private:
+    QString decoded;
+    QByteArray ascii;
+    bool isAscii = false;
+};
