@@ -123,7 +123,9 @@ qsizetype takePlainAscii(const unsigned char *data, qsizetype size, char16_t *ou
     return i;
 }
 
-// Sixteen at a time where the processor allows, with the same tests as takePlainAscii().
+// Sixteen at a time where the processor allows. Nearly every block of an answer is printable
+// through and through, and that is tested first and cheaply; only a block with something else
+// in it is looked at for TAB, CR and LF.
 bool allPlainAscii(const unsigned char *data, qsizetype size)
 {
     qsizetype i = 0;
@@ -135,8 +137,11 @@ bool allPlainAscii(const unsigned char *data, qsizetype size)
     const __m128i lf = _mm_set1_epi8('\n');
     for (; i + 16 <= size; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        // Compared as signed, the bytes from 0x80 up are negative and fail the first test.
         const __m128i printable =
             _mm_and_si128(_mm_cmpgt_epi8(bytes, space), _mm_cmplt_epi8(bytes, del));
+        if (_mm_movemask_epi8(printable) == 0xFFFF)
+            continue;
         const __m128i layout =
             _mm_or_si128(_mm_cmpeq_epi8(bytes, tab),
                          _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
