@@ -45,9 +45,20 @@ qsizetype plainRun(const uchar *data, qsizetype count)
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i zero = _mm_setzero_si128();
+    // Saturating subtraction leaves zero exactly where the byte is at most CR.
+    const auto controls = [&](qsizetype at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        return _mm_cmpeq_epi8(_mm_subs_epu8(bytes, cr), zero);
+    };
+    // Four blocks a round: most rounds find nothing, and then one test does for all four.
+    for (; i + 64 <= count; i += 64) {
+        const __m128i found = _mm_or_si128(_mm_or_si128(controls(i), controls(i + 16)),
+                                           _mm_or_si128(controls(i + 32), controls(i + 48)));
+        if (_mm_movemask_epi8(found) != 0)
+            break;
+    }
     for (; i + 16 <= count; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(bytes, cr), zero));
+        const int found = _mm_movemask_epi8(controls(i));
         if (found != 0)
             return i + __builtin_ctz(unsigned(found));
     }
@@ -220,15 +231,22 @@ void PaneText::ReleaseIndexBlock::operator()(qsizetype *block) const
     ChunkMemory::release(block, size_t(IndexBlockBytes));
 }
 
-void PaneText::addLineStart(qsizetype position)
+// A line starts for nearly every 80 characters of an answer, so this is kept short enough to be
+// inlined into the scan; a new block is the rare case.
+inline void PaneText::addLineStart(qsizetype position)
 {
-    const qsizetype slot = m_lineCount - 1;
-    if ((slot & (IndexBlockSize - 1)) == 0) {
-        void *block = ChunkMemory::allocate(size_t(IndexBlockBytes), true); // as a chunk is
-        m_lineStarts.emplace_back(static_cast<qsizetype *>(block));
-    }
-    m_lineStarts.back()[slot & (IndexBlockSize - 1)] = position;
+    const qsizetype slot = (m_lineCount - 1) & (IndexBlockSize - 1);
+    if (slot == 0)
+        addIndexBlock();
+    m_lastIndexBlock[slot] = position;
     ++m_lineCount;
+}
+
+void PaneText::addIndexBlock()
+{
+    void *block = ChunkMemory::allocate(size_t(IndexBlockBytes), true); // as a chunk is
+    m_lastIndexBlock = static_cast<qsizetype *>(block);
+    m_lineStarts.emplace_back(m_lastIndexBlock);
 }
 
 template<typename Char>
@@ -265,7 +283,7 @@ void PaneText::indexLines(const Char *data, qsizetype count, qsizetype firstPosi
         } else if (c == u'\n') {
             if (afterCr) {
                 // The CR before it already ended the line; the next line starts after the LF.
-                ++m_lineStarts.back()[(m_lineCount - 2) & (IndexBlockSize - 1)];
+                ++m_lastIndexBlock[(m_lineCount - 2) & (IndexBlockSize - 1)];
                 if (m_firstLine == m_lineCount - 1)
                     ++m_textStart; // the LF belongs to a line that is gone
             } else {
@@ -407,6 +425,7 @@ void PaneText::clear()
     m_chunks.shrink_to_fit();
     m_firstChunk = 0;
     m_lineStarts.clear();
+    m_lastIndexBlock = nullptr;
     m_lineStarts.shrink_to_fit();
     m_firstIndexBlock = 0;
     m_length = 0;

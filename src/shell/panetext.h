@@ -130,6 +130,7 @@ private:
     template<typename Char>
     void indexLines(const Char *data, qsizetype count, qsizetype firstPosition, Chunk &chunk);
     void addLineStart(qsizetype position);
+    void addIndexBlock();
     qsizetype absoluteLineStart(qsizetype line) const;
     char16_t absoluteAt(qsizetype position) const;
     // Copies count characters from an absolute position, all in one chunk, as UTF-16.
@@ -149,9 +150,10 @@ private:
     };
     using IndexBlock = std::unique_ptr<qsizetype[], ReleaseIndexBlock>;
     std::vector<IndexBlock> m_lineStarts; // line 0 starts at 0, not stored
-    qsizetype m_firstIndexBlock = 0;      // number of m_lineStarts.front()
-    qsizetype m_length = 0;               // where the next character goes
-    qsizetype m_textStart = 0;            // the first character kept
+    qsizetype *m_lastIndexBlock = nullptr;
+    qsizetype m_firstIndexBlock = 0; // number of m_lineStarts.front()
+    qsizetype m_length = 0;          // where the next character goes
+    qsizetype m_textStart = 0;       // the first character kept
     qsizetype m_lineCount = 1;
     qsizetype m_firstLine = 0;   // the first line kept
     bool m_firstLineCut = false; // kept from its middle only
