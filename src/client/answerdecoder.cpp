@@ -123,29 +123,40 @@ qsizetype takePlainAscii(const unsigned char *data, qsizetype size, char16_t *ou
     return i;
 }
 
-// Sixteen at a time where the processor allows. Nearly every block of an answer is printable
-// through and through, and that is tested first and cheaply; only a block with something else
-// in it is looked at for TAB, CR and LF.
+// Sixty-four bytes a round where the processor allows. Nearly every round is printable through
+// and through, and that is tested first and cheaply; only a round with something else in it is
+// looked at for TAB, CR and LF, sixteen bytes at a time.
 bool allPlainAscii(const unsigned char *data, qsizetype size)
 {
     qsizetype i = 0;
 #ifdef __SSE2__
-    const __m128i space = _mm_set1_epi8(0x1F);
-    const __m128i del = _mm_set1_epi8(0x7F);
+    // Moved up by 0x60, the printable bytes 0x20 to 0x7E are exactly those that compare, as
+    // signed bytes, below 0x7F moved up alike: one addition and one comparison a block.
+    const __m128i shift = _mm_set1_epi8(0x60);
+    const __m128i firstUnprintable = _mm_set1_epi8(char(0x7F + 0x60));
+    const auto printable = [&](qsizetype at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        return _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), firstUnprintable);
+    };
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
-        // Compared as signed, the bytes from 0x80 up are negative and fail the first test.
-        const __m128i printable =
-            _mm_and_si128(_mm_cmpgt_epi8(bytes, space), _mm_cmplt_epi8(bytes, del));
-        if (_mm_movemask_epi8(printable) == 0xFFFF)
-            continue;
+    const auto plain = [&](qsizetype at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
         const __m128i layout =
             _mm_or_si128(_mm_cmpeq_epi8(bytes, tab),
                          _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-        if (_mm_movemask_epi8(_mm_or_si128(printable, layout)) != 0xFFFF)
+        return _mm_movemask_epi8(_mm_or_si128(printable(at), layout)) == 0xFFFF;
+    };
+    for (; i + 64 <= size; i += 64) {
+        const __m128i all = _mm_and_si128(_mm_and_si128(printable(i), printable(i + 16)),
+                                          _mm_and_si128(printable(i + 32), printable(i + 48)));
+        if (_mm_movemask_epi8(all) != 0xFFFF
+            && !(plain(i) && plain(i + 16) && plain(i + 32) && plain(i + 48)))
+            return false;
+    }
+    for (; i + 16 <= size; i += 16) {
+        if (!plain(i))
             return false;
     }
 #endif

@@ -25,6 +25,7 @@ private slots:
     void decodesArrivals_data();
     void decodesArrivals();
     void decodesAlikeWholeOrByteByByte();
+    void plainAsciiIsTakenAsItIs();
     void blanksAroundHost();
 
     void statusSequence_data();
@@ -161,6 +162,27 @@ void TestFingerQuery::decodesAlikeWholeOrByteByByte()
         pieces += inPieces.decode(answer.mid(at, 37));
     pieces += inPieces.flush();
     QCOMPARE(pieces, expected);
+}
+
+// Every byte value, at every place the test for plain ASCII takes it (a whole round of 64 bytes,
+// a block of 16, the bytes left over): what it lets through decodes to the very same characters.
+void TestFingerQuery::plainAsciiIsTakenAsItIs()
+{
+    for (int value = 0; value < 256; ++value) {
+        const bool plain =
+            (value >= 0x20 && value < 0x7f) || value == '\t' || value == '\r' || value == '\n';
+        for (const int place : {0, 31, 63, 64 + 7, 64 + 16 + 2}) {
+            QByteArray bytes(64 + 16 + 5, 'a');
+            bytes[place] = char(value);
+            AnswerDecoder decoder;
+            QCOMPARE(decoder.showsAsIs(bytes), plain);
+            if (plain)
+                QCOMPARE(decoder.decode(bytes) + decoder.flush(), QString::fromLatin1(bytes));
+        }
+    }
+    AnswerDecoder holding;
+    QVERIFY(holding.decode("\xe2").isEmpty());
+    QVERIFY(!holding.showsAsIs("abc")); // the held byte comes first
 }
 
 void TestFingerQuery::blanksAroundHost()
