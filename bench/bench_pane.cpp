@@ -9,7 +9,10 @@
 //       same answer in the same 4 KiB arrivals;
 //   (d) Debian's finger client taking the same answer from the same server, written to
 //       /dev/null. It asks port 79, so the benchmark runs in a network namespace of its own
-//       (root, or a user namespace where the system allows one); otherwise (d) is skipped.
+//       (root, or a user namespace where the system allows one); otherwise (d) is skipped;
+//   (f) the first query of a process against its later ones: each run is a process of its own
+//       (this program, started again), which makes its first query of the answer and then a few
+//       more, each on fresh memory as in (c).
 //
 // The reference is one UTF-8 decode of the 64 MiB into UTF-16, what QString::fromUtf8 does, into
 // fresh memory taken the way the pane takes its own. Every run of (b), (c) and the reference,
@@ -37,6 +40,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTcpSocket>
@@ -51,6 +55,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -168,7 +173,23 @@ Timing timingOf(const Stopwatch &watch)
 struct Run
 {
     Timing time;
-    double memoryRatio = 0; // resident growth / answer bytes
+    double memoryRatio = 0; // growth of the resident peak / answer bytes
+};
+
+// How far the resident memory peaks above where it was when the watch began, for the answer's
+// bytes. Nothing is handed back to the system first: that would have the path fault in again,
+// while it is timed, memory its process would have kept.
+class MemoryWatch
+{
+public:
+    MemoryWatch() : before(residentBytesAsIs()) { resetPeakResident(); }
+    double growthRatio() const
+    {
+        return double(peakResidentBytes() - before) / double(AnswerBytes);
+    }
+
+private:
+    long long before;
 };
 
 // One decode of the whole answer into fresh memory taken as the pane takes its chunks; then,
@@ -228,7 +249,7 @@ void checkPane(const OutputPane &pane, const char *path, const QString &status =
 Run paneDecode(OutputPane &pane, const QByteArray &answer)
 {
     pane.clear();
-    const long long before = residentBytes();
+    const MemoryWatch memory;
     AnswerDecoder decoder;
     qsizetype offset = 0;
     QEventLoop loop;
@@ -253,7 +274,7 @@ Run paneDecode(OutputPane &pane, const QByteArray &answer)
     feeder.start();
     loop.exec();
     Run run {timingOf(watch), 0};
-    run.memoryRatio = double(residentBytes() - before) / double(AnswerBytes);
+    run.memoryRatio = memory.growthRatio();
     runEventsFor(30);
     checkPane(pane, "(b)");
     return run;
@@ -270,7 +291,7 @@ struct Client
 Run paneFromLoopback(OutputPane &pane, Client &client, quint16 port)
 {
     pane.clear();
-    const long long before = residentBytes();
+    const MemoryWatch memory;
     QEventLoop loop;
     QString lastStatus;
     const QMetaObject::Connection shown = QObject::connect(&client.query, &FingerQuery::textArrived,
@@ -285,7 +306,7 @@ Run paneFromLoopback(OutputPane &pane, Client &client, quint16 port)
                        QStringLiteral("bench"), port);
     loop.exec();
     Run run {timingOf(watch), 0};
-    run.memoryRatio = double(residentBytes() - before) / double(AnswerBytes);
+    run.memoryRatio = memory.growthRatio();
     for (const auto &connection : {shown, status, finished})
         QObject::disconnect(connection);
     runEventsFor(30);
@@ -511,8 +532,8 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
             "(b) 4 KiB arrivals, 64 KiB a turn, through the answer decoder into a shown pane\n");
         noteTimes("    pane path", decoded);
         compare("    pane path / reference", decoded, reference, 2.0);
-        report("    resident memory growth / answer bytes (most of any run)", decodedMemory, "x",
-               2.5);
+        report("    resident memory peak growth / answer bytes (most of any run)", decodedMemory,
+               "x", 2.5);
     }
     if (!queried.wall.empty()) {
         std::printf("(c) streamed from a loopback server through the finger query into a shown "
@@ -524,24 +545,91 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
         compare("    pane path / reference", queried, reference, 2.0);
         if (withFinger)
             compare("    pane path / finger client", queried, finger, 1.0);
-        note("    first query of the process, wall time", firstQuery.wall, "s");
-        note("    first query of the process, processor time of the GUI thread",
+        note("    first query of this process, wall time (see (f))", firstQuery.wall, "s");
+        note("    first query of this process, processor time of the GUI thread",
              firstQuery.processor, "s");
-        report("    first query / median of the later ones, wall time",
-               firstQuery.wall / spreadOf(queried.wall).median, "x", 1.25);
-        report("    resident memory growth / answer bytes (most of any run)", queriedMemory, "x",
-               2.5);
+        report("    resident memory peak growth / answer bytes (most of any run)", queriedMemory,
+               "x", 2.5);
     }
+}
+
+// ---------------------------------------------------------------- (f) the first query ---------
+
+const char FirstQueryArgument[] = "--first-query";
+constexpr int LaterQueries = 4;
+
+// In a process of its own: the first query of the answer, then the later ones, each after the
+// memory is settled; prints "first <seconds> later <median seconds>".
+int firstQueryOfThisProcess()
+{
+    const QByteArray answer = makeAnswer();
+    LoopbackAnswerServer server(answer);
+    if (!server.start(0))
+        return 1;
+    plainRecv(server.port()); // the server's own first answer, as in (c)
+    OutputPane pane;
+    showPane(pane);
+    Client client;
+    double first = 0;
+    std::vector<double> later;
+    for (int query = 0; query <= LaterQueries; ++query) {
+        pane.clear();
+        settleMemory();
+        const double seconds = paneFromLoopback(pane, client, server.port()).time.wall;
+        if (query == 0)
+            first = seconds;
+        else
+            later.push_back(seconds);
+    }
+    std::printf("first %.6f later %.6f\n", first, spreadOf(later).median);
+    return 0;
+}
+
+void benchFirstQueries(int runs)
+{
+    std::vector<double> first, later, ratios;
+    for (int run = 0; run < runs; ++run) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QString::fromLatin1(FirstQueryArgument)});
+        double firstSeconds = 0;
+        double laterSeconds = 0;
+        if (!process.waitForFinished(120000)
+            || std::sscanf(process.readAllStandardOutput().constData(), "first %lf later %lf",
+                           &firstSeconds, &laterSeconds)
+                   != 2) {
+            std::printf("(f) a run gave no figures\n");
+            continue;
+        }
+        first.push_back(firstSeconds);
+        later.push_back(laterSeconds);
+        ratios.push_back(firstSeconds / laterSeconds);
+    }
+    if (first.empty())
+        return;
+    std::printf("(f) the first query of a process, %d processes of their own, each then making %d "
+                "more\n",
+                int(first.size()), LaterQueries);
+    noteSpread("    first query, wall time", spreadOf(first), "s");
+    noteSpread("    median of the later ones in the same process", spreadOf(later), "s");
+    noteSpread("    first / later, each process", spreadOf(ratios), "x");
+    report("    first query / later ones, wall time medians",
+           spreadOf(first).median / spreadOf(later).median, "x", 1.25);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    useOffscreenWithoutDisplay();
+    if (argc == 2 && std::strcmp(argv[1], FirstQueryArgument) == 0) {
+        QApplication app(argc, argv);
+        return firstQueryOfThisProcess();
+    }
     // Before any thread exists: the namespace is this thread's and its children's.
     std::string why;
     const bool port79 = enterPrivateNetwork(&why);
-    useOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     QString parts;
     int runs = 7;
@@ -554,13 +642,15 @@ int main(int argc, char *argv[])
             parts += argument;
     }
     if (parts.isEmpty())
-        parts = QStringLiteral("abcd");
+        parts = QStringLiteral("abcdf");
 
     printLoad("at the start");
     if (parts.contains(u'a'))
         benchLogLines(runs);
     if (parts.contains(u'b') || parts.contains(u'c') || parts.contains(u'd'))
         benchAnswer(parts, runs, port79, why);
+    if (parts.contains(u'f'))
+        benchFirstQueries(runs);
     printLoad("at the end");
     return 0;
 }

@@ -14,6 +14,11 @@
 long long residentBytes()
 {
     malloc_trim(0);
+    return residentBytesAsIs();
+}
+
+long long residentBytesAsIs()
+{
     long long size = 0;
     long long resident = 0;
     if (FILE *statm = std::fopen("/proc/self/statm", "r")) {

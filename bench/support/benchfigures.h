@@ -11,6 +11,8 @@ void useOffscreenWithoutDisplay();
 
 // Resident memory now, after handing freed heap memory back to the system.
 long long residentBytes();
+// Resident memory now, freed heap memory included, without changing anything.
+long long residentBytesAsIs();
 // The most resident memory this process has had since the last reset.
 long long peakResidentBytes();
 void resetPeakResident();
