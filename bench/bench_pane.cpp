@@ -12,7 +12,8 @@
 //       (root, or a user namespace where the system allows one); otherwise (d) is skipped;
 //   (f) the first query of a process against its later ones: each run is a process of its own
 //       (this program, started again), which makes its first query of the answer and then a few
-//       more, each on fresh memory as in (c).
+//       more, each on fresh memory as in (c). The server's first answer is read before, by a
+//       plain recv loop: it costs the server more than its later ones, whoever reads it.
 //
 // The reference is one UTF-8 decode of the 64 MiB into UTF-16, what QString::fromUtf8 does, into
 // fresh memory taken the way the pane takes its own. Every run of (b), (c) and the reference,
@@ -537,7 +538,7 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
     }
     if (!queried.wall.empty()) {
         std::printf("(c) streamed from a loopback server through the finger query into a shown "
-                    "pane, the first query of the process apart\n");
+                    "pane, the first query of this process apart (see (f))\n");
         noteTimes("    pane path", queried);
         noteSpread("    the transfer alone, a plain recv loop", spreadOf(transfer), "s");
         note("    the server's first answer, read by that loop", firstTransfer, "s");
