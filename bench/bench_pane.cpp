@@ -50,6 +50,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -366,20 +367,26 @@ double bareSocket(quint16 port)
 // ---------------------------------------------------------------- (d) Debian's finger ---------
 
 // Runs the finger client for the answer on port 79 with its output going to the given file
-// descriptor; gives back its times, the wall time negative if it failed.
+// descriptor; gives back its times, the wall time negative if it failed. It is spawned, not
+// forked: a fork would mark every page of this process copy-on-write, and the paths measured
+// after it would fault on pages they already had.
 Timing runFingerClient(int output)
 {
     const Stopwatch watch;
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(output, STDOUT_FILENO);
-        execl(FingerClient, "finger", "bench@127.0.0.1", static_cast<char *>(nullptr));
-        _exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    char name[] = "finger";
+    char user[] = "bench@127.0.0.1";
+    char *arguments[] = {name, user, nullptr};
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, FingerClient, &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return {-1, 0};
     int status = 0;
     rusage usage {};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)
-        || WEXITSTATUS(status) != 0)
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {-1, 0};
     return {watch.wallSeconds(),
             double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
