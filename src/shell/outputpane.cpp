@@ -82,11 +82,6 @@ void OutputPane::appendReceivedText(const QString &text)
     appendReceived(QStringView(text));
 }
 
-void OutputPane::appendReceivedText(QLatin1StringView text)
-{
-    appendReceived(text);
-}
-
 void OutputPane::appendArrival(const ArrivedText &arrival)
 {
     if (arrival.isPlainAscii())

@@ -27,7 +27,6 @@ public:
 
     void appendLine(const QString &line);
     void appendReceivedText(const QString &text);
-    void appendReceivedText(QLatin1StringView text);
     void appendArrival(const ArrivedText &arrival); // as a finger query hands it on
     // Moves the caret to the end, inserts the line and its CR LF there and leaves the caret
     // after it with nothing selected.
