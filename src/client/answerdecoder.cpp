@@ -89,6 +89,35 @@ bool isPlainAscii(unsigned char byte)
     return (byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\r' || byte == '\n';
 }
 
+#ifdef __SSE2__
+__m128i loadBlock(const unsigned char *at)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+}
+
+// All ones in each byte from 0x20 to 0x7E. Moved up by 0x60, those are exactly the bytes that
+// compare, as signed bytes, below 0x7F moved up alike: one addition and one comparison.
+__m128i printableBytes(__m128i bytes)
+{
+    return _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(0x60)),
+                          _mm_set1_epi8(char(0x7F + 0x60)));
+}
+
+// All ones in each byte that isPlainAscii() takes.
+__m128i plainBytes(__m128i bytes)
+{
+    const __m128i layout = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+    return _mm_or_si128(printableBytes(bytes), layout);
+}
+
+bool allOnes(__m128i mask)
+{
+    return _mm_movemask_epi8(mask) == 0xFFFF;
+}
+#endif
+
 // Widens the plain ASCII bytes at the start into out and gives their count. Sixteen at a time
 // where the processor allows, scanning and widening in one pass: nearly every byte of most
 // answers is plain, and this is most of what decoding them costs. It may write up to fifteen
@@ -97,23 +126,12 @@ qsizetype takePlainAscii(const unsigned char *data, qsizetype size, char16_t *ou
 {
     qsizetype i = 0;
 #ifdef __SSE2__
-    const __m128i space = _mm_set1_epi8(0x1F);
-    const __m128i del = _mm_set1_epi8(0x7F);
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= size; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        const __m128i bytes = loadBlock(data + i);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
-        // Compared as signed, the bytes from 0x80 up are negative and fail the first test.
-        const __m128i printable =
-            _mm_and_si128(_mm_cmpgt_epi8(bytes, space), _mm_cmplt_epi8(bytes, del));
-        const __m128i layout =
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, tab),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-        const unsigned plain = unsigned(_mm_movemask_epi8(_mm_or_si128(printable, layout)));
+        const unsigned plain = unsigned(_mm_movemask_epi8(plainBytes(bytes)));
         if (plain != 0xFFFF)
             return i + __builtin_ctz(~plain);
     }
@@ -125,34 +143,19 @@ qsizetype takePlainAscii(const unsigned char *data, qsizetype size, char16_t *ou
 
 // Sixty-four bytes a round where the processor allows. Nearly every round is printable through
 // and through, and that is tested first and cheaply; only a round with something else in it is
-// looked at for TAB, CR and LF, sixteen bytes at a time.
+// looked at for TAB, CR and LF.
 bool allPlainAscii(const unsigned char *data, qsizetype size)
 {
     qsizetype i = 0;
 #ifdef __SSE2__
-    // Moved up by 0x60, the printable bytes 0x20 to 0x7E are exactly those that compare, as
-    // signed bytes, below 0x7F moved up alike: one addition and one comparison a block.
-    const __m128i shift = _mm_set1_epi8(0x60);
-    const __m128i firstUnprintable = _mm_set1_epi8(char(0x7F + 0x60));
-    const auto printable = [&](qsizetype at) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-        return _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), firstUnprintable);
-    };
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const auto plain = [&](qsizetype at) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-        const __m128i layout =
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, tab),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-        return _mm_movemask_epi8(_mm_or_si128(printable(at), layout)) == 0xFFFF;
-    };
+    const auto plain = [data](qsizetype at) { return allOnes(plainBytes(loadBlock(data + at))); };
     for (; i + 64 <= size; i += 64) {
-        const __m128i all = _mm_and_si128(_mm_and_si128(printable(i), printable(i + 16)),
-                                          _mm_and_si128(printable(i + 32), printable(i + 48)));
-        if (_mm_movemask_epi8(all) != 0xFFFF
-            && !(plain(i) && plain(i + 16) && plain(i + 32) && plain(i + 48)))
+        const __m128i printable =
+            _mm_and_si128(_mm_and_si128(printableBytes(loadBlock(data + i)),
+                                        printableBytes(loadBlock(data + i + 16))),
+                          _mm_and_si128(printableBytes(loadBlock(data + i + 32)),
+                                        printableBytes(loadBlock(data + i + 48))));
+        if (!allOnes(printable) && !(plain(i) && plain(i + 16) && plain(i + 32) && plain(i + 48)))
             return false;
     }
     for (; i + 16 <= size; i += 16) {
