@@ -62,9 +62,7 @@ void FingerQuery::readAnswer()
         return;
     }
     received += bytes.size();
-    shownCharacters += text.size();
-    if (!text.isEmpty())
-        emit textArrived(text);
+    show(text);
 }
 
 // The arrival does not fit whole. As much of it as fits is shown, taken byte by byte, so that the
@@ -85,18 +83,22 @@ void FingerQuery::cutAnswer(const QByteArray &arrival)
         }
     }
     received += wholeBytes;
-    show(fitting.left(whole));
+    showDecoded(fitting.left(whole));
     decoder = AnswerDecoder(); // the bytes past the cut are not taken, a started sequence too
     finish(tr("Answer from %1 cut after %2 bytes").arg(fingerHost, QString::number(received)));
 }
 
-void FingerQuery::show(QString text)
+void FingerQuery::show(const ArrivedText &text)
 {
     if (text.isEmpty())
         return;
-    text = applyLineEndRule(std::move(text));
     shownCharacters += text.size();
-    emit textArrived(ArrivedText(std::move(text)));
+    emit textArrived(text);
+}
+
+void FingerQuery::showDecoded(QString text)
+{
+    show(ArrivedText(applyLineEndRule(std::move(text))));
 }
 
 void FingerQuery::fail(SocketError error)
@@ -118,7 +120,7 @@ void FingerQuery::endOfAnswer()
 {
     if (!running)
         return;
-    show(decoder.flush());
+    showDecoded(decoder.flush());
     finish(tr("Finger Wumble Finger Client 1.0"));
 }
 
@@ -130,7 +132,7 @@ void FingerQuery::cancel()
 
 void FingerQuery::finish(const QString &status)
 {
-    show(decoder.flush()); // however the answer ends, every byte that arrived is shown
+    showDecoded(decoder.flush()); // however the answer ends, every byte that arrived is shown
     running = false;
     emit statusChanged(status);
     socket->close();

@@ -51,7 +51,8 @@ private:
     void timeOut();
     void endOfAnswer();
     void finish(const QString &status);
-    void show(QString text);
+    void show(const ArrivedText &text);
+    void showDecoded(QString text); // with the line-end rule applied
     void cutAnswer(const QByteArray &arrival);
 
     ClientSocket *socket;
