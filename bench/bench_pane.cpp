@@ -28,6 +28,7 @@
 //   bench_pane [parts] [runs]      e.g. "bench_pane bc 9"; all parts and 7 runs by default
 
 #include "benchfigures.h"
+#include "loopbackaddress.h"
 #include "loopbackanswerserver.h"
 #include "privatenetwork.h"
 
@@ -47,9 +48,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -251,6 +250,7 @@ void checkPane(const OutputPane &pane, const char *path, const QString &status =
 Run paneDecode(OutputPane &pane, const QByteArray &answer)
 {
     pane.clear();
+    settleMemory();
     const MemoryWatch memory;
     AnswerDecoder decoder;
     qsizetype offset = 0;
@@ -293,6 +293,7 @@ struct Client
 Run paneFromLoopback(OutputPane &pane, Client &client, quint16 port)
 {
     pane.clear();
+    settleMemory();
     const MemoryWatch memory;
     QEventLoop loop;
     QString lastStatus;
@@ -322,10 +323,7 @@ double plainRecv(quint16 port)
 {
     const Stopwatch watch;
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
+    sockaddr_in address = loopbackAddress(port);
     long long received = 0;
     if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
         && ::send(fd, "bench\r\n", 7, MSG_NOSIGNAL) == 7) {
@@ -492,8 +490,6 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
             else
                 transfer.push_back(seconds);
             bare.push_back(bareSocket(server.port()));
-            pane.clear();
-            settles.push_back(settleMemory());
             const Run run = paneFromLoopback(pane, client, server.port());
             if (round == 0)
                 firstQuery = run.time;
@@ -504,26 +500,23 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
         if (withFinger)
             finger.add(runFingerClient(devNull));
         pane.clear();
-        settleMemory();
+        settles.push_back(settleMemory());
         const ReferenceRun referenceRun = referenceDecode(answer);
         reference.add(referenceRun.fresh);
         warmReference.push_back(referenceRun.warm);
         if (parts.contains(u'b')) {
-            settleMemory();
             const Run run = paneDecode(pane, answer);
             decoded.add(run.time);
             decodedMemory = qMax(decodedMemory, run.memoryRatio);
         }
-        if (!qEnvironmentVariableIsSet("NOPLAIN"))
-            plain.push_back(plainFromUtf8(answer));
+        plain.push_back(plainFromUtf8(answer));
     }
     close(devNull);
     pane.clear();
 
     std::printf("fresh memory on this machine: touching and giving back 256 MiB\n");
     note("    the first time, at the start of the process", firstSettle, "s");
-    if (!settles.empty())
-        noteSpread("    each time afterwards", spreadOf(settles), "s");
+    noteSpread("    each time afterwards", spreadOf(settles), "s");
     std::printf("reference: one UTF-8 decode of the answer into fresh memory taken as the pane "
                 "takes it\n");
     noteTimes("    reference", reference);
@@ -581,8 +574,6 @@ int firstQueryOfThisProcess()
     double first = 0;
     std::vector<double> later;
     for (int query = 0; query <= LaterQueries; ++query) {
-        pane.clear();
-        settleMemory();
         const double seconds = paneFromLoopback(pane, client, server.port()).time.wall;
         if (query == 0)
             first = seconds;

@@ -9,6 +9,7 @@
 //   bench_server --load PORT CALLERS MSECS LENGTH   the load generator alone
 
 #include "benchfigures.h"
+#include "loopbackaddress.h"
 #include "profile/fingervalues.h"
 #include "server/fingerserver.h"
 #include "shell/outputpane.h"
@@ -61,9 +62,7 @@ int runReference()
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     const int on = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = loopbackAddress();
     if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
         || ::listen(listener, 4096) != 0)
         return 1;
@@ -147,10 +146,7 @@ int runLoad(int port, int concurrency, int msecs, long expectedLength)
     std::vector<qint64> latencies;
     latencies.reserve(1 << 20);
     long failures = 0;
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(quint16(port));
+    sockaddr_in address = loopbackAddress(quint16(port));
 
     const qint64 start = nowNs();
     const qint64 stopStarting = start + qint64(msecs) * 1000000;

@@ -1,7 +1,7 @@
 #include "loopbackanswerserver.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "loopbackaddress.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,10 +27,7 @@ bool LoopbackAnswerServer::start(quint16 port)
         return false;
     const int on = 1;
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
+    sockaddr_in address = loopbackAddress(port);
     socklen_t length = sizeof address;
     if (bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
         || listen(listener, 16) != 0
