@@ -187,7 +187,7 @@ PaneText::Chunk &PaneText::chunkForAppending()
 {
     if ((m_length & (ChunkSize - 1)) == 0
         && (m_length >> ChunkShift) == m_firstChunk + qsizetype(m_chunks.size()))
-        addChunk(false);
+        addChunk();
     return m_chunks[size_t((m_length >> ChunkShift) - m_firstChunk)];
 }
 
@@ -199,11 +199,11 @@ void *PaneText::allocateChunk(bool wide)
     return ChunkMemory::allocate(size_t(wide ? WideChunkBytes : NarrowChunkBytes), true);
 }
 
-void PaneText::addChunk(bool wide)
+// Every chunk starts as Latin-1; widen() turns it to UTF-16 when its text asks for it.
+void PaneText::addChunk()
 {
     Chunk chunk;
-    chunk.wide = wide;
-    chunk.data = allocateChunk(wide);
+    chunk.data = allocateChunk(false);
     m_chunkBytes += chunk.bytes();
     m_chunks.push_back(chunk);
 }

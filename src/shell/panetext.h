@@ -123,7 +123,7 @@ private:
     template<typename Char>
     void appendChars(const Char *source, qsizetype count);
     Chunk &chunkForAppending();
-    void addChunk(bool wide);
+    void addChunk();
     void widen(Chunk &chunk, qsizetype characters);
     static void *allocateChunk(bool wide);
     void releaseChunk(const Chunk &chunk);
