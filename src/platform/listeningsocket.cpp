@@ -1,8 +1,15 @@
 #include "listeningsocket.h"
 
+#include "listenersetup.h"
+#include "porthelper.h"
+
 #include <QTcpServer>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
+#include <netinet/in.h>
 #include <unistd.h>
 
 // Keeps each accepted descriptor as a bare handle instead of wrapping it in a QTcpSocket, so
@@ -19,9 +26,6 @@ private:
     ListeningSocket *owner;
 };
 
-// A burst of callers larger than Qt's default queue of 50 would otherwise be refused by the
-// system and retried by the callers' kernels only after a second or more.
-static constexpr int ListenBacklog = 1024;
 // After the system refused an accept (out of descriptors, say), try again after this pause.
 static constexpr int AcceptRetryMs = 100;
 
@@ -44,10 +48,70 @@ ListeningSocket::~ListeningSocket()
         ::close(int(handle));
 }
 
+// The helper answers within milliseconds; this only bounds one that hangs.
+static constexpr int PortHelperWaitMs = 2000;
+
+namespace {
+
+int listenOn(const QHostAddress &address, quint16 port, int *error)
+{
+    if (address == QHostAddress::Any)
+        return listenersetup::listenOnAnyAddress(port, error);
+    sockaddr_storage storage {};
+    socklen_t length = 0;
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        auto *ipv4 = reinterpret_cast<sockaddr_in *>(&storage);
+        ipv4->sin_family = AF_INET;
+        ipv4->sin_port = htons(port);
+        ipv4->sin_addr.s_addr = htonl(address.toIPv4Address());
+        length = sizeof *ipv4;
+    } else {
+        auto *ipv6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+        ipv6->sin6_family = AF_INET6;
+        ipv6->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(&ipv6->sin6_addr, bytes.c, sizeof bytes.c);
+        ipv6->sin6_scope_id = address.scopeId().toUInt();
+        length = sizeof *ipv6;
+    }
+    return listenersetup::listenOnAddress(reinterpret_cast<const sockaddr *>(&storage), length,
+                                          address == QHostAddress::AnyIPv6, error);
+}
+
+} // namespace
+
+void ListeningSocket::setPortHelper(const QString &path)
+{
+    portHelper = path;
+}
+
 bool ListeningSocket::listen(const QHostAddress &address, quint16 port)
 {
-    server->setListenBacklogSize(ListenBacklog);
-    return server->listen(address, port);
+    failure.clear();
+    int error = 0;
+    int descriptor = listenOn(address, port, &error);
+    if (descriptor < 0) {
+        failure = QString::fromUtf8(listenersetup::failureText(error));
+        // Only the privileged finger port on every address is the helper's to open.
+        const bool helped = (error == EACCES || error == EPERM) && !portHelper.isEmpty()
+                            && port == listenersetup::FingerPort && address == QHostAddress::Any;
+        if (!helped)
+            return false;
+        const std::string path = portHelper.toStdString();
+        const PortHelperAnswer answer = askPortHelper(path, PortHelperWaitMs);
+        if (answer.outcome != PortHelperAnswer::Outcome::Listening) {
+            failure =
+                QString::fromStdString(portHelperFailureText(failure.toStdString(), path, answer));
+            return false;
+        }
+        descriptor = answer.descriptor;
+    }
+    if (!server->setSocketDescriptor(descriptor)) {
+        failure = server->errorString();
+        ::close(descriptor);
+        return false;
+    }
+    return true;
 }
 
 bool ListeningSocket::isListening() const
@@ -57,7 +121,7 @@ bool ListeningSocket::isListening() const
 
 QString ListeningSocket::errorString() const
 {
-    return server->errorString();
+    return failure;
 }
 
 quint16 ListeningSocket::localPort() const

@@ -21,7 +21,11 @@ public:
     explicit ListeningSocket(QObject *parent = nullptr);
     ~ListeningSocket() override;
 
-    // Starts listening at once; false with errorString() when the port cannot be had.
+    // Where to ask for the finger port when the system refuses it to this program; empty for
+    // no helper.
+    void setPortHelper(const QString &path);
+    // Starts listening at once; false with errorString() when the port cannot be had, in the
+    // program's own words, never translated (the pane shows them).
     bool listen(const QHostAddress &address, quint16 port);
     bool isListening() const;
     QString errorString() const;
@@ -50,4 +54,6 @@ private:
     std::unique_ptr<Server> server;
     QList<qintptr> waiting;
     bool offering = false;
+    QString portHelper;
+    QString failure;
 };

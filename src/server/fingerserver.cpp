@@ -25,6 +25,11 @@ void FingerServer::buildStartupReply()
     values.reply = startupReply(values.realName, values.email, values.homepage, values.description);
 }
 
+void FingerServer::setPortHelper(const QString &path)
+{
+    listener.setPortHelper(path);
+}
+
 bool FingerServer::listen(const QHostAddress &address, quint16 port)
 {
     return listener.listen(address, port);

@@ -39,6 +39,8 @@ public:
 
     // First half of the server's start: the reply in its start-up form, when a name is stored.
     void buildStartupReply();
+    // Where to ask for port 79 when the system refuses it to this program; empty for none.
+    void setPortHelper(const QString &path);
     // Second half: starts listening; false with errorString() when it cannot.
     bool listen(const QHostAddress &address, quint16 port);
     bool isListening() const;

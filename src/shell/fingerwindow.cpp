@@ -260,6 +260,7 @@ void FingerWindow::appendStartupLines()
 void FingerWindow::startFingerServer()
 {
     server->buildStartupReply();
+    server->setPortHelper(services.portHelper);
     if (server->listen(services.listenAddress, services.listenPort))
         pane->appendLine(tr("Finger Server Ready!"));
     else

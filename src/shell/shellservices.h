@@ -3,6 +3,7 @@
 #include "export/printjob.h"
 #include "mail/mailserver.h"
 #include "platform/localnetwork.h"
+#include "platform/porthelper.h"
 #include "platform/printerdevice.h"
 
 #include <QHostAddress>
@@ -32,6 +33,8 @@ struct ShellServices
     quint16 fingerPort = 79; // the port queries connect to
     QHostAddress listenAddress = QHostAddress::Any;
     quint16 listenPort = 79; // the port the finger server listens on
+    // Asked for port 79 when the system refuses it to the program; empty for none.
+    QString portHelper = QString::fromStdString(installedPortHelper());
     std::chrono::milliseconds connectTimeout {30000};
     std::chrono::milliseconds idleTimeout {60000};
 };
