@@ -15,6 +15,9 @@ packages=(
     # private network for port 79
     openbox xdotool xclip x11-utils xdg-utils iproute2
     dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
+    # the Debian package: built by cpack with dpkg-shlibdeps, checked by lintian, and installed
+    # by its test without a download, so what it depends on and recommends is here already
+    dpkg-dev lintian libcap2-bin qt6-qpa-plugins qt6-translations-l10n qt6-wayland
 )
 
 missing=()

@@ -15,3 +15,15 @@ endfunction()
 fw_add_instance_test(singleinstance $<TARGET_FILE:finger-wumble>)
 fw_add_instance_test(atspi $<TARGET_FILE:finger-wumble>)
 fw_add_instance_test(fingerlink ${CMAKE_BINARY_DIR})
+
+# The Debian package, built from this build with cpack and installed on a thrown-away system.
+# It needs the release layout (/usr) and an uninstrumented build, so the sanitizer pass and
+# builds for another prefix leave it out.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr" AND NOT FW_SANITIZE)
+    add_test(NAME test_package
+        COMMAND /usr/bin/python3 ${fw_instance_tests_dir}/test_package.py ${CMAKE_BINARY_DIR})
+    set_tests_properties(test_package PROPERTIES
+        SKIP_RETURN_CODE 77
+        TIMEOUT 900
+        ENVIRONMENT "LC_ALL=C.UTF-8;PYTHONDONTWRITEBYTECODE=1")
+endif()
