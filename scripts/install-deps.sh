@@ -15,6 +15,8 @@ packages=(
     # private network for port 79
     openbox xdotool xclip x11-utils xdg-utils iproute2
     dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
+    # the package's files checked as Debian checks them: the AppStream file and the manual page
+    appstream man-db groff-base
 )
 
 missing=()
