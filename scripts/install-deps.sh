@@ -18,6 +18,8 @@ packages=(
     # the Debian package: built by cpack with dpkg-shlibdeps, checked by lintian, and installed
     # by its test without a download, so what it depends on and recommends is here already
     dpkg-dev lintian libcap2-bin qt6-qpa-plugins qt6-translations-l10n qt6-wayland
+    # the package's files checked as Debian checks them: the AppStream file and the manual page
+    appstream man-db groff-base
 )
 
 missing=()

@@ -9,7 +9,11 @@ CommandLine readCommandLine(const QStringList &arguments)
     parser.setApplicationDescription(QCoreApplication::translate(
         "CommandLine", "Finger users on other hosts, and answer on port 79 when you are fingered.\n"
                        "A second start hands its QUERY to the window that already runs."));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption(): it also offers --help-all, which only QCommandLineParser::process()
+    // answers, and that ends the process. The text is Qt's own, so Qt's catalogue translates it.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QCommandLineParser::tr("Displays help on commandline options."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("QUERY"),

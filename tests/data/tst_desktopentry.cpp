@@ -39,6 +39,7 @@ private slots:
     void iconRenders();
     void desktopEntryValidates();
     void desktopEntryNamesInstalledFiles();
+    void desktopEntryHasGermanTexts();
 };
 
 void TestDesktopEntry::iconRenders()
@@ -88,6 +89,21 @@ void TestDesktopEntry::desktopEntryNamesInstalledFiles()
     QVERIFY(desktopEntryValue(entry, QStringLiteral("Categories"))
                 .split(QLatin1Char(';'))
                 .contains(QStringLiteral("Network")));
+}
+
+void TestDesktopEntry::desktopEntryHasGermanTexts()
+{
+    // A German desktop shows the keys marked [de]. The program's name stays as it is; a text
+    // that is missing, or copied over untranslated, shows in English.
+    const QString entry = dataFile(QStringLiteral("finger-wumble.desktop"));
+    QVERIFY(!entry.isEmpty());
+    QVERIFY(!desktopEntryValue(entry, QStringLiteral("Name[de]")).isEmpty());
+    for (const QString &key :
+         {QStringLiteral("GenericName"), QStringLiteral("Comment"), QStringLiteral("Keywords")}) {
+        const QString german = desktopEntryValue(entry, key + QStringLiteral("[de]"));
+        QVERIFY2(!german.isEmpty(), qPrintable(key));
+        QVERIFY2(german != desktopEntryValue(entry, key), qPrintable(key));
+    }
 }
 
 QTEST_MAIN(TestDesktopEntry)

@@ -2,6 +2,7 @@
 #include "shell/fingerrequest.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTest>
 
 using Kind = FingerQuery::Kind;
@@ -19,6 +20,7 @@ private slots:
     void badQueryIsRefused();
     void commandLine_data();
     void commandLine();
+    void helpOffersOnlyOptionsThatAreAnswered();
 };
 
 // clang-format off
@@ -164,6 +166,32 @@ void TestCommandLine::commandLine()
     if (command.request)
         QCOMPARE(command.request->host, host);
     QCOMPARE(command.query.isEmpty(), host.isEmpty());
+}
+
+void TestCommandLine::helpOffersOnlyOptionsThatAreAnswered()
+{
+    // Every option the help lists must do what it says there, not start the window or be
+    // refused as unknown.
+    QCoreApplication::setApplicationName(QStringLiteral("Finger Wumble"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    const QString help =
+        readCommandLine({QStringLiteral("finger-wumble"), QStringLiteral("--help")})
+            .output.section(QStringLiteral("Options:"), 1)
+            .section(QStringLiteral("Arguments:"), 0, 0);
+    static const QRegularExpression option(QStringLiteral("^ +(-.*?)  "),
+                                           QRegularExpression::MultilineOption);
+    QStringList offered;
+    for (const QRegularExpressionMatch &match : option.globalMatch(help))
+        offered += match.captured(1).split(QStringLiteral(", "));
+    QVERIFY2(offered.contains(QStringLiteral("--help")), qPrintable(help));
+    QVERIFY2(offered.contains(QStringLiteral("--version")), qPrintable(help));
+    for (const QString &name : std::as_const(offered)) {
+        const CommandLine command = readCommandLine({QStringLiteral("finger-wumble"), name});
+        QVERIFY2(command.action == CommandLine::Action::ShowHelp
+                     || command.action == CommandLine::Action::ShowVersion,
+                 qPrintable(name));
+        QVERIFY(!command.output.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
