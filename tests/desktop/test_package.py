@@ -143,7 +143,7 @@ class Session:
     def start(self, language=None):
         env = self.environment(language, self.runtime_folder())
         program = subprocess.Popen(self.as_user([PROGRAM], env), stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.PIPE, text=True, start_new_session=True)
+                                   stderr=subprocess.DEVNULL, start_new_session=True)
         self.processes.append(program)
         self.window = wait_until(lambda: self.xdotool('search', '--onlyvisible', '--name',
                                                       '^Finger Wumble'),
