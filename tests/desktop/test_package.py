@@ -45,7 +45,7 @@ def run(*argv, **options):
 
 
 def build_package(build, into):
-    """The package as the README's command builds it; its path."""
+    """The package cpack builds from this build, as the package command does; its path."""
     run('cpack', '--config', os.path.join(build, 'CPackConfig.cmake'), '-B', into)
     found = glob.glob(os.path.join(into, '*.deb'))
     if len(found) != 1:
