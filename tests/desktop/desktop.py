@@ -30,7 +30,7 @@ import tempfile
 import threading
 import time
 
-from instance_harness import finger  # noqa: F401  (the suite calls desktop.finger)
+from instance_harness import english_locale, finger  # noqa: F401  (the suite calls desktop.finger)
 
 PEER_HOST = '10.79.0.2'
 PEER_OTHER_HOST = '10.79.0.21'
@@ -157,10 +157,10 @@ class Desktop:
         self.environment = self._base_environment()
 
     def _base_environment(self):
-        environment = {key: value for key, value in os.environ.items()
+        environment = {key: value for key, value in english_locale(os.environ).items()
                        if not key.startswith(('QT_', 'DBUS_', 'XDG_', 'AT_SPI'))}
         environment.update(DISPLAY=self.display, XDG_RUNTIME_DIR=self.runtime,
-                           HOME=self.folder, LC_ALL='C.UTF-8')
+                           HOME=self.folder)
         return environment
 
     def _start_bus(self):
