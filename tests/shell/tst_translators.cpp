@@ -108,7 +108,7 @@ QList<KeyGroup> menuKeyGroups(const QString &where, const QMenu *menu)
     for (const QAction *action : actions) {
         if (action->isSeparator())
             continue;
-        // Hidden items count too: they may be shown again while the menu stays as it is.
+        // Hidden items count too, so that showing one can never bring a clash.
         group.captions << action->text();
         if (action->menu())
             groups << menuKeyGroups(where, action->menu());
