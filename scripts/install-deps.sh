@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev libcurl4-openssl-dev
+    # the translations: lupdate and lrelease for the program's own, and Qt's for its dialogs
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     fonts-liberation fonts-dejavu-core
     xvfb xauth
     python3-aiosmtpd openssl poppler-utils desktop-file-utils libqt6svg6

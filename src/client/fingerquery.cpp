@@ -121,7 +121,8 @@ void FingerQuery::endOfAnswer()
     if (!running)
         return;
     showDecoded(decoder.flush());
-    finish(tr("Finger Wumble Finger Client 1.0"));
+    // The status after a whole answer names the client, the same in every language.
+    finish(QStringLiteral("Finger Wumble Finger Client 1.0"));
 }
 
 void FingerQuery::cancel()

@@ -1,15 +1,15 @@
 #include "printlayout.h"
 
-#include <QCoreApplication>
 #include <QTextBoundaryFinder>
 
 namespace PrintLayout {
 
+// The printed pages copy the log, so their headers are the same in every language too.
 QString pageLabel(const QString &hostText, const QString &userText)
 {
     if (userText.isEmpty())
         return hostText;
-    return QCoreApplication::translate("PrintLayout", "%1 : User : %2").arg(hostText, userText);
+    return QStringLiteral("%1 : User : %2").arg(hostText, userText);
 }
 
 QString shortenedLabel(const QString &label)
@@ -25,11 +25,10 @@ QString shortenedLabel(const QString &label)
 
 QString headerText(const QString &label, int page)
 {
-    const QString tail =
-        QCoreApplication::translate("PrintLayout", "Finger Wumble v1.0 -:- Page %1").arg(page);
+    const QString tail = QStringLiteral("Finger Wumble v1.0 -:- Page %1").arg(page);
     if (label.isEmpty())
         return tail;
-    return QCoreApplication::translate("PrintLayout", "%1 -:- %2").arg(label, tail);
+    return QStringLiteral("%1 -:- %2").arg(label, tail);
 }
 
 QString rightAligned(const QString &header, const TextWidth &textWidth, double width, double margin)

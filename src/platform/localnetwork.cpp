@@ -1,6 +1,5 @@
 #include "localnetwork.h"
 
-#include <QCoreApplication>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QSysInfo>
@@ -43,7 +42,8 @@ LocalNetworkDetails readLocalNetworkDetails()
     LocalNetworkDetails details;
     details.address = firstExternalIPv4Address();
     details.hostName = QHostInfo::localHostName();
-    details.stackDescription = QCoreApplication::translate("LocalNetwork", "Qt %1 sockets on %2 %3")
+    // Shown in a start-up line of the pane, which is the log: the same in every language.
+    details.stackDescription = QStringLiteral("Qt %1 sockets on %2 %3")
                                    .arg(QString::fromLatin1(qVersion()), QSysInfo::kernelType(),
                                         QSysInfo::kernelVersion());
     details.maxSockets = openFileLimit();

@@ -1,7 +1,5 @@
 #include "callerlog.h"
 
-#include <QCoreApplication>
-
 bool looksLikeHostName(const QString &name)
 {
     if (name.isEmpty() || name.size() > 253)
@@ -18,6 +16,7 @@ bool looksLikeHostName(const QString &name)
 
 QString callerLogLine(const QString &peerName, const QString &peerAddress)
 {
-    return QCoreApplication::translate("CallerLog", "Being fingered by %1")
+    // A line of the log in the pane: the same in every language.
+    return QStringLiteral("Being fingered by %1")
         .arg(looksLikeHostName(peerName) ? peerName : peerAddress);
 }

@@ -6,6 +6,7 @@
 #include "queryrequests.h"
 #include "singleinstance.h"
 #include "terminationsignals.h"
+#include "translators.h"
 
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
@@ -47,11 +48,12 @@ std::optional<int> answerOnTheTerminal(const CommandLine &command)
 // The help, the version and a refused query need no display, so they are answered before the
 // window system is touched: `finger-wumble --help` then works over ssh and in scripts too. A
 // line with an option of Qt's own (-platform, -style, ...) is left to the parse that follows
-// QApplication, which takes those options first.
-std::optional<int> answerWithoutDisplay(int argc, char *argv[])
+// QApplication, which takes those options first. The answers come in the user's language.
+std::optional<int> answerWithoutDisplay(int argc, char *argv[], Translators &translators)
 {
     const QCoreApplication core(argc, argv);
     nameTheApplication();
+    translators.install();
     const QStringList arguments = QCoreApplication::arguments();
     const QStringList ours = {QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("-v"),
                               QStringLiteral("--version"), QStringLiteral("--")};
@@ -66,11 +68,13 @@ std::optional<int> answerWithoutDisplay(int argc, char *argv[])
 
 int runFingerWumble(int argc, char *argv[])
 {
-    if (const std::optional<int> status = answerWithoutDisplay(argc, argv))
+    Translators translators;
+    if (const std::optional<int> status = answerWithoutDisplay(argc, argv, translators))
         return *status;
 
     QApplication app(argc, argv);
     nameTheApplication();
+    translators.install();
     QApplication::setWindowIcon(fingerWumbleIcon());
     QApplication::setDesktopFileName(QStringLiteral("finger-wumble"));
 

@@ -226,7 +226,7 @@ void FingerWindow::start()
     setBusy(true);
     appendStartupLines();
     hostCombo->setFocus();
-    pane->appendLine(tr("Starting Finger Server"));
+    pane->appendLine(QStringLiteral("Starting Finger Server"));
     readFingerValues(*services.settings, values);
     startFingerServer();
     restoreHostHistory();
@@ -241,20 +241,22 @@ void FingerWindow::start()
     setStatusText(tr("Finger Wumble is ready for action!"));
 }
 
+// What the pane shows is the log, saved, printed and copied as it stands: its lines are the
+// same in every language, so they are not translated.
 void FingerWindow::appendStartupLines()
 {
     const LocalNetworkDetails local = services.localNetwork();
     const bool blank = trimBlanks(local.address).isEmpty();
-    pane->appendLine(
-        tr("Local Address: %1").arg(blank ? QStringLiteral("127.0.0.1") : local.address));
-    pane->appendLine(tr("Local Hostname: %1").arg(local.hostName));
-    pane->appendLine(tr("Winsock: %1").arg(local.stackDescription));
+    pane->appendLine(QStringLiteral("Local Address: %1")
+                         .arg(blank ? QStringLiteral("127.0.0.1") : local.address));
+    pane->appendLine(QStringLiteral("Local Hostname: %1").arg(local.hostName));
+    pane->appendLine(QStringLiteral("Winsock: %1").arg(local.stackDescription));
     // Shown as a 16-bit whole number, rounded half to even.
     const auto maxSockets =
         static_cast<qint16>(std::lrint(qBound(-32768.0, local.maxSockets, 32767.0)));
-    pane->appendLine(tr("Max Sockets Available: %1").arg(QString::number(maxSockets)));
+    pane->appendLine(QStringLiteral("Max Sockets Available: %1").arg(QString::number(maxSockets)));
     pane->appendLine(QString());
-    pane->appendLine(tr("Finger Client Ready!"));
+    pane->appendLine(QStringLiteral("Finger Client Ready!"));
 }
 
 void FingerWindow::startFingerServer()
@@ -262,9 +264,10 @@ void FingerWindow::startFingerServer()
     server->buildStartupReply();
     server->setPortHelper(services.portHelper);
     if (server->listen(services.listenAddress, services.listenPort))
-        pane->appendLine(tr("Finger Server Ready!"));
+        pane->appendLine(QStringLiteral("Finger Server Ready!"));
     else
-        pane->appendLine(tr("Finger Server could not start: %1").arg(server->errorString()));
+        pane->appendLine(
+            QStringLiteral("Finger Server could not start: %1").arg(server->errorString()));
 }
 
 void FingerWindow::restoreHostHistory()

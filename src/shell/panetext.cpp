@@ -2,8 +2,6 @@
 
 #include "chunkmemory.h"
 
-#include <QCoreApplication>
-
 #include <cstring>
 
 #ifdef __SSE2__
@@ -106,18 +104,14 @@ void widenLatin1(const uchar *source, qsizetype count, char16_t *out)
         out[i] = source[i];
 }
 
-// Two whole sentences rather than "line" and "lines" put into one, so that each can be
-// translated as a sentence.
+// A line of the log, the same in every language like the rest of the pane.
 QString noticeText(qint64 droppedLines, qint64 memoryLimit)
 {
-    const char *notice =
+    const QString notice =
         droppedLines == 1
-            ? QT_TRANSLATE_NOOP("PaneText",
-                                "[%1 earlier line dropped to keep the pane within %2 MiB]")
-            : QT_TRANSLATE_NOOP("PaneText",
-                                "[%1 earlier lines dropped to keep the pane within %2 MiB]");
-    return QCoreApplication::translate("PaneText", notice)
-               .arg(QString::number(droppedLines), QString::number((memoryLimit + MiB / 2) / MiB))
+            ? QStringLiteral("[%1 earlier line dropped to keep the pane within %2 MiB]")
+            : QStringLiteral("[%1 earlier lines dropped to keep the pane within %2 MiB]");
+    return notice.arg(QString::number(droppedLines), QString::number((memoryLimit + MiB / 2) / MiB))
            + QStringLiteral("\r\n");
 }
 

@@ -30,7 +30,7 @@ import tempfile
 import threading
 import time
 
-from instance_harness import finger  # noqa: F401  (the suite calls desktop.finger)
+from instance_harness import english_locale, finger  # noqa: F401  (the suite calls desktop.finger)
 
 PEER_HOST = '10.79.0.2'
 PEER_OTHER_HOST = '10.79.0.21'
@@ -157,10 +157,10 @@ class Desktop:
         self.environment = self._base_environment()
 
     def _base_environment(self):
-        environment = {key: value for key, value in os.environ.items()
+        environment = {key: value for key, value in english_locale(os.environ).items()
                        if not key.startswith(('QT_', 'DBUS_', 'XDG_', 'AT_SPI'))}
         environment.update(DISPLAY=self.display, XDG_RUNTIME_DIR=self.runtime,
-                           HOME=self.folder, LC_ALL='C.UTF-8')
+                           HOME=self.folder)
         return environment
 
     def _start_bus(self):
@@ -341,11 +341,15 @@ def _ip(*arguments):
 
 
 class Program:
-    """The Finger Wumble binary, with a home folder of its own."""
+    """The Finger Wumble binary, with a home folder of its own.
 
-    def __init__(self, desktop, binary):
+    It runs in English unless `language` gives the locale variables of another
+    ({'LANG': 'de_DE.UTF-8', 'LANGUAGE': 'de'}), which then replace all the desktop's."""
+
+    def __init__(self, desktop, binary, language=None):
         self.desktop = desktop
         self.binary = binary
+        self.language = language
         self.home = tempfile.mkdtemp(prefix='fw-home-', dir=desktop.folder)
         self.process = None
         self.output = None
@@ -383,6 +387,10 @@ class Program:
         environment = dict(self.desktop.environment, HOME=self.home,
                            XDG_CONFIG_HOME=os.path.join(self.home, '.config'),
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
+        if self.language:
+            environment = {key: value for key, value in environment.items()
+                           if not key.startswith('LC_') and key not in ('LANG', 'LANGUAGE')}
+            environment.update(self.language)
         if 'ASAN_OPTIONS' in environment:
             # The X keyboard library reads its key names with strndup() past the end of a
             # string it knows the length of, which the strict string checks take for an error.
@@ -644,6 +652,21 @@ class Screen:
 
     def menu(self, title):
         return self.find(self.role('menu_item'), title, root=self.find(self.role('menu_bar')))
+
+    def pane_text(self):
+        """The pane's whole text as a screen reader reads it (the one read-only text of the
+        main window), or None while it cannot be read."""
+        for node in self.nodes(self.window(MAIN_TITLE)):
+            with contextlib.suppress(Exception):
+                if (node.getRole() == self.role('text')
+                        and node.getState().contains(self.pyatspi.STATE_READ_ONLY)):
+                    return node.queryText().getText(0, -1)
+        return None
+
+    def menu_titles(self):
+        """The titles of the main window's menus, as the menu bar shows them."""
+        bar = self.find(self.role('menu_bar'), root=self.window(MAIN_TITLE))
+        return [bar.getChildAtIndex(index).name for index in range(bar.childCount)]
 
     def menu_open(self, title):
         """True while the top menu with this title shows its items."""

@@ -20,6 +20,16 @@ SKIP = 77
 NAMESPACE_MARK = "FW_TEST_IN_NAMESPACE"
 
 
+def english_locale(environment):
+    """The environment with its locale set to English (C.UTF-8) and nothing else of the
+    developer's own: what the program shows must not change with their language. Qt reads
+    LANGUAGE even where LC_ALL is C, so it goes too."""
+    pinned = {key: value for key, value in environment.items()
+              if not key.startswith("LC_") and key not in ("LANG", "LANGUAGE")}
+    pinned.update({"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
+    return pinned
+
+
 def skip(reason):
     print(f"SKIP: {reason}", flush=True)
     sys.exit(SKIP)
@@ -129,13 +139,12 @@ class Sandbox:
         self.folder = tempfile.mkdtemp(prefix="fw-desktop-")
         self.runtime = os.path.join(self.folder, "runtime")
         os.mkdir(self.runtime, 0o700)
-        self.env = dict(os.environ)
+        self.env = english_locale(os.environ)
         self.env.update({
             "HOME": self.folder,
             "XDG_CONFIG_HOME": os.path.join(self.folder, "config"),
             "XDG_DATA_HOME": os.path.join(self.folder, "data"),
             "XDG_RUNTIME_DIR": self.runtime,
-            "LC_ALL": "C.UTF-8",
         })
         if display:
             self.env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})

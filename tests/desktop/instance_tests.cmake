@@ -9,7 +9,7 @@ function(fw_add_instance_test name argument)
     set_tests_properties(test_${name} PROPERTIES
         SKIP_RETURN_CODE 77
         TIMEOUT 600
-        ENVIRONMENT "LC_ALL=C.UTF-8")
+        ENVIRONMENT "${FW_TEST_LOCALE}")
 endfunction()
 
 fw_add_instance_test(singleinstance $<TARGET_FILE:finger-wumble>)

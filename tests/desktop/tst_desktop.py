@@ -9,10 +9,12 @@ network namespace so that the program uses the real port 79; without root it is 
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 import unittest
 import warnings
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402  (beside this file)
@@ -25,6 +27,8 @@ PEER = None
 PEER_PROBLEM = None
 CLIENT_ENDED = 'Finger Wumble Finger Client 1.0'
 ANSWER = 'Login: bob\r\nPlan:\r\nnone\r\n'
+GERMAN_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                             'translations', 'finger-wumble_de.ts')
 
 
 def read_file(path):
@@ -32,6 +36,21 @@ def read_file(path):
         return None
     with open(path, 'rb') as written:
         return written.read()
+
+
+def german_caption(context, text):
+    """A text of the window in German as translated, its access key marked with &."""
+    for found in ElementTree.parse(GERMAN_SOURCE).getroot().iter('context'):
+        if found.findtext('name') == context:
+            for message in found.iter('message'):
+                if message.findtext('source') == text:
+                    return message.findtext('translation')
+    raise AssertionError(f'{GERMAN_SOURCE} has no "{text}" in {context}')
+
+
+def german(context, text):
+    """A text of the window in German as the screen shows it, without its access key's &."""
+    return re.sub('&(.)', r'\1', german_caption(context, text))
 
 
 def setUpModule():
@@ -77,14 +96,14 @@ class DesktopCase(unittest.TestCase):
         if not PEER:
             self.skipTest(PEER_PROBLEM)
 
-    def start_program(self, hosts=()):
-        program = desktop.Program(DESK, PROGRAM)
+    def start_program(self, hosts=(), language=None, ready=READY_STATUS):
+        program = desktop.Program(DESK, PROGRAM, language)
         if hosts:
             program.store_hosts(*hosts)
         self.addCleanup(program.stop)   # also when it fails to start
         program.start()
         screen = desktop.Screen(program)
-        screen.wait_for_status(READY_STATUS)
+        screen.wait_for_status(ready)
         wait_until(lambda: desktop.active_window() == program.window,
                    'the main window did not get the keyboard when it opened')
         wait_until(lambda: screen.has_focus(screen.host_box()),
@@ -448,6 +467,45 @@ class WindowTests(DesktopCase):
                                         f'of {DESK.WIDTH}x{DESK.HEIGHT}')
             keys('Escape')
             wait_until(lambda: not desktop.xwindow(title), f'Esc did not close "{title}"')
+
+
+class LanguageTests(DesktopCase):
+    """A German desktop: the window speaks German, and the pane, which is the log, reads as it
+    does in English."""
+
+    # Qt reads these itself: no German locale of the C library is needed on the machine.
+    GERMAN = {'LANG': 'de_DE.UTF-8', 'LANGUAGE': 'de'}
+
+    def pane_with_a_caller(self):
+        """The pane's text, read over AT-SPI, once a caller has been logged in it."""
+        self.assertIn(b'Finger Wumble Server v1.0', desktop.finger())
+        return wait_until(lambda: 'Being fingered by' in (self.screen.pane_text() or '')
+                          and self.screen.pane_text(),
+                          lambda: f'the pane did not log the caller: {self.screen.pane_text()!r}')
+
+    def test_german_window_around_the_same_pane(self):
+        english, _ = self.start_program()
+        english_menus = self.screen.menu_titles()
+        english_pane = self.pane_with_a_caller()
+        english.stop()   # one running program at a time
+
+        ready = german('FingerWindow', 'Finger Wumble is ready for action!')
+        self.start_program(language=self.GERMAN, ready=ready)
+        menus = [german('FingerWindow', title) for title in ('&File', '&Edit', '&Setup', '&Help')]
+        self.assertEqual(self.screen.menu_titles(), menus)
+        self.assertNotEqual(menus, english_menus)
+        self.assertEqual(self.screen.status(), ready)
+        for caption in ('Sh&ort Finger', 'Long Fi&nger'):
+            self.assertIsNotNone(self.screen.button(german('FingerWindow', caption)),
+                                 f'no German button for "{caption}"')
+        self.assertEqual(self.pane_with_a_caller(), english_pane)
+
+        # The German access key opens the German menu.
+        key = re.search('&(.)', german_caption('FingerWindow', '&File')).group(1).lower()
+        keys('alt+' + key)
+        wait_until(lambda: self.screen.menu_open(menus[0]),
+                   f'Alt+{key.upper()} did not open the menu "{menus[0]}"')
+        keys('Escape', 'Escape')
 
 
 def main():

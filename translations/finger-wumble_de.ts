@@ -1,0 +1,671 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>AboutBox</name>
+    <message>
+        <source>A finger client and server</source>
+        <translation>Ein Finger-Client und -Server</translation>
+    </message>
+    <message>
+        <source>Free to use and to give away unchanged. Provided as it is, without warranty of any kind; the maker is not liable for any loss arising from its use.</source>
+        <translation>Frei zu nutzen und unverändert weiterzugeben. Bereitgestellt wie besehen, ohne jede Gewährleistung; der Hersteller haftet für keinen Schaden aus seiner Nutzung.</translation>
+    </message>
+    <message>
+        <source>About....</source>
+        <translation>Über....</translation>
+    </message>
+    <message>
+        <source>Finger Wumble icon</source>
+        <translation>Finger-Wumble-Symbol</translation>
+    </message>
+    <message>
+        <source>Finger Wumble</source>
+        <translation>Finger Wumble</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Email: %1</source>
+        <translation>E-Mail: %1</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+</context>
+<context>
+    <name>Application</name>
+    <message>
+        <source>%1; not checking for a running copy</source>
+        <translation>%1; ohne Prüfung auf eine bereits laufende Instanz</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Finger users on other hosts, and answer on port 79 when you are fingered.
+A second start hands its QUERY to the window that already runs.</source>
+        <translation>Fragt Benutzer anderer Hosts ab und beantwortet Abfragen an Sie auf Port 79.
+Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</translation>
+    </message>
+    <message>
+        <source>What to finger: host, @host, user@host, or a link finger://host, finger://host/user or finger://user@host. A user that starts with /W runs the long finger.</source>
+        <translation>Was abgefragt wird: Host, @Host, Benutzer@Host oder ein Link finger://Host, finger://Host/Benutzer oder finger://Benutzer@Host. Ein Benutzer, der mit /W beginnt, startet die lange Abfrage.</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation>„%1 --help“ liefert weitere Informationen.</translation>
+    </message>
+    <message>
+        <source>one QUERY at most, %1 given</source>
+        <translation>höchstens eine QUERY, %1 angegeben</translation>
+    </message>
+</context>
+<context>
+    <name>FingerQuery</name>
+    <message>
+        <source>Connecting to %1</source>
+        <translation>Verbindung zu %1 wird hergestellt</translation>
+    </message>
+    <message>
+        <source>Connected to %1</source>
+        <translation>Verbunden mit %1</translation>
+    </message>
+    <message>
+        <source>Answer from %1 cut after %2 bytes</source>
+        <translation>Antwort von %1 nach %2 Bytes abgeschnitten</translation>
+    </message>
+    <message>
+        <source>Timed out trying to connect to %1</source>
+        <translation>Zeitüberschreitung bei der Verbindung zu %1</translation>
+    </message>
+    <message>
+        <source>Error trying to connect to %1</source>
+        <translation>Fehler bei der Verbindung zu %1</translation>
+    </message>
+    <message>
+        <source>Finger to %1 cancelled</source>
+        <translation>Abfrage an %1 abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>FingerRequest</name>
+    <message>
+        <source>&quot;%1&quot; names no host</source>
+        <translation>„%1“ nennt keinen Host</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an IPv6 address</source>
+        <translation>„%1“ ist keine IPv6-Adresse</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a host name or address</source>
+        <translation>„%1“ ist weder Hostname noch Adresse</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds a control character</source>
+        <translation>„%1“ enthält ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a valid finger link (an IPv6 address goes in brackets: finger://[::1]/user)</source>
+        <translation>„%1“ ist kein gültiger Finger-Link (eine IPv6-Adresse steht in eckigen Klammern: finger://[::1]/Benutzer)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a valid finger link</source>
+        <translation>„%1“ ist kein gültiger Finger-Link</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a finger link with a &quot;?&quot; part</source>
+        <translation>„%1“ ist ein Finger-Link mit einem „?“-Teil</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a finger link with a password</source>
+        <translation>„%1“ ist ein Finger-Link mit einem Passwort</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names port %2; finger queries go to port 79</source>
+        <translation>„%1“ nennt Port %2; Finger-Abfragen gehen an Port 79</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not UTF-8 text once decoded</source>
+        <translation>„%1“ ist nach dem Dekodieren kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names a user twice</source>
+        <translation>„%1“ nennt zweimal einen Benutzer</translation>
+    </message>
+    <message>
+        <source>the query is empty</source>
+        <translation>die Abfrage ist leer</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no finger link</source>
+        <translation>„%1“ ist kein Finger-Link</translation>
+    </message>
+</context>
+<context>
+    <name>FingerServerSetup</name>
+    <message>
+        <source>Finger Server Setup</source>
+        <translation>Finger-Server einrichten</translation>
+    </message>
+    <message>
+        <source>Enter your Finger details</source>
+        <translation>Ihre Angaben für Finger-Abfragen</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Email:</source>
+        <translation>E-Mail:</translation>
+    </message>
+    <message>
+        <source>URL:</source>
+        <translation>URL:</translation>
+    </message>
+    <message>
+        <source>General Description:</source>
+        <translation>Allgemeine Beschreibung:</translation>
+    </message>
+    <message>
+        <source>When someone fingers you they will receive this information</source>
+        <translation>Wer Sie per Finger abfragt, erhält diese Angaben</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbruch</translation>
+    </message>
+    <message>
+        <source>Please enter your name!</source>
+        <translation>Bitte geben Sie Ihren Namen ein!</translation>
+    </message>
+</context>
+<context>
+    <name>FingerWindow</name>
+    <message>
+        <source>Finger Wumble 1.0</source>
+        <translation>Finger Wumble 1.0</translation>
+    </message>
+    <message>
+        <source>Hostname:</source>
+        <translation>Hostname:</translation>
+    </message>
+    <message>
+        <source>Username (optional):</source>
+        <translation>Benutzername (optional):</translation>
+    </message>
+    <message>
+        <source>Sh&amp;ort Finger</source>
+        <translation>Finger &amp;kurz</translation>
+    </message>
+    <message>
+        <source>Long Fi&amp;nger</source>
+        <translation>Finger &amp;lang</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>&amp;Print</source>
+        <translation>&amp;Drucken</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Selec&amp;t All</source>
+        <translation>Alles aus&amp;wählen</translation>
+    </message>
+    <message>
+        <source>&amp;Setup</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <source>Ser&amp;ver</source>
+        <translation>&amp;Server</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;Vorpel on the Web</source>
+        <translation>&amp;Vorpel im Web</translation>
+    </message>
+    <message>
+        <source>Email Vorpel</source>
+        <translation>E-Mail an Vorpel</translation>
+    </message>
+    <message>
+        <source>&amp;About Finger Wumble</source>
+        <translation>Ü&amp;ber Finger Wumble</translation>
+    </message>
+    <message>
+        <source>Loading TCP/IP &amp; System information</source>
+        <translation>TCP/IP- und Systeminformationen werden geladen</translation>
+    </message>
+    <message>
+        <source>Finger Wumble is ready for action!</source>
+        <translation>Finger Wumble ist einsatzbereit!</translation>
+    </message>
+    <message>
+        <source>Please enter a Host name</source>
+        <translation>Bitte geben Sie einen Hostnamen ein</translation>
+    </message>
+    <message>
+        <source>Print Error</source>
+        <translation>Druckfehler</translation>
+    </message>
+    <message>
+        <source>Your profile and host history could not be saved.</source>
+        <translation>Ihr Profil und Ihr Hostverlauf konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Finger Wumble: %1</source>
+        <translation>Finger Wumble: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LogFile</name>
+    <message>
+        <source>Finger Wumble Log.txt</source>
+        <translation>Finger-Wumble-Protokoll.txt</translation>
+    </message>
+    <message>
+        <source>Cannot save &quot;%1&quot;: %2</source>
+        <translation>„%1“ kann nicht gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>LogWriter</name>
+    <message>
+        <source>Cannot save &quot;%1&quot;: the system could not start the write.</source>
+        <translation>„%1“ kann nicht gespeichert werden: Das System konnte das Schreiben nicht beginnen.</translation>
+    </message>
+</context>
+<context>
+    <name>MailDelivery</name>
+    <message>
+        <source>Unable to establish connection to SMTP server.</source>
+        <translation>Die Verbindung zum SMTP-Server konnte nicht hergestellt werden.</translation>
+    </message>
+    <message>
+        <source>Your message could not be sent.
+
+%1</source>
+        <translation>Ihre Nachricht konnte nicht gesendet werden.
+
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBoxes</name>
+    <message>
+        <source>Finger Wumble</source>
+        <translation>Finger Wumble</translation>
+    </message>
+</context>
+<context>
+    <name>PrintJob</name>
+    <message>
+        <source>Printing Message...</source>
+        <translation>Nachricht wird gedruckt...</translation>
+    </message>
+    <message>
+        <source>The printer failed.</source>
+        <translation>Das Drucken ist fehlgeschlagen.</translation>
+    </message>
+</context>
+<context>
+    <name>PrintQueue</name>
+    <message>
+        <source>The print server did not take the job.</source>
+        <translation>Der Druckserver hat den Auftrag nicht angenommen.</translation>
+    </message>
+</context>
+<context>
+    <name>PrinterDevice</name>
+    <message>
+        <source>No printer is installed.</source>
+        <translation>Es ist kein Drucker eingerichtet.</translation>
+    </message>
+    <message>
+        <source>No printer is chosen as the default printer.</source>
+        <translation>Es ist kein Standarddrucker festgelegt.</translation>
+    </message>
+    <message>
+        <source>The print job cannot be prepared: %1.</source>
+        <translation>Der Druckauftrag kann nicht vorbereitet werden: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileStore</name>
+    <message>
+        <source>The settings could not be stored.</source>
+        <translation>Die Einstellungen konnten nicht gespeichert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>QSettingsStore</name>
+    <message>
+        <source>%1 is a file, not a folder</source>
+        <translation>%1 ist eine Datei, kein Ordner</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be created</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the file is read-only</source>
+        <translation>Die Datei ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>the file could not be written</source>
+        <translation>Die Datei konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Cannot write the settings file %1: %2.</source>
+        <translation>Die Einstellungsdatei %1 kann nicht geschrieben werden: %2.</translation>
+    </message>
+    <message>
+        <source>Cannot write the settings file %1: a value in it cannot be written again.</source>
+        <translation>Die Einstellungsdatei %1 kann nicht geschrieben werden: Ein Wert darin lässt sich nicht wieder schreiben.</translation>
+    </message>
+    <message>
+        <source>Cannot write the settings file %1: another program keeps it locked.</source>
+        <translation>Die Einstellungsdatei %1 kann nicht geschrieben werden: Ein anderes Programm hält sie gesperrt.</translation>
+    </message>
+</context>
+<context>
+    <name>QtPrinterDevice</name>
+    <message>
+        <source>The printer does not support print quality %1.</source>
+        <translation>Der Drucker unterstützt die Druckqualität %1 nicht.</translation>
+    </message>
+    <message>
+        <source>The printer does not support orientation %1.</source>
+        <translation>Der Drucker unterstützt die Ausrichtung %1 nicht.</translation>
+    </message>
+    <message>
+        <source>The printer refused the page orientation.</source>
+        <translation>Der Drucker hat die Seitenausrichtung abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Only twips are supported as the printer&apos;s unit.</source>
+        <translation>Als Maßeinheit des Druckers werden nur Twips unterstützt.</translation>
+    </message>
+    <message>
+        <source>The font size %1 is not valid.</source>
+        <translation>Die Schriftgröße %1 ist ungültig.</translation>
+    </message>
+    <message>
+        <source>The line width %1 is not valid.</source>
+        <translation>Die Linienbreite %1 ist ungültig.</translation>
+    </message>
+    <message>
+        <source>The printer could not start a new page.</source>
+        <translation>Der Drucker konnte keine neue Seite beginnen.</translation>
+    </message>
+    <message>
+        <source>The printer could not finish the document.</source>
+        <translation>Der Drucker konnte das Dokument nicht abschließen.</translation>
+    </message>
+    <message>
+        <source>The printer reported an error.</source>
+        <translation>Der Drucker hat einen Fehler gemeldet.</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not take the job: %2</source>
+        <translation>Der Drucker „%1“ hat den Auftrag nicht angenommen: %2</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be written.</source>
+        <translation>Die Datei „%1“ kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; could not start a document.</source>
+        <translation>Der Drucker „%1“ konnte kein Dokument beginnen.</translation>
+    </message>
+</context>
+<context>
+    <name>SaveFileDialog</name>
+    <message>
+        <source>The folder &quot;%1&quot; does not exist.</source>
+        <translation>Der Ordner „%1“ existiert nicht.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder.</source>
+        <translation>„%1“ ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a folder.</source>
+        <translation>„%1“ ist ein Ordner.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is read-only.</source>
+        <translation>Die Datei „%1“ ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; cannot be written.</source>
+        <translation>In den Ordner „%1“ kann nicht geschrieben werden.</translation>
+    </message>
+</context>
+<context>
+    <name>SendChecks</name>
+    <message>
+        <source>Please give your email address.</source>
+        <translation>Bitte geben Sie Ihre E-Mail-Adresse an.</translation>
+    </message>
+    <message>
+        <source>Please enter a valid email address!</source>
+        <translation>Bitte geben Sie eine gültige E-Mail-Adresse ein!</translation>
+    </message>
+    <message>
+        <source>Please enter a message to send to Vorpel.</source>
+        <translation>Bitte geben Sie eine Nachricht an Vorpel ein.</translation>
+    </message>
+</context>
+<context>
+    <name>SendForm</name>
+    <message>
+        <source>Let&apos;s send an email to Vorpel</source>
+        <translation>Eine E-Mail an Vorpel senden</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>An:</translation>
+    </message>
+    <message>
+        <source>Subject:</source>
+        <translation>Betreff:</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Nachricht</translation>
+    </message>
+    <message>
+        <source>&amp;Send</source>
+        <translation>&amp;Senden</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>&amp;Ausschneiden</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Einfügen</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>Alles aus&amp;wählen</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to disregard this message?</source>
+        <translation>Möchten Sie diese Nachricht wirklich verwerfen?</translation>
+    </message>
+    <message>
+        <source>Email Wumble 1.0</source>
+        <translation>Email Wumble 1.0</translation>
+    </message>
+</context>
+<context>
+    <name>SingleInstance</name>
+    <message>
+        <source>there is no private runtime folder for this user</source>
+        <translation>für diesen Benutzer gibt es keinen privaten Laufzeitordner</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>%1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot lock %1: %2</source>
+        <translation>%1 kann nicht gesperrt werden: %2</translation>
+    </message>
+    <message>
+        <source>Finger Wumble is running but does not answer</source>
+        <translation>Finger Wumble läuft, antwortet aber nicht</translation>
+    </message>
+    <message>
+        <source>cannot listen on %1: %2</source>
+        <translation>an %1 kann nicht auf Verbindungen gewartet werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SmtpClient</name>
+    <message>
+        <source>The mail transfer was cancelled.</source>
+        <translation>Die Übertragung der E-Mail wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The mail server did not answer in time.</source>
+        <translation>Der Mailserver hat nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message>
+        <source>The mail server&apos;s name could not be found.</source>
+        <translation>Der Name des Mailservers wurde nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>The mail server could not be reached.</source>
+        <translation>Der Mailserver ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>The connection to the mail server was lost.</source>
+        <translation>Die Verbindung zum Mailserver ist abgebrochen.</translation>
+    </message>
+    <message>
+        <source>A secure connection to the mail server could not be made.</source>
+        <translation>Eine sichere Verbindung zum Mailserver kam nicht zustande.</translation>
+    </message>
+    <message>
+        <source>The mail server could not take the message.</source>
+        <translation>Der Mailserver konnte die Nachricht nicht annehmen.</translation>
+    </message>
+    <message>
+        <source>The mail transfer could not be set up.</source>
+        <translation>Die Übertragung der E-Mail konnte nicht vorbereitet werden.</translation>
+    </message>
+    <message>
+        <source>There is no connection to the mail server.</source>
+        <translation>Es besteht keine Verbindung zum Mailserver.</translation>
+    </message>
+    <message>
+        <source>The sender&apos;s address is not one a mail server can take.</source>
+        <translation>Die Absenderadresse kann kein Mailserver annehmen.</translation>
+    </message>
+    <message>
+        <source>The recipient&apos;s address is not one a mail server can take.</source>
+        <translation>Die Empfängeradresse kann kein Mailserver annehmen.</translation>
+    </message>
+</context>
+<context>
+    <name>WebLinks</name>
+    <message>
+        <source>Help on the &amp;Web</source>
+        <translation>Hilfe im &amp;Web</translation>
+    </message>
+    <message>
+        <source>About Vorpel</source>
+        <translation>Über Vorpel</translation>
+    </message>
+    <message>
+        <source>Finger Wumble Homepage</source>
+        <translation>Finger-Wumble-Homepage</translation>
+    </message>
+    <message>
+        <source>Other Freestuff &amp;&amp; Downloads</source>
+        <translation>Weitere Gratisprogramme &amp;&amp; Downloads</translation>
+    </message>
+    <message>
+        <source>Search the Web</source>
+        <translation>Im Web suchen</translation>
+    </message>
+    <message>
+        <source>Go to The Land Of Vorpel </source>
+        <translation>The Land Of Vorpel besuchen </translation>
+    </message>
+    <message>
+        <source>Web: %1</source>
+        <translation>Web: %1</translation>
+    </message>
+</context>
+</TS>
