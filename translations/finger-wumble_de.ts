@@ -192,8 +192,8 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
 <context>
     <name>FingerWindow</name>
     <message>
-        <source>Finger Wumble 1.0</source>
-        <translation>Finger Wumble 1.0</translation>
+        <source>Finger Wumble %1</source>
+        <translation>Finger Wumble %1</translation>
     </message>
     <message>
         <source>Hostname:</source>
@@ -374,6 +374,13 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>The settings could not be stored.</source>
         <translation>Die Einstellungen konnten nicht gespeichert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>QCommandLineParser</name>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation>Zeigt Hilfe zu den Kommandozeilenoptionen an.</translation>
     </message>
 </context>
 <context>

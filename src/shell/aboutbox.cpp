@@ -1,5 +1,7 @@
 #include "aboutbox.h"
 
+#include "fingerwumbleversion.h"
+
 #include "weblinks.h"
 
 #include "mail/maker.h"
@@ -147,7 +149,7 @@ void AboutBox::buildControls()
     title->setAlignment(Qt::AlignCenter);
     placeSizedToText(title, twipsRect(720, 105, 1965, 330));
 
-    auto *version = new QLabel(tr("Version %1").arg(QCoreApplication::applicationVersion()), this);
+    auto *version = new QLabel(tr("Version %1").arg(QStringLiteral(FINGER_WUMBLE_VERSION)), this);
     version->setObjectName(QStringLiteral("versionLabel"));
     version->setTextFormat(Qt::PlainText);
     version->setFont(sansFont(BodyPointSize, false));

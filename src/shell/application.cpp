@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include "fingerwumbleversion.h"
+
 #include "aboutbox.h"
 #include "commandline.h"
 #include "fingerwindow.h"
@@ -25,7 +27,7 @@ void nameTheApplication()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Finger Wumble"));
     QCoreApplication::setOrganizationName(QStringLiteral("Finger Wumble"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(FINGER_WUMBLE_VERSION));
 }
 
 // Prints the help, the version or why the line is refused; nothing when the program is to run.

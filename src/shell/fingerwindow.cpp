@@ -1,5 +1,7 @@
 #include "fingerwindow.h"
 
+#include "fingerwumbleversion.h"
+
 #include "aboutbox.h"
 #include "outputpane.h"
 #include "weblinks.h"
@@ -52,7 +54,7 @@ constexpr int PaneTop = 630;
 FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     : QMainWindow(parent), services(shellServices)
 {
-    setWindowTitle(tr("Finger Wumble 1.0"));
+    setWindowTitle(tr("Finger Wumble %1").arg(QStringLiteral(FINGER_WUMBLE_VERSION)));
     fingerSocket = new ClientSocket(this);
     fingerSocket->setTimeouts(services.connectTimeout, services.idleTimeout);
     query = new FingerQuery(fingerSocket, this);
