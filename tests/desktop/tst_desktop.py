@@ -483,10 +483,24 @@ class LanguageTests(DesktopCase):
                           and self.screen.pane_text(),
                           lambda: f'the pane did not log the caller: {self.screen.pane_text()!r}')
 
+    def saved_log(self, program, file_menu, save_item, dialog_title):
+        """The pane saved through File, Save As, without the line that holds the date (it
+        follows the regional settings, as it always has)."""
+        self.choose(file_menu, save_item)
+        dialog = self.wait_for_window(dialog_title)
+        desktop.activate(dialog)
+        path = os.path.join(program.home, 'saved log.txt')
+        keys('ctrl+a')
+        type_text(path)
+        keys('Return')
+        written = wait_until(lambda: read_file(path), f'Save As did not write {path}')
+        return [line for line in written.split(b'\r\n') if not line.startswith(b'; Date')]
+
     def test_german_window_around_the_same_pane(self):
         english, _ = self.start_program()
         english_menus = self.screen.menu_titles()
         english_pane = self.pane_with_a_caller()
+        english_log = self.saved_log(english, 'File', 'Save As...', 'Save As')
         english.stop()   # one running program at a time
 
         ready = german('FingerWindow', 'Finger Wumble is ready for action!')
@@ -499,6 +513,10 @@ class LanguageTests(DesktopCase):
             self.assertIsNotNone(self.screen.button(german('FingerWindow', caption)),
                                  f'no German button for "{caption}"')
         self.assertEqual(self.pane_with_a_caller(), english_pane)
+        # Qt's own German names the file dialog.
+        self.assertEqual(self.saved_log(self.program, menus[0],
+                                        german('FingerWindow', 'Save &As...'), 'Speichern unter'),
+                         english_log)
 
         # The German access key opens the German menu.
         key = re.search('&(.)', german_caption('FingerWindow', '&File')).group(1).lower()
