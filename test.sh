@@ -7,7 +7,8 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 
 build=build-tests
-options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_WERROR=ON)
+# Laid out for /usr, as the package is, so that its test can build the package from this build.
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_WERROR=ON -DCMAKE_INSTALL_PREFIX=/usr)
 if [ "${1:-}" = "--sanitize" ]; then
     build=build-sanitize
     options=(-DCMAKE_BUILD_TYPE=Debug -DFW_SANITIZE=ON -DFW_WERROR=ON)
