@@ -158,6 +158,11 @@ ParsedFingerRequest parseFingerRequest(const QString &text)
 {
     if (text.isEmpty())
         return failed(QCoreApplication::translate("FingerRequest", "the query is empty"));
+    if (const qsizetype bytes = text.toUtf8().size(); bytes > LongestQuery)
+        return failed(QCoreApplication::translate(
+                          "FingerRequest", "the query is %1 bytes long; at most %2 are taken")
+                          .arg(bytes)
+                          .arg(LongestQuery));
     if (holdsControlCharacter(text))
         return failed(
             QCoreApplication::translate("FingerRequest", "\"%1\" holds a control character")

@@ -67,6 +67,12 @@ void TestCommandLine::queryIsRead_data()
     QTest::newRow("link-fragment-ignored") << "finger://h/bob#top" << s << "h" << "bob";
     QTest::newRow("link-without-slashes") << "finger:bob@h" << s << "h" << "bob";
     QTest::newRow("link-without-slashes-decoded") << "finger:%2FW%20bob@h" << l << "h" << "bob";
+
+    // As long as a query may be, counted in bytes of UTF-8 ("ö" is two).
+    const QString longest(LongestQuery - 2, u'a');
+    QTest::newRow("longest") << longest + "@h" << s << "h" << longest;
+    const QString longestUtf8((LongestQuery - 2) / 2, u'ö');
+    QTest::newRow("longest-in-utf8") << longestUtf8 + "@h" << s << "h" << longestUtf8;
 }
 // clang-format on
 
@@ -109,6 +115,12 @@ void TestCommandLine::badQueryIsRefused_data()
     QTest::newRow("link-not-utf8") << "finger://h/%FF" << "UTF-8";
     QTest::newRow("link-ipv6-unbracketed") << "finger://::1/bob" << "in brackets";
     QTest::newRow("link-bad-host") << "finger://h%20x/bob" << "finger link";
+
+    // Refused whole rather than cut, wherever the host is.
+    QTest::newRow("too-long") << QString(66000, u'a') + "@127.0.0.1" << "at most 16384";
+    QTest::newRow("one-byte-too-long") << QString(LongestQuery - 1, u'a') + "@h" << "at most";
+    QTest::newRow("too-long-in-utf8") << QString(LongestQuery / 2, u'ö') + "@h" << "at most";
+    QTest::newRow("too-long-link") << "finger://h/" + QString(LongestQuery, u'a') << "at most";
 }
 // clang-format on
 
@@ -139,6 +151,8 @@ void TestCommandLine::commandLine_data()
     QTest::newRow("help-short") << QStringList{"-h"} << A::ShowHelp << "finger://" << "";
     QTest::newRow("version") << QStringList{"--version"} << A::ShowVersion << "1.0" << "";
     QTest::newRow("bad-query") << QStringList{"bob@"} << A::Refuse << "names no host" << "";
+    QTest::newRow("too-long-query") << QStringList{QString(66000, u'a') + "@127.0.0.1"}
+                                    << A::Refuse << "at most" << "";
     QTest::newRow("two-queries") << QStringList{"a", "b"} << A::Refuse << "one QUERY" << "";
     QTest::newRow("unknown-option") << QStringList{"--frobnicate"} << A::Refuse
                                     << "frobnicate" << "";
