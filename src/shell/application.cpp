@@ -86,6 +86,15 @@ int runFingerWumble(int argc, char *argv[])
     case SingleInstance::Outcome::NoAnswer:
         std::fprintf(stderr, "finger-wumble: %s\n", qPrintable(instance.errorString()));
         return 1;
+    case SingleInstance::Outcome::Refused:
+        // This start took the query, so the running copy's refusal is no usage error: its
+        // queue is full, or it is a copy of another version that reads queries otherwise.
+        std::fprintf(
+            stderr, "finger-wumble: %s\n",
+            qPrintable(QCoreApplication::translate(
+                           "Application", "the running Finger Wumble refused the query: %1")
+                           .arg(instance.errorString())));
+        return 1;
     case SingleInstance::Outcome::Alone:
         std::fprintf(stderr, "finger-wumble: %s\n",
                      qPrintable(QCoreApplication::translate("Application",

@@ -1,5 +1,9 @@
 #include "singleinstance.h"
 
+#include "fingerrequest.h"
+
+#include "client/answerdecoder.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -19,11 +23,15 @@ namespace {
 const QString LockName = QStringLiteral("finger-wumble.lock");
 const QString SocketName = QStringLiteral("finger-wumble.socket");
 
-// One line each way: "finger <query>" or "show" from the new start, "ok" from the running copy.
+// One line each way: "finger <query>" or "show" from the new start; "ok" from the running copy
+// when it takes the request, "refused <reason>" when it does not. A copy from before the refusal
+// reads anything but "ok" as no answer, so "ok" stays as it was.
 const QByteArray FingerCommand = "finger ";
 const QByteArray ShowCommand = "show";
 const QByteArray Accepted = "ok\n";
-constexpr qint64 LongestRequest = 64 * 1024;
+const QByteArray Refused = "refused ";
+constexpr qint64 LongestRequest = 64 * 1024; // a line, more than any query takes
+constexpr qint64 LongestReply = 4 * 1024;
 constexpr int CallerPatience = 5000; // ms a caller may take to say its line
 constexpr int RetryInterval = 25;    // ms between tries while the running copy starts
 
@@ -93,8 +101,14 @@ SingleInstance::Outcome SingleInstance::start(const QString &query,
             error = tr("cannot lock %1: %2").arg(QFile::decodeName(lockPath), systemError());
             return Outcome::Alone;
         }
-        if (handOver(query, deadline))
+        switch (handOver(query, deadline)) {
+        case Reply::Accepted:
             return Outcome::HandedOver;
+        case Reply::Refused:
+            return Outcome::Refused;
+        case Reply::None:
+            break;
+        }
         if (deadline.hasExpired()) {
             error = tr("Finger Wumble is running but does not answer");
             return Outcome::NoAnswer;
@@ -129,21 +143,28 @@ void SingleInstance::stopServing()
     }
 }
 
-bool SingleInstance::handOver(const QString &query, const QDeadlineTimer &deadline)
+SingleInstance::Reply SingleInstance::handOver(const QString &query, const QDeadlineTimer &deadline)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return false;
+        return Reply::None;
     socket.write((query.isEmpty() ? ShowCommand : FingerCommand + query.toUtf8()) + '\n');
     QByteArray answer;
-    while (!answer.contains('\n')) {
+    while (!answer.contains('\n') && answer.size() <= LongestReply) {
         const bool more = socket.waitForReadyRead(int(deadline.remainingTime()));
-        answer += socket.readAll();
+        answer += socket.read(LongestReply + 1 - answer.size());
         if (!more)
             break;
     }
-    return answer == Accepted;
+    if (answer == Accepted)
+        return Reply::Accepted;
+    if (answer.startsWith(Refused) && answer.endsWith('\n')) {
+        answer.chop(1);
+        error = QString::fromUtf8(answer.mid(Refused.size()));
+        return Reply::Refused;
+    }
+    return Reply::None;
 }
 
 void SingleInstance::takeCallers()
@@ -163,22 +184,34 @@ void SingleInstance::takeCallers()
 
 void SingleInstance::readRequest(QLocalSocket *caller)
 {
-    if (!caller->canReadLine()) {
-        if (caller->bytesAvailable() > LongestRequest)
-            caller->abort();
+    const bool tooLong = caller->bytesAvailable() > LongestRequest;
+    if (!caller->canReadLine() && !tooLong)
+        return;
+    disconnect(caller, &QLocalSocket::readyRead, this, nullptr);
+    QByteArray line = caller->readLine(LongestRequest + 1);
+    QString query;
+    QString refusal;
+    if (!line.endsWith('\n')) {
+        refusal = tr("the request is longer than %1 bytes").arg(LongestRequest);
+    } else if (line.chop(1); line.startsWith(FingerCommand)) {
+        query = QString::fromUtf8(line.mid(FingerCommand.size()));
+        // Taken only as a query this start would take from its own command line: whole, or not.
+        const ParsedFingerRequest parsed = parseFingerRequest(query);
+        if (!parsed.valid)
+            refusal = parsed.error;
+        else if (taker)
+            refusal = taker(query);
+    } else if (line == ShowCommand) {
+        if (taker)
+            refusal = taker(query);
+    } else {
+        refusal = tr("the request is neither a query nor a call to show the window");
+    }
+    if (!refusal.isEmpty()) {
+        caller->write(Refused + visibleLine(refusal).left(LongestReply / 4).toUtf8() + '\n');
+        caller->disconnectFromServer();
         return;
     }
-    QByteArray line = caller->readLine(LongestRequest + 1);
-    line.chop(1);
-    QString query;
-    if (line.startsWith(FingerCommand)) {
-        query = QString::fromUtf8(line.mid(FingerCommand.size()));
-        if (query.isEmpty())
-            return caller->abort();
-    } else if (line != ShowCommand) {
-        return caller->abort();
-    }
-    disconnect(caller, &QLocalSocket::readyRead, this, nullptr);
     caller->write(Accepted);
     caller->disconnectFromServer();
     emit queryHandedOver(query);

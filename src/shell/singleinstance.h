@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -28,6 +29,7 @@ public:
         Serving,    // this is the running copy; handed queries arrive through queryHandedOver
         HandedOver, // the running copy took the query; this start ends
         NoAnswer,   // a running copy holds the lock but took nothing in the time allowed
+        Refused,    // the running copy would not take the query; errorString() says why
         Alone,      // no safe folder or lock: this copy runs without the check
     };
 
@@ -43,6 +45,12 @@ public:
     Outcome start(const QString &query,
                   std::chrono::milliseconds patience = std::chrono::seconds(10));
 
+    // What the running copy does with a query handed to it (empty: only show the window), and
+    // why it does not take it, empty when it does. A query is refused without asking when it is
+    // no query the command line would take. Without a taker every such query is taken.
+    using QueryTaker = std::function<QString(const QString &query)>;
+    void setQueryTaker(QueryTaker takeQuery) { taker = std::move(takeQuery); }
+
     QString errorString() const { return error; }
     QString socketPath() const;
 
@@ -51,13 +59,15 @@ public:
     void stopServing();
 
 signals:
-    // Another start of the program handed this query on; an empty query only asks the window
-    // to show itself.
+    // Another start of the program handed this query on, and it was taken; an empty query only
+    // asks the window to show itself.
     void queryHandedOver(const QString &query);
 
 private:
+    enum class Reply { None, Accepted, Refused };
+
     bool serve();
-    bool handOver(const QString &query, const QDeadlineTimer &deadline);
+    Reply handOver(const QString &query, const QDeadlineTimer &deadline);
     void takeCallers();
     void readRequest(QLocalSocket *caller);
 
@@ -65,4 +75,5 @@ private:
     int lockDescriptor = -1;
     QLocalServer *server = nullptr;
     QString error;
+    QueryTaker taker;
 };

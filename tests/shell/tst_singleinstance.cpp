@@ -1,8 +1,10 @@
+#include "shell/fingerrequest.h"
 #include "shell/singleinstance.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,8 +31,11 @@ namespace {
 class RunningCopy
 {
 public:
-    explicit RunningCopy(const QString &folder) : instance(new SingleInstance(folder))
+    explicit RunningCopy(const QString &folder,
+                         SingleInstance::QueryTaker taker = SingleInstance::QueryTaker())
+        : instance(new SingleInstance(folder))
     {
+        instance->setQueryTaker(std::move(taker));
         QObject::connect(instance, &SingleInstance::queryHandedOver, &receiver,
                          [this](const QString &query) { handed << query; });
         instance->moveToThread(&thread);
@@ -110,6 +115,10 @@ private slots:
     void firstStartServesOnAPrivateSocket();
     void secondStartHandsItsQueryOver_data();
     void secondStartHandsItsQueryOver();
+    void queryIsRefusedWholeByTheRunningCopy_data();
+    void queryIsRefusedWholeByTheRunningCopy();
+    void linesThatAreNoRequestAreRefused_data();
+    void linesThatAreNoRequestAreRefused();
     void crashedCopyLeavesNothingThatBlocks();
     void silentRunningCopyIsReported();
     void noPrivateFolderRunsAlone();
@@ -152,6 +161,74 @@ void TestSingleInstance::secondStartHandsItsQueryOver()
     SingleInstance second(folder.path());
     QCOMPARE(second.start(query), Outcome::HandedOver);
     QTRY_COMPARE(first.handed, QStringList {query});
+}
+
+// clang-format off
+void TestSingleInstance::queryIsRefusedWholeByTheRunningCopy_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("taker"); // what the window says of the query: why it refuses it
+    QTest::addColumn<QString>("reason");
+
+    // Past what the running copy reads in one line, and past what a query may be: never cut.
+    QTest::newRow("longer-than-a-line") << QString(66000, u'a') + "@127.0.0.1" << "" << "65536";
+    QTest::newRow("line-too-long-in-utf8") << QString(35000, u'ö') + "@h" << "" << "65536";
+    QTest::newRow("query-too-long-in-utf8") << QString(9000, u'ö') + "@h" << "" << "16384";
+    QTest::newRow("just-too-long") << QString(LongestQuery, u'a') + "@h" << "" << "16384";
+    QTest::newRow("no-query") << "bob@" << "" << "names no host";
+    QTest::newRow("window-refuses") << "bob@example.org" << "full" << "full";
+    QTest::newRow("reason-in-caret-notation") << "bob@example.org" << "a\x1b]0;x\ab"
+                                              << "a^[]0;x^Gb";
+}
+// clang-format on
+
+void TestSingleInstance::queryIsRefusedWholeByTheRunningCopy()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, taker);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    QStringList asked;
+    RunningCopy first(folder.path(), [&](const QString &handed) {
+        asked << handed;
+        return taker;
+    });
+    QCOMPARE(first.outcome, Outcome::Serving);
+
+    SingleInstance second(folder.path());
+    QCOMPARE(second.start(query, 5s), Outcome::Refused);
+    QVERIFY2(second.errorString().contains(reason), qPrintable(second.errorString().left(200)));
+    QCOMPARE(asked, taker.isEmpty() ? QStringList() : QStringList {query});
+    QCOMPARE(first.handed, QStringList());
+}
+
+void TestSingleInstance::linesThatAreNoRequestAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("unknown") << QByteArray("hello\n");
+    QTest::newRow("empty-query") << QByteArray("finger \n");
+    QTest::newRow("line-past-64-KiB") << QByteArray("finger ") + QByteArray(70000, 'a') + "\n";
+    QTest::newRow("no-line-end-past-64-KiB") << QByteArray("finger ") + QByteArray(70000, 'a');
+}
+
+// As an older or a foreign caller might send them, straight on the socket.
+void TestSingleInstance::linesThatAreNoRequestAreRefused()
+{
+    QFETCH(QByteArray, request);
+    QTemporaryDir folder;
+    RunningCopy first(folder.path());
+    QCOMPARE(first.outcome, Outcome::Serving);
+
+    QLocalSocket caller;
+    caller.connectToServer(folder.filePath(QStringLiteral("finger-wumble.socket")));
+    QVERIFY(caller.waitForConnected(5000));
+    caller.write(request);
+    QByteArray answer;
+    while (!answer.contains('\n') && caller.waitForReadyRead(5000))
+        answer += caller.readAll();
+    QVERIFY2(answer.startsWith("refused ") && answer.endsWith('\n'), answer.constData());
+    QCOMPARE(answer.count('\n'), 1);
+    QCOMPARE(first.handed, QStringList());
 }
 
 void TestSingleInstance::crashedCopyLeavesNothingThatBlocks()
