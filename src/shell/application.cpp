@@ -124,8 +124,8 @@ int runFingerWumble(int argc, char *argv[])
     TerminationSignals termination;
     endOnTerminationSignals(termination, window, &QCoreApplication::exit);
     QueryRequests requests(window);
-    QObject::connect(&instance, &SingleInstance::queryHandedOver, &requests,
-                     &QueryRequests::takeHandedQuery);
+    instance.setQueryTaker(
+        [&requests](const QString &query) { return requests.takeHandedQuery(query); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopServing);
     window.start();
     if (command.request)

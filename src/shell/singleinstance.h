@@ -26,7 +26,7 @@ class SingleInstance : public QObject
 
 public:
     enum class Outcome {
-        Serving,    // this is the running copy; handed queries arrive through queryHandedOver
+        Serving,    // this is the running copy; handed queries go to the query taker
         HandedOver, // the running copy took the query; this start ends
         NoAnswer,   // a running copy holds the lock but took nothing in the time allowed
         Refused,    // the running copy would not take the query; errorString() says why

@@ -93,6 +93,22 @@ class OneRunningProgram(unittest.TestCase):
         self.assertIsNone(first.poll())
         self.assertEqual(len(self.peer.received()), 2)
 
+    def test_full_queue_refuses_further_queries(self):
+        # A server that takes the connection and never answers keeps the first query running.
+        silent = socket.create_server(("127.0.0.3", 79))
+        self.addCleanup(silent.close)
+        self.sandbox.start_running_copy()
+        self.assert_hands_over("hung@127.0.0.3")
+        for n in range(32):
+            self.assert_hands_over(f"user{n}@127.0.0.3")
+
+        result = self.sandbox.run("one-more@127.0.0.3")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(b"refused", result.stderr)
+        self.assertIn(b"32 queries are waiting", result.stderr)
+        # Bringing the window forward is still taken.
+        self.assert_hands_over()
+
     def test_only_the_first_serves_port_79(self):
         first = self.sandbox.start_running_copy()
         self.assertTrue(harness.wait_for(lambda: self._answers_on_port_79()))
