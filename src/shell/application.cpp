@@ -86,6 +86,14 @@ int runFingerWumble(int argc, char *argv[])
     case SingleInstance::Outcome::NoAnswer:
         std::fprintf(stderr, "finger-wumble: %s\n", qPrintable(instance.errorString()));
         return 1;
+    case SingleInstance::Outcome::NoSafeFolder:
+        std::fprintf(stderr, "finger-wumble: %s\n",
+                     qPrintable(QCoreApplication::translate(
+                                    "Application", "cannot check for a running copy, so not "
+                                                   "starting: %1 (set XDG_RUNTIME_DIR to a "
+                                                   "folder of yours with mode 0700)")
+                                    .arg(instance.errorString())));
+        return 1;
     case SingleInstance::Outcome::Refused:
         // This start took the query, so the running copy's refusal is no usage error: its
         // queue is full, or it is a copy of another version that reads queries otherwise.

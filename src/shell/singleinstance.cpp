@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -16,6 +15,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -51,9 +52,43 @@ bool callerIsThisUser(const QLocalSocket *caller)
 
 } // namespace
 
-QString SingleInstance::defaultFolder()
+QString SingleInstance::defaultFolder(const QString &sharedTemporaryFolder)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (QDir::isAbsolutePath(runtime) && whyUnsafe(runtime).isEmpty())
+        return runtime;
+    // One path per user that every copy computes alike, whatever its TMPDIR: so a folder another
+    // user has spoilt makes no copy look elsewhere, and start() refuses it.
+    const QString fallback =
+        QDir(sharedTemporaryFolder).filePath(QStringLiteral("finger-wumble-%1").arg(geteuid()));
+    const QByteArray path = QFile::encodeName(fallback);
+    if (::mkdir(path.constData(), 0700) == 0)
+        ::chmod(path.constData(), 0700); // the umask may have taken the owner's bits
+    return fallback;
+}
+
+QString SingleInstance::whyUnsafe(const QString &folder)
+{
+    if (folder.isEmpty())
+        return tr("there is no private runtime folder for this user");
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return tr("cannot use the folder %1: %2").arg(folder, systemError());
+    if (S_ISLNK(info.st_mode))
+        return tr("%1 is a symbolic link, not a private folder").arg(folder);
+    if (!S_ISDIR(info.st_mode))
+        return tr("%1 is not a folder").arg(folder);
+    if (info.st_uid != geteuid())
+        return tr("the folder %1 belongs to another user").arg(folder);
+    if ((info.st_mode & 07777) != 0700)
+        return tr("the folder %1 has mode %2, not 0700")
+            .arg(folder, QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'));
+    if (QFile::encodeName(QDir(folder).filePath(SocketName)).size()
+        >= qsizetype(sizeof(sockaddr_un::sun_path)))
+        return tr("the path of the folder %1 is too long for a socket").arg(folder);
+    return {};
 }
 
 SingleInstance::SingleInstance(const QString &runtimeFolder, QObject *parent)
@@ -75,10 +110,9 @@ QString SingleInstance::socketPath() const
 SingleInstance::Outcome SingleInstance::start(const QString &query,
                                               std::chrono::milliseconds patience)
 {
-    if (folder.isEmpty()) {
-        error = tr("there is no private runtime folder for this user");
-        return Outcome::Alone;
-    }
+    error = whyUnsafe(folder);
+    if (!error.isEmpty())
+        return Outcome::NoSafeFolder;
     const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath(LockName));
     // Close-on-exec: a browser started from the Help menu must not inherit the lock.
     lockDescriptor = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,7 +122,11 @@ private slots:
     void linesThatAreNoRequestAreRefused();
     void crashedCopyLeavesNothingThatBlocks();
     void silentRunningCopyIsReported();
-    void noPrivateFolderRunsAlone();
+    void noSafeFolderRefusesToStart_data();
+    void noSafeFolderRefusesToStart();
+    void runtimeFolderFallsBackToOneFixedPath_data();
+    void runtimeFolderFallsBackToOneFixedPath();
+    void fallbackIsTheSameWhateverTheTemporaryFolder();
     void otherUsersCannotHandOver();
 };
 
@@ -260,11 +265,149 @@ void TestSingleInstance::silentRunningCopyIsReported()
     ::close(lock);
 }
 
-void TestSingleInstance::noPrivateFolderRunsAlone()
+void TestSingleInstance::noSafeFolderRefusesToStart_data()
 {
-    SingleInstance instance {QString()};
-    QCOMPARE(instance.start(QString()), Outcome::Alone);
-    QVERIFY(!instance.errorString().isEmpty());
+    QTest::addColumn<QString>("folder"); // how the folder is spoilt
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("none") << "none"
+                          << "no private runtime folder";
+    QTest::newRow("missing") << "missing"
+                             << "cannot use the folder";
+    QTest::newRow("symbolic-link") << "symbolic-link"
+                                   << "symbolic link";
+    QTest::newRow("file") << "file"
+                          << "not a folder";
+    QTest::newRow("readable-by-others") << "mode-0755"
+                                        << "mode 0755, not 0700";
+    QTest::newRow("writable-by-all") << "mode-0777"
+                                     << "mode 0777";
+    QTest::newRow("sticky") << "mode-1700"
+                            << "mode 1700";
+    QTest::newRow("other-owner") << "other-owner"
+                                 << "belongs to another user";
+    QTest::newRow("too-long-for-a-socket") << "too-long"
+                                           << "too long for a socket";
+}
+
+void TestSingleInstance::noSafeFolderRefusesToStart()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    QTemporaryDir temporary;
+    const QString path = temporary.filePath(QStringLiteral("runtime"));
+    const QByteArray name = QFile::encodeName(path);
+    const QString target = temporary.filePath(QStringLiteral("target"));
+    QVERIFY(QDir().mkdir(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QString used = path;
+    if (folder == "none") {
+        used.clear();
+    } else if (folder == "symbolic-link") {
+        QVERIFY(QFile::link(target, path));
+    } else if (folder == "file") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (folder.startsWith("mode-")) {
+        QCOMPARE(::mkdir(name.constData(), 0700), 0);
+        QCOMPARE(::chmod(name.constData(), folder.mid(5).toUInt(nullptr, 8)), 0);
+    } else if (folder == "other-owner") {
+        if (geteuid() != 0)
+            QSKIP("needs root, to give the folder to another user");
+        QCOMPARE(::mkdir(name.constData(), 0700), 0);
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+    } else if (folder == "too-long") {
+        used = QDir(target).filePath(QString(100, u'a'));
+        QVERIFY(QDir().mkdir(used, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    SingleInstance instance(used);
+    QCOMPARE(instance.start(QStringLiteral("bob@example.org")), Outcome::NoSafeFolder);
+    QVERIFY2(instance.errorString().contains(reason), qPrintable(instance.errorString()));
+    // Nothing was made there: no lock another user could hold, no socket in its place.
+    QVERIFY(QDir(target).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).size()
+            <= (folder == "too-long" ? 1 : 0));
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QVERIFY(QDir(path).isEmpty(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden));
+}
+
+void TestSingleInstance::runtimeFolderFallsBackToOneFixedPath_data()
+{
+    QTest::addColumn<QString>("runtime"); // what XDG_RUNTIME_DIR holds
+    QTest::addColumn<bool>("usesRuntime");
+    QTest::newRow("unset") << "unset" << false;
+    QTest::newRow("relative") << "relative" << false;
+    QTest::newRow("writable-by-all") << "mode-0777" << false;
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("private") << "mode-0700" << true;
+}
+
+void TestSingleInstance::runtimeFolderFallsBackToOneFixedPath()
+{
+    QFETCH(QString, runtime);
+    QFETCH(bool, usesRuntime);
+    QTemporaryDir shared; // stands for /tmp
+    QTemporaryDir home;
+    const QByteArray kept = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", kept); });
+    const QString path = home.filePath(QStringLiteral("runtime"));
+    if (runtime == "unset") {
+        qunsetenv("XDG_RUNTIME_DIR");
+    } else if (runtime == "relative") {
+        qputenv("XDG_RUNTIME_DIR", "runtime");
+    } else {
+        if (runtime.startsWith("mode-")) {
+            QCOMPARE(::mkdir(QFile::encodeName(path).constData(), 0700), 0);
+            QCOMPARE(
+                ::chmod(QFile::encodeName(path).constData(), runtime.mid(5).toUInt(nullptr, 8)), 0);
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path));
+    }
+
+    const QString fallback =
+        QDir(shared.path()).filePath(QStringLiteral("finger-wumble-%1").arg(geteuid()));
+    const QString folder = SingleInstance::defaultFolder(shared.path());
+    QCOMPARE(folder, usesRuntime ? path : fallback);
+    struct stat info
+    {
+    };
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    QVERIFY(S_ISDIR(info.st_mode));
+    QCOMPARE(info.st_uid, geteuid());
+    QCOMPARE(info.st_mode & 07777, 0700u);
+
+    // Two copies find each other there.
+    RunningCopy first(folder);
+    QCOMPARE(first.outcome, Outcome::Serving);
+    SingleInstance second(SingleInstance::defaultFolder(shared.path()));
+    QCOMPARE(second.start(QStringLiteral("bob@example.org")), Outcome::HandedOver);
+    QTRY_COMPARE(first.handed, QStringList {QStringLiteral("bob@example.org")});
+}
+
+void TestSingleInstance::fallbackIsTheSameWhateverTheTemporaryFolder()
+{
+    // An attacker's folder in place of the fallback is refused, not passed over for another.
+    QTemporaryDir shared;
+    const QString fallback =
+        QDir(shared.path()).filePath(QStringLiteral("finger-wumble-%1").arg(geteuid()));
+    QCOMPARE(::mkdir(QFile::encodeName(fallback).constData(), 0777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(fallback).constData(), 0777), 0);
+    const QByteArray kept = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray keptTemporary = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", kept);
+        qputenv("TMPDIR", keptTemporary);
+    });
+    qunsetenv("XDG_RUNTIME_DIR");
+    QCOMPARE(SingleInstance::defaultFolder(shared.path()), fallback);
+    SingleInstance instance(SingleInstance::defaultFolder(shared.path()));
+    QCOMPARE(instance.start(QString()), Outcome::NoSafeFolder);
+
+    // Without a shared folder named, it is /tmp, whatever TMPDIR says.
+    qputenv("TMPDIR", QFile::encodeName(shared.path()));
+    const QString inTmp = QStringLiteral("/tmp/finger-wumble-%1").arg(geteuid());
+    const bool wasThere = QFileInfo::exists(inTmp);
+    QCOMPARE(SingleInstance::defaultFolder(), inTmp);
+    if (!wasThere)
+        QDir().rmdir(inTmp);
 }
 
 void TestSingleInstance::otherUsersCannotHandOver()
@@ -283,7 +426,14 @@ void TestSingleInstance::otherUsersCannotHandOver()
                                                      | QFile::ExeOwner | QFile::ExeOther));
     QCOMPARE(::chmod(socketPath.constData(), 0777), 0);
     QCOMPARE(handOverAsOtherUser(socketPath), 1);
+    // The user's own start will not use the folder while it is open so...
+    SingleInstance opened(folder.path());
+    QCOMPARE(opened.start(QStringLiteral("bob@example.org")), Outcome::NoSafeFolder);
+    QVERIFY(first.handed.isEmpty());
 
+    // ...and is taken once it is private again.
+    QVERIFY(QFile::setPermissions(folder.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     SingleInstance same(folder.path());
     QCOMPARE(same.start(QStringLiteral("bob@example.org")), Outcome::HandedOver);
     QTRY_COMPARE(first.handed, QStringList {QStringLiteral("bob@example.org")});
