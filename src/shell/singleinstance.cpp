@@ -195,7 +195,7 @@ SingleInstance::Reply SingleInstance::handOver(const QString &query, const QDead
         return Reply::Accepted;
     if (answer.startsWith(Refused) && answer.endsWith('\n')) {
         answer.chop(1);
-        error = QString::fromUtf8(answer.mid(Refused.size()));
+        error = visibleLine(QString::fromUtf8(answer.mid(Refused.size())));
         return Reply::Refused;
     }
     return Reply::None;

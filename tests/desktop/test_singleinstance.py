@@ -36,6 +36,13 @@ class CommandLine(unittest.TestCase):
             # It went no further: it neither became the running copy nor looked for one.
             self.assertEqual(os.listdir(self.sandbox.runtime), [])
 
+    def test_refused_query_reaches_the_terminal_in_caret_notation(self):
+        result = self.sandbox.run("a\x1b]0;TITLE\a\x1b[2Jb@host")
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn(b'"a^[]0;TITLE^G^[[2Jb@host"', result.stderr)
+        self.assertNotIn(b"\x1b", result.stderr)
+        self.assertNotIn(b"\a", result.stderr)
+
     def test_help_and_version(self):
         result = self.sandbox.run("--help")
         self.assertEqual(result.returncode, 0)

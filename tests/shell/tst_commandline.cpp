@@ -156,6 +156,15 @@ void TestCommandLine::commandLine_data()
     QTest::newRow("two-queries") << QStringList{"a", "b"} << A::Refuse << "one QUERY" << "";
     QTest::newRow("unknown-option") << QStringList{"--frobnicate"} << A::Refuse
                                     << "frobnicate" << "";
+    // What the line held comes back in caret notation, never as the escapes themselves.
+    QTest::newRow("escapes-in-query") << QStringList{"a\x1b]0;TITLE\a\x1b[2Jb@host"} << A::Refuse
+                                      << "\"a^[]0;TITLE^G^[[2Jb@host\"" << "";
+    QTest::newRow("escapes-in-link") << QStringList{"finger://h/a%1B%5B2Jb"} << A::Refuse
+                                     << "control character" << "";
+    QTest::newRow("escapes-in-option") << QStringList{"--\x1b[2J\u009b"} << A::Refuse
+                                       << "'^[[2JM-^['" << "";
+    QTest::newRow("line-end-in-query") << QStringList{"bob\r\n@host"} << A::Refuse
+                                       << "bob^M^J@host" << "";
 }
 // clang-format on
 
@@ -175,6 +184,11 @@ void TestCommandLine::commandLine()
     if (action == CommandLine::Action::Refuse) {
         QVERIFY(command.output.startsWith(QStringLiteral("finger-wumble: ")));
         QVERIFY(command.output.endsWith(QLatin1Char('\n')));
+        // Two lines, the reason and the hint, and no other control.
+        QCOMPARE(command.output.count(u'\n'), 2);
+        for (QChar c : command.output)
+            QVERIFY2(c == u'\n' || c.category() != QChar::Other_Control,
+                     qPrintable(command.output));
     }
     QCOMPARE(command.request.has_value(), !host.isEmpty());
     if (command.request)

@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Outcome = SingleInstance::Outcome;
@@ -120,6 +121,7 @@ private slots:
     void queryIsRefusedWholeByTheRunningCopy();
     void linesThatAreNoRequestAreRefused_data();
     void linesThatAreNoRequestAreRefused();
+    void foreignRefusalIsShownInCaretNotation();
     void crashedCopyLeavesNothingThatBlocks();
     void silentRunningCopyIsReported();
     void noSafeFolderRefusesToStart_data();
@@ -234,6 +236,39 @@ void TestSingleInstance::linesThatAreNoRequestAreRefused()
     QVERIFY2(answer.startsWith("refused ") && answer.endsWith('\n'), answer.constData());
     QCOMPARE(answer.count('\n'), 1);
     QCOMPARE(first.handed, QStringList());
+}
+
+void TestSingleInstance::foreignRefusalIsShownInCaretNotation()
+{
+    // A running copy of another kind: it holds the lock and refuses with controls in the reason.
+    QTemporaryDir folder;
+    const QByteArray lockPath = QFile::encodeName(folder.filePath("finger-wumble.lock"));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(lock >= 0);
+    QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const QByteArray path = QFile::encodeName(folder.filePath("finger-wumble.socket"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::listen(listener, 1), 0);
+    std::thread copy([listener] {
+        const int caller = ::accept(listener, nullptr, nullptr);
+        char request[256];
+        if (::read(caller, request, sizeof request) > 0) {
+            const char reply[] = "refused a\x1b]0;x\ab\x1b[2J\r\n";
+            [[maybe_unused]] const ssize_t written = ::write(caller, reply, sizeof reply - 1);
+        }
+        ::close(caller);
+    });
+
+    SingleInstance second(folder.path());
+    QCOMPARE(second.start(QStringLiteral("bob@example.org"), 5s), Outcome::Refused);
+    QCOMPARE(second.errorString(), QStringLiteral("a^[]0;x^Gb^[[2J^M"));
+    copy.join();
+    ::close(listener);
+    ::close(lock);
 }
 
 void TestSingleInstance::crashedCopyLeavesNothingThatBlocks()
