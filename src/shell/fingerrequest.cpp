@@ -49,6 +49,12 @@ QString checkHost(QString &host, const QString &query)
         host = inner;
         return {};
     }
+    // No host name begins so, and a finger client would take it for an option.
+    if (host.startsWith(QLatin1Char('-')))
+        return QCoreApplication::translate("FingerRequest",
+                                           "\"%1\" is not a host name: a host cannot begin with "
+                                           "\"-\"")
+            .arg(host);
     if (!QHostAddress(host).isNull() || isHostName(host))
         return {};
     return QCoreApplication::translate("FingerRequest", "\"%1\" is not a host name or address")
@@ -122,6 +128,10 @@ ParsedFingerRequest parseLink(const QString &text)
     if (url.hasQuery())
         return failed(QCoreApplication::translate("FingerRequest",
                                                   "\"%1\" is a finger link with a \"?\" part")
+                          .arg(text));
+    if (url.hasFragment())
+        return failed(QCoreApplication::translate("FingerRequest",
+                                                  "\"%1\" is a finger link with a \"#\" part")
                           .arg(text));
     if (!url.password().isEmpty())
         return failed(

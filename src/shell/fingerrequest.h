@@ -30,6 +30,7 @@ struct ParsedFingerRequest
 // "finger://host", "finger://host/user", "finger://user@host" with its percent-encoding
 // decoded (also "finger:user@host"). A user part that starts with "/W" or "/w" asks for the
 // long finger of the user after it. IPv6 addresses go in brackets in links and may go in them
-// in the plain form; a link may name port 79 but no other. A text longer than LongestQuery is
+// in the plain form; a link may name port 79 but no other, and has no "?" or "#" part. A host
+// cannot begin with "-". A text longer than LongestQuery is
 // refused, never cut.
 ParsedFingerRequest parseFingerRequest(const QString &text);

@@ -26,10 +26,11 @@ class CommandLine(unittest.TestCase):
         self.sandbox.close()
 
     def test_bad_query_is_refused_before_any_window(self):
-        for query in ["bob@", "finger://h:7979/bob", "finger://h/a%0Ab",
-                      "a" * 66000 + "@127.0.0.1", "\u00f6" * 35000]:
-            result = self.sandbox.run(query)
-            self.assertEqual(result.returncode, 2, query)
+        for query in [["bob@"], ["finger://h:7979/bob"], ["finger://h/a%0Ab"],
+                      ["a" * 66000 + "@127.0.0.1"], ["\u00f6" * 35000],
+                      ["finger://h/bob#top"], ["--", "--help"]]:
+            result = self.sandbox.run(*query)
+            self.assertEqual(result.returncode, 2, query[-1][:100])
             self.assertIn(b"finger-wumble: ", result.stderr)
             self.assertIn(b"--help", result.stderr)
             self.assertEqual(result.stdout, b"")

@@ -47,6 +47,8 @@ void TestCommandLine::queryIsRead_data()
     QTest::newRow("ipv6-bracketed") << "bob@[2001:db8::1]" << s << "2001:db8::1" << "bob";
     QTest::newRow("name-with-trailing-dot") << "h.example." << s << "h.example." << "";
     QTest::newRow("international-name") << "bücher.example" << s << "bücher.example" << "";
+    QTest::newRow("dash-inside-host") << "bob@my-host.example" << s << "my-host.example" << "bob";
+    QTest::newRow("user-may-begin-with-dash") << "-bob@h" << s << "h" << "-bob";
 
     QTest::newRow("link-host") << "finger://example.org" << s << "example.org" << "";
     QTest::newRow("link-host-slash") << "finger://example.org/" << s << "example.org" << "";
@@ -64,7 +66,6 @@ void TestCommandLine::queryIsRead_data()
                                      << "bob@inner";
     QTest::newRow("link-ipv6") << "finger://[::1]/bob" << s << "::1" << "bob";
     QTest::newRow("link-ipv6-port") << "finger://[2001:db8::7]:79" << s << "2001:db8::7" << "";
-    QTest::newRow("link-fragment-ignored") << "finger://h/bob#top" << s << "h" << "bob";
     QTest::newRow("link-without-slashes") << "finger:bob@h" << s << "h" << "bob";
     QTest::newRow("link-without-slashes-decoded") << "finger:%2FW%20bob@h" << l << "h" << "bob";
 
@@ -110,6 +111,11 @@ void TestCommandLine::badQueryIsRefused_data()
     QTest::newRow("link-other-port") << "finger://h:7979/bob" << "port 7979";
     QTest::newRow("link-password") << "finger://bob:secret@h" << "password";
     QTest::newRow("link-query-part") << "finger://h/bob?x=1" << "\"?\" part";
+    QTest::newRow("link-fragment") << "finger://h/bob#top" << "\"#\" part";
+    QTest::newRow("link-empty-fragment") << "finger://h/bob#" << "\"#\" part";
+    QTest::newRow("link-without-slashes-fragment") << "finger:bob@h#top" << "\"#\" part";
+    QTest::newRow("host-like-an-option") << "--help" << "cannot begin with \"-\"";
+    QTest::newRow("user-at-host-like-an-option") << "bob@-h" << "cannot begin with \"-\"";
     QTest::newRow("link-two-users") << "finger://alice@h/bob" << "a user twice";
     QTest::newRow("link-decoded-line-end") << "finger://h/bob%0D%0Aroot" << "control character";
     QTest::newRow("link-not-utf8") << "finger://h/%FF" << "UTF-8";
@@ -147,6 +153,8 @@ void TestCommandLine::commandLine_data()
     QTest::newRow("query") << QStringList{"bob@h"} << A::Run << "" << "h";
     QTest::newRow("link") << QStringList{"finger://h/bob"} << A::Run << "" << "h";
     QTest::newRow("query-after-dashes") << QStringList{"--", "h"} << A::Run << "" << "h";
+    QTest::newRow("option-after-dashes") << QStringList{"--", "--help"} << A::Refuse
+                                         << "cannot begin with" << "";
     QTest::newRow("help") << QStringList{"--help"} << A::ShowHelp << "[QUERY]" << "";
     QTest::newRow("help-short") << QStringList{"-h"} << A::ShowHelp << "finger://" << "";
     QTest::newRow("version") << QStringList{"--version"} << A::ShowVersion << "1.0" << "";
