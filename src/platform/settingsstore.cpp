@@ -34,6 +34,9 @@ QString reasonWriting(const QString &fileName, qint64 probeBytes = 64 * 1024)
         return QCoreApplication::translate("QSettingsStore", "the folder %1 cannot be created")
             .arg(QDir::toNativeSeparators(folder));
     }
+    if (file.isDir())
+        return QCoreApplication::translate("QSettingsStore", "%1 is a folder")
+            .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
     QTemporaryFile probe(folder + QStringLiteral("/.settings-XXXXXX"));
     if (!probe.open())
         return probe.errorString();

@@ -10,6 +10,8 @@
 #include "terminationsignals.h"
 #include "translators.h"
 
+#include "client/answerdecoder.h"
+
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
 #include "platform/savefiledialog.h"
@@ -22,6 +24,13 @@
 #include <optional>
 
 namespace {
+
+// A message on standard error, one line with its controls in caret notation: it may hold a path
+// or a reason from outside the program.
+void complain(const QString &message)
+{
+    std::fprintf(stderr, "finger-wumble: %s\n", qPrintable(visibleLine(message)));
+}
 
 void nameTheApplication()
 {
@@ -90,13 +99,25 @@ int runFingerWumble(int argc, char *argv[])
     case SingleInstance::Outcome::HandedOver:
         return 0;
     case SingleInstance::Outcome::NoAnswer:
-        std::fprintf(stderr, "finger-wumble: %s\n", qPrintable(instance.errorString()));
+        complain(instance.errorString());
+        return 1;
+    case SingleInstance::Outcome::NoSafeFolder:
+        complain(QCoreApplication::translate("Application",
+                                             "cannot check for a running copy, so not starting: "
+                                             "%1 (set XDG_RUNTIME_DIR to a folder of yours with "
+                                             "mode 0700)")
+                     .arg(instance.errorString()));
+        return 1;
+    case SingleInstance::Outcome::Refused:
+        // This start took the query, so the running copy's refusal is no usage error: its
+        // queue is full, or it is a copy of another version that reads queries otherwise.
+        complain(QCoreApplication::translate("Application",
+                                             "the running Finger Wumble refused the query: %1")
+                     .arg(instance.errorString()));
         return 1;
     case SingleInstance::Outcome::Alone:
-        std::fprintf(stderr, "finger-wumble: %s\n",
-                     qPrintable(QCoreApplication::translate("Application",
-                                                            "%1; not checking for a running copy")
-                                    .arg(instance.errorString())));
+        complain(QCoreApplication::translate("Application", "%1; not checking for a running copy")
+                     .arg(instance.errorString()));
         break;
     case SingleInstance::Outcome::Serving:
         break;
@@ -121,8 +142,8 @@ int runFingerWumble(int argc, char *argv[])
     TerminationSignals termination;
     endOnTerminationSignals(termination, window, &QCoreApplication::exit);
     QueryRequests requests(window);
-    QObject::connect(&instance, &SingleInstance::queryHandedOver, &requests,
-                     &QueryRequests::takeHandedQuery);
+    instance.setQueryTaker(
+        [&requests](const QString &query) { return requests.takeHandedQuery(query); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopServing);
     window.start();
     if (command.request)

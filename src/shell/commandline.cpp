@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "client/answerdecoder.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -25,11 +27,13 @@ CommandLine readCommandLine(const QStringList &arguments)
 
     CommandLine command;
     const QString program = arguments.value(0, QStringLiteral("finger-wumble"));
+    // What the line held goes back to the terminal in the pane's caret notation: escape sequences
+    // in a QUERY must not retitle the terminal or clear it.
     const auto refuse = [&](const QString &why) {
         command.action = CommandLine::Action::Refuse;
-        const QString name = program.section(QLatin1Char('/'), -1);
+        const QString name = visibleLine(program.section(QLatin1Char('/'), -1));
         command.output =
-            QStringLiteral("%1: %2\n").arg(name, why)
+            QStringLiteral("%1: %2\n").arg(name, visibleLine(why))
             + QCoreApplication::translate("CommandLine", "Try '%1 --help' for more information.")
                   .arg(name)
             + QLatin1Char('\n');

@@ -49,6 +49,12 @@ QString checkHost(QString &host, const QString &query)
         host = inner;
         return {};
     }
+    // No host name begins so, and a finger client would take it for an option.
+    if (host.startsWith(QLatin1Char('-')))
+        return QCoreApplication::translate("FingerRequest",
+                                           "\"%1\" is not a host name: a host cannot begin with "
+                                           "\"-\"")
+            .arg(host);
     if (!QHostAddress(host).isNull() || isHostName(host))
         return {};
     return QCoreApplication::translate("FingerRequest", "\"%1\" is not a host name or address")
@@ -123,6 +129,10 @@ ParsedFingerRequest parseLink(const QString &text)
         return failed(QCoreApplication::translate("FingerRequest",
                                                   "\"%1\" is a finger link with a \"?\" part")
                           .arg(text));
+    if (url.hasFragment())
+        return failed(QCoreApplication::translate("FingerRequest",
+                                                  "\"%1\" is a finger link with a \"#\" part")
+                          .arg(text));
     if (!url.password().isEmpty())
         return failed(
             QCoreApplication::translate("FingerRequest", "\"%1\" is a finger link with a password")
@@ -158,6 +168,11 @@ ParsedFingerRequest parseFingerRequest(const QString &text)
 {
     if (text.isEmpty())
         return failed(QCoreApplication::translate("FingerRequest", "the query is empty"));
+    if (const qsizetype bytes = text.toUtf8().size(); bytes > LongestQuery)
+        return failed(QCoreApplication::translate(
+                          "FingerRequest", "the query is %1 bytes long; at most %2 are taken")
+                          .arg(bytes)
+                          .arg(LongestQuery));
     if (holdsControlCharacter(text))
         return failed(
             QCoreApplication::translate("FingerRequest", "\"%1\" holds a control character")

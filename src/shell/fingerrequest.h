@@ -13,6 +13,11 @@ struct FingerRequest
     QString user; // as it goes into the username box; a long finger adds its own "/w "
 };
 
+// The longest query taken, in bytes of UTF-8: the query line a finger client sends is never
+// longer than its QUERY and CR LF (three bytes more for a long finger's "/w "), and a second
+// start hands the QUERY on whole, well within what the running copy reads.
+constexpr qsizetype LongestQuery = 16 * 1024;
+
 struct ParsedFingerRequest
 {
     bool valid = false;
@@ -25,5 +30,7 @@ struct ParsedFingerRequest
 // "finger://host", "finger://host/user", "finger://user@host" with its percent-encoding
 // decoded (also "finger:user@host"). A user part that starts with "/W" or "/w" asks for the
 // long finger of the user after it. IPv6 addresses go in brackets in links and may go in them
-// in the plain form; a link may name port 79 but no other.
+// in the plain form; a link may name port 79 but no other, and has no "?" or "#" part. A host
+// cannot begin with "-". A text longer than LongestQuery is
+// refused, never cut.
 ParsedFingerRequest parseFingerRequest(const QString &text);

@@ -504,8 +504,11 @@ bool FingerWindow::storeSettingsUnattended()
     const QStringList failures = writeSettings();
     if (failures.isEmpty())
         return true;
-    const QByteArray text =
-        (tr("Finger Wumble: %1").arg(notSavedText(failures)) + QLatin1Char('\n')).toLocal8Bit();
+    // A path in it may hold controls: they go to the terminal in caret notation, line by line.
+    QStringList lines = tr("Finger Wumble: %1").arg(notSavedText(failures)).split(u'\n');
+    for (QString &line : lines)
+        line = visibleLine(line);
+    const QByteArray text = (lines.join(u'\n') + u'\n').toLocal8Bit();
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
     std::fflush(stderr);
     return false;

@@ -41,12 +41,17 @@ void QueryRequests::present()
     window.activateWindow();
 }
 
-void QueryRequests::takeHandedQuery(const QString &query)
+QString QueryRequests::takeHandedQuery(const QString &query)
 {
     present();
     if (query.isEmpty())
-        return;
+        return {};
     const ParsedFingerRequest parsed = parseFingerRequest(query);
-    if (parsed.valid)
-        run(parsed.request);
+    if (!parsed.valid)
+        return parsed.error;
+    if (waitingCount() >= MostWaiting)
+        return tr("%n queries are waiting already; try again when they have run", nullptr,
+                  int(waitingCount()));
+    run(parsed.request);
+    return {};
 }

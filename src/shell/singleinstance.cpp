@@ -1,9 +1,12 @@
 #include "singleinstance.h"
 
+#include "fingerrequest.h"
+
+#include "client/answerdecoder.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -12,6 +15,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -19,11 +24,15 @@ namespace {
 const QString LockName = QStringLiteral("finger-wumble.lock");
 const QString SocketName = QStringLiteral("finger-wumble.socket");
 
-// One line each way: "finger <query>" or "show" from the new start, "ok" from the running copy.
+// One line each way: "finger <query>" or "show" from the new start; "ok" from the running copy
+// when it takes the request, "refused <reason>" when it does not. A copy from before the refusal
+// reads anything but "ok" as no answer, so "ok" stays as it was.
 const QByteArray FingerCommand = "finger ";
 const QByteArray ShowCommand = "show";
 const QByteArray Accepted = "ok\n";
-constexpr qint64 LongestRequest = 64 * 1024;
+const QByteArray Refused = "refused ";
+constexpr qint64 LongestRequest = 64 * 1024; // a line, more than any query takes
+constexpr qint64 LongestReply = 4 * 1024;
 constexpr int CallerPatience = 5000; // ms a caller may take to say its line
 constexpr int RetryInterval = 25;    // ms between tries while the running copy starts
 
@@ -43,9 +52,43 @@ bool callerIsThisUser(const QLocalSocket *caller)
 
 } // namespace
 
-QString SingleInstance::defaultFolder()
+QString SingleInstance::defaultFolder(const QString &sharedTemporaryFolder)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (QDir::isAbsolutePath(runtime) && whyUnsafe(runtime).isEmpty())
+        return runtime;
+    // One path per user that every copy computes alike, whatever its TMPDIR: so a folder another
+    // user has spoilt makes no copy look elsewhere, and start() refuses it.
+    const QString fallback =
+        QDir(sharedTemporaryFolder).filePath(QStringLiteral("finger-wumble-%1").arg(geteuid()));
+    const QByteArray path = QFile::encodeName(fallback);
+    if (::mkdir(path.constData(), 0700) == 0)
+        ::chmod(path.constData(), 0700); // the umask may have taken the owner's bits
+    return fallback;
+}
+
+QString SingleInstance::whyUnsafe(const QString &folder)
+{
+    if (folder.isEmpty())
+        return tr("there is no private runtime folder for this user");
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return tr("cannot use the folder %1: %2").arg(folder, systemError());
+    if (S_ISLNK(info.st_mode))
+        return tr("%1 is a symbolic link, not a private folder").arg(folder);
+    if (!S_ISDIR(info.st_mode))
+        return tr("%1 is not a folder").arg(folder);
+    if (info.st_uid != geteuid())
+        return tr("the folder %1 belongs to another user").arg(folder);
+    if ((info.st_mode & 07777) != 0700)
+        return tr("the folder %1 has mode %2, not 0700")
+            .arg(folder, QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'));
+    if (QFile::encodeName(QDir(folder).filePath(SocketName)).size()
+        >= qsizetype(sizeof(sockaddr_un::sun_path)))
+        return tr("the path of the folder %1 is too long for a socket").arg(folder);
+    return {};
 }
 
 SingleInstance::SingleInstance(const QString &runtimeFolder, QObject *parent)
@@ -67,10 +110,9 @@ QString SingleInstance::socketPath() const
 SingleInstance::Outcome SingleInstance::start(const QString &query,
                                               std::chrono::milliseconds patience)
 {
-    if (folder.isEmpty()) {
-        error = tr("there is no private runtime folder for this user");
-        return Outcome::Alone;
-    }
+    error = whyUnsafe(folder);
+    if (!error.isEmpty())
+        return Outcome::NoSafeFolder;
     const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath(LockName));
     // Close-on-exec: a browser started from the Help menu must not inherit the lock.
     lockDescriptor = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -93,8 +135,14 @@ SingleInstance::Outcome SingleInstance::start(const QString &query,
             error = tr("cannot lock %1: %2").arg(QFile::decodeName(lockPath), systemError());
             return Outcome::Alone;
         }
-        if (handOver(query, deadline))
+        switch (handOver(query, deadline)) {
+        case Reply::Accepted:
             return Outcome::HandedOver;
+        case Reply::Refused:
+            return Outcome::Refused;
+        case Reply::None:
+            break;
+        }
         if (deadline.hasExpired()) {
             error = tr("Finger Wumble is running but does not answer");
             return Outcome::NoAnswer;
@@ -129,21 +177,28 @@ void SingleInstance::stopServing()
     }
 }
 
-bool SingleInstance::handOver(const QString &query, const QDeadlineTimer &deadline)
+SingleInstance::Reply SingleInstance::handOver(const QString &query, const QDeadlineTimer &deadline)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return false;
+        return Reply::None;
     socket.write((query.isEmpty() ? ShowCommand : FingerCommand + query.toUtf8()) + '\n');
     QByteArray answer;
-    while (!answer.contains('\n')) {
+    while (!answer.contains('\n') && answer.size() <= LongestReply) {
         const bool more = socket.waitForReadyRead(int(deadline.remainingTime()));
-        answer += socket.readAll();
+        answer += socket.read(LongestReply + 1 - answer.size());
         if (!more)
             break;
     }
-    return answer == Accepted;
+    if (answer == Accepted)
+        return Reply::Accepted;
+    if (answer.startsWith(Refused) && answer.endsWith('\n')) {
+        answer.chop(1);
+        error = visibleLine(QString::fromUtf8(answer.mid(Refused.size())));
+        return Reply::Refused;
+    }
+    return Reply::None;
 }
 
 void SingleInstance::takeCallers()
@@ -163,22 +218,34 @@ void SingleInstance::takeCallers()
 
 void SingleInstance::readRequest(QLocalSocket *caller)
 {
-    if (!caller->canReadLine()) {
-        if (caller->bytesAvailable() > LongestRequest)
-            caller->abort();
+    const bool tooLong = caller->bytesAvailable() > LongestRequest;
+    if (!caller->canReadLine() && !tooLong)
+        return;
+    disconnect(caller, &QLocalSocket::readyRead, this, nullptr);
+    QByteArray line = caller->readLine(LongestRequest + 1);
+    QString query;
+    QString refusal;
+    if (!line.endsWith('\n')) {
+        refusal = tr("the request is longer than %1 bytes").arg(LongestRequest);
+    } else if (line.chop(1); line.startsWith(FingerCommand)) {
+        query = QString::fromUtf8(line.mid(FingerCommand.size()));
+        // Taken only as a query this start would take from its own command line: whole, or not.
+        const ParsedFingerRequest parsed = parseFingerRequest(query);
+        if (!parsed.valid)
+            refusal = parsed.error;
+        else if (taker)
+            refusal = taker(query);
+    } else if (line == ShowCommand) {
+        if (taker)
+            refusal = taker(query);
+    } else {
+        refusal = tr("the request is neither a query nor a call to show the window");
+    }
+    if (!refusal.isEmpty()) {
+        caller->write(Refused + visibleLine(refusal).left(LongestReply / 4).toUtf8() + '\n');
+        caller->disconnectFromServer();
         return;
     }
-    QByteArray line = caller->readLine(LongestRequest + 1);
-    line.chop(1);
-    QString query;
-    if (line.startsWith(FingerCommand)) {
-        query = QString::fromUtf8(line.mid(FingerCommand.size()));
-        if (query.isEmpty())
-            return caller->abort();
-    } else if (line != ShowCommand) {
-        return caller->abort();
-    }
-    disconnect(caller, &QLocalSocket::readyRead, this, nullptr);
     caller->write(Accepted);
     caller->disconnectFromServer();
     emit queryHandedOver(query);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -12,12 +13,13 @@ class QLocalSocket;
 // Keeps the program to one running copy per user, since only one can serve port 79. The first
 // start holds a lock in the user's runtime folder for as long as it runs and listens on a local
 // socket beside it; a later start finds the lock taken, hands its query over the socket and
-// ends.
+// ends. A folder that is not the user's alone is refused, and so is the start: another user
+// must not be able to make the program run without the check, or listen in its place.
 //
 // The lock is a flock() on a file, which the kernel lets go when its holder ends, however it
 // ends: a crashed copy leaves nothing that blocks the next start, and of two copies started at
-// the same moment exactly one gets it. The folder is the user's own (Qt checks that it is owned
-// by the user with mode 0700), the socket is made for its owner only, and each caller's user id
+// the same moment exactly one gets it. The folder is the user's own (owned by the user, mode
+// 0700, checked before use), the socket is made for its owner only, and each caller's user id
 // is checked again on the socket, so no other user can hand the window a query.
 class SingleInstance : public QObject
 {
@@ -25,15 +27,21 @@ class SingleInstance : public QObject
 
 public:
     enum class Outcome {
-        Serving,    // this is the running copy; handed queries arrive through queryHandedOver
-        HandedOver, // the running copy took the query; this start ends
-        NoAnswer,   // a running copy holds the lock but took nothing in the time allowed
-        Alone,      // no safe folder or lock: this copy runs without the check
+        Serving,      // this is the running copy; handed queries go to the query taker
+        HandedOver,   // the running copy took the query; this start ends
+        NoAnswer,     // a running copy holds the lock but took nothing in the time allowed
+        Refused,      // the running copy would not take the query; errorString() says why
+        NoSafeFolder, // the folder is not the user's alone: no telling whether a copy runs
+        Alone,        // the lock or the socket failed: this copy runs without the check
     };
 
-    // The user's runtime folder ($XDG_RUNTIME_DIR, or Qt's private fallback), empty when there
-    // is no safe one.
-    static QString defaultFolder();
+    // The user's runtime folder, $XDG_RUNTIME_DIR when it is an absolute path to a safe folder
+    // (see whyUnsafe()); otherwise finger-wumble-<user id> in the shared temporary folder, made
+    // with mode 0700 when it is not there. That one is not checked here: start() checks it.
+    static QString defaultFolder(const QString &sharedTemporaryFolder = QStringLiteral("/tmp"));
+    // Why the lock and the socket cannot be kept in this folder, empty when they can: it must be
+    // a folder of this user's (no symbolic link) with mode 0700, short enough for a socket path.
+    static QString whyUnsafe(const QString &folder);
 
     explicit SingleInstance(const QString &runtimeFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
@@ -43,6 +51,12 @@ public:
     Outcome start(const QString &query,
                   std::chrono::milliseconds patience = std::chrono::seconds(10));
 
+    // What the running copy does with a query handed to it (empty: only show the window), and
+    // why it does not take it, empty when it does. A query is refused without asking when it is
+    // no query the command line would take. Without a taker every such query is taken.
+    using QueryTaker = std::function<QString(const QString &query)>;
+    void setQueryTaker(QueryTaker takeQuery) { taker = std::move(takeQuery); }
+
     QString errorString() const { return error; }
     QString socketPath() const;
 
@@ -51,13 +65,15 @@ public:
     void stopServing();
 
 signals:
-    // Another start of the program handed this query on; an empty query only asks the window
-    // to show itself.
+    // Another start of the program handed this query on, and it was taken; an empty query only
+    // asks the window to show itself.
     void queryHandedOver(const QString &query);
 
 private:
+    enum class Reply { None, Accepted, Refused };
+
     bool serve();
-    bool handOver(const QString &query, const QDeadlineTimer &deadline);
+    Reply handOver(const QString &query, const QDeadlineTimer &deadline);
     void takeCallers();
     void readRequest(QLocalSocket *caller);
 
@@ -65,4 +81,5 @@ private:
     int lockDescriptor = -1;
     QLocalServer *server = nullptr;
     QString error;
+    QueryTaker taker;
 };

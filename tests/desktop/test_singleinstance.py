@@ -26,14 +26,23 @@ class CommandLine(unittest.TestCase):
         self.sandbox.close()
 
     def test_bad_query_is_refused_before_any_window(self):
-        for query in ["bob@", "finger://h:7979/bob", "finger://h/a%0Ab"]:
-            result = self.sandbox.run(query)
-            self.assertEqual(result.returncode, 2, query)
+        for query in [["bob@"], ["finger://h:7979/bob"], ["finger://h/a%0Ab"],
+                      ["a" * 66000 + "@127.0.0.1"], ["\u00f6" * 35000],
+                      ["finger://h/bob#top"], ["--", "--help"]]:
+            result = self.sandbox.run(*query)
+            self.assertEqual(result.returncode, 2, query[-1][:100])
             self.assertIn(b"finger-wumble: ", result.stderr)
             self.assertIn(b"--help", result.stderr)
             self.assertEqual(result.stdout, b"")
             # It went no further: it neither became the running copy nor looked for one.
             self.assertEqual(os.listdir(self.sandbox.runtime), [])
+
+    def test_refused_query_reaches_the_terminal_in_caret_notation(self):
+        result = self.sandbox.run("a\x1b]0;TITLE\a\x1b[2Jb@host")
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn(b'"a^[]0;TITLE^G^[[2Jb@host"', result.stderr)
+        self.assertNotIn(b"\x1b", result.stderr)
+        self.assertNotIn(b"\a", result.stderr)
 
     def test_help_and_version(self):
         result = self.sandbox.run("--help")
@@ -91,6 +100,22 @@ class OneRunningProgram(unittest.TestCase):
         self.assert_hands_over()
         self.assertIsNone(first.poll())
         self.assertEqual(len(self.peer.received()), 2)
+
+    def test_full_queue_refuses_further_queries(self):
+        # A server that takes the connection and never answers keeps the first query running.
+        silent = socket.create_server(("127.0.0.3", 79))
+        self.addCleanup(silent.close)
+        self.sandbox.start_running_copy()
+        self.assert_hands_over("hung@127.0.0.3")
+        for n in range(32):
+            self.assert_hands_over(f"user{n}@127.0.0.3")
+
+        result = self.sandbox.run("one-more@127.0.0.3")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(b"refused", result.stderr)
+        self.assertIn(b"32 queries are waiting", result.stderr)
+        # Bringing the window forward is still taken.
+        self.assert_hands_over()
 
     def test_only_the_first_serves_port_79(self):
         first = self.sandbox.start_running_copy()

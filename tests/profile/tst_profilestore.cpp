@@ -240,36 +240,41 @@ void TestProfileStore::unreadableLinesAreNoWriteFailure()
 }
 
 // Only a write that really failed is reported, with its reason. Root ignores permissions, so
-// the failures are a file where the folder should be and a file size limit, as a full disk.
+// the failures are a file where the folder should be, a folder where the file should be and a
+// file size limit, as a full disk.
 void TestProfileStore::realWriteFailureIsReported_data()
 {
     QTest::addColumn<QByteArray>("original");
-    QTest::addColumn<bool>("fileWhereFolderIs");
+    QTest::addColumn<QString>("inTheWay"); // "file" where the folder is, "folder" for the file
     QTest::addColumn<int>("descriptionSize");
     QTest::addColumn<QString>("reason");
     QTest::newRow("file-where-folder-is")
-        << QByteArray() << true << 10 << u"is a file, not a folder"_s;
-    QTest::newRow("disk-full") << QByteArray("[Finger]\nReal%20Name=Old\n") << false << 64 * 1024
-                               << u"File too large"_s;
+        << QByteArray() << u"file"_s << 10 << u"is a file, not a folder"_s;
+    QTest::newRow("folder-where-file-is")
+        << QByteArray() << u"folder"_s << 10 << u"Finger Wumble.conf is a folder"_s;
+    QTest::newRow("disk-full") << QByteArray("[Finger]\nReal%20Name=Old\n") << QString()
+                               << 64 * 1024 << u"File too large"_s;
     // A file small enough to be written in one buffered piece fails all the same.
     QTest::newRow("disk-full-small-file")
-        << QByteArray("[Finger]\nReal%20Name=Old\n") << false << 10 << u"File too large"_s;
+        << QByteArray("[Finger]\nReal%20Name=Old\n") << QString() << 10 << u"File too large"_s;
     QTest::newRow("disk-full-unreadable-file")
-        << QByteArray("[Finger]\nReal%20Name=Old\nno equals sign here\n") << false << 64 * 1024
+        << QByteArray("[Finger]\nReal%20Name=Old\nno equals sign here\n") << QString() << 64 * 1024
         << u"File too large"_s;
 }
 
 void TestProfileStore::realWriteFailureIsReported()
 {
     QFETCH(QByteArray, original);
-    QFETCH(bool, fileWhereFolderIs);
+    QFETCH(QString, inTheWay);
     QFETCH(int, descriptionSize);
     QFETCH(QString, reason);
     QTemporaryDir dir;
     QString file = dir.filePath(u"Finger Wumble.conf"_s);
-    if (fileWhereFolderIs) {
+    if (inTheWay == u"file"_s) {
         QVERIFY(writeFile(dir.filePath(u"config"_s), QByteArray()));
         file = dir.filePath(u"config/Finger Wumble/Finger Wumble.conf"_s);
+    } else if (inTheWay == u"folder"_s) {
+        QVERIFY(QDir().mkdir(file));
     } else {
         QVERIFY(writeFile(file, original));
     }
@@ -285,7 +290,7 @@ void TestProfileStore::realWriteFailureIsReported()
     QCOMPARE(reasons.size(), 1); // the same reason once, not once a key
     QVERIFY2(reasons.first().contains(u"Finger Wumble.conf"_s), qPrintable(reasons.first()));
     QVERIFY2(reasons.first().contains(reason), qPrintable(reasons.first()));
-    if (!fileWhereFolderIs)
+    if (inTheWay.isEmpty())
         QCOMPARE(contentsOf(file), original); // what was stored before is still there
 }
 

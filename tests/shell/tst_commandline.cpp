@@ -47,6 +47,8 @@ void TestCommandLine::queryIsRead_data()
     QTest::newRow("ipv6-bracketed") << "bob@[2001:db8::1]" << s << "2001:db8::1" << "bob";
     QTest::newRow("name-with-trailing-dot") << "h.example." << s << "h.example." << "";
     QTest::newRow("international-name") << "bücher.example" << s << "bücher.example" << "";
+    QTest::newRow("dash-inside-host") << "bob@my-host.example" << s << "my-host.example" << "bob";
+    QTest::newRow("user-may-begin-with-dash") << "-bob@h" << s << "h" << "-bob";
 
     QTest::newRow("link-host") << "finger://example.org" << s << "example.org" << "";
     QTest::newRow("link-host-slash") << "finger://example.org/" << s << "example.org" << "";
@@ -64,9 +66,14 @@ void TestCommandLine::queryIsRead_data()
                                      << "bob@inner";
     QTest::newRow("link-ipv6") << "finger://[::1]/bob" << s << "::1" << "bob";
     QTest::newRow("link-ipv6-port") << "finger://[2001:db8::7]:79" << s << "2001:db8::7" << "";
-    QTest::newRow("link-fragment-ignored") << "finger://h/bob#top" << s << "h" << "bob";
     QTest::newRow("link-without-slashes") << "finger:bob@h" << s << "h" << "bob";
     QTest::newRow("link-without-slashes-decoded") << "finger:%2FW%20bob@h" << l << "h" << "bob";
+
+    // As long as a query may be, counted in bytes of UTF-8 ("ö" is two).
+    const QString longest(LongestQuery - 2, u'a');
+    QTest::newRow("longest") << longest + "@h" << s << "h" << longest;
+    const QString longestUtf8((LongestQuery - 2) / 2, u'ö');
+    QTest::newRow("longest-in-utf8") << longestUtf8 + "@h" << s << "h" << longestUtf8;
 }
 // clang-format on
 
@@ -104,11 +111,22 @@ void TestCommandLine::badQueryIsRefused_data()
     QTest::newRow("link-other-port") << "finger://h:7979/bob" << "port 7979";
     QTest::newRow("link-password") << "finger://bob:secret@h" << "password";
     QTest::newRow("link-query-part") << "finger://h/bob?x=1" << "\"?\" part";
+    QTest::newRow("link-fragment") << "finger://h/bob#top" << "\"#\" part";
+    QTest::newRow("link-empty-fragment") << "finger://h/bob#" << "\"#\" part";
+    QTest::newRow("link-without-slashes-fragment") << "finger:bob@h#top" << "\"#\" part";
+    QTest::newRow("host-like-an-option") << "--help" << "cannot begin with \"-\"";
+    QTest::newRow("user-at-host-like-an-option") << "bob@-h" << "cannot begin with \"-\"";
     QTest::newRow("link-two-users") << "finger://alice@h/bob" << "a user twice";
     QTest::newRow("link-decoded-line-end") << "finger://h/bob%0D%0Aroot" << "control character";
     QTest::newRow("link-not-utf8") << "finger://h/%FF" << "UTF-8";
     QTest::newRow("link-ipv6-unbracketed") << "finger://::1/bob" << "in brackets";
     QTest::newRow("link-bad-host") << "finger://h%20x/bob" << "finger link";
+
+    // Refused whole rather than cut, wherever the host is.
+    QTest::newRow("too-long") << QString(66000, u'a') + "@127.0.0.1" << "at most 16384";
+    QTest::newRow("one-byte-too-long") << QString(LongestQuery - 1, u'a') + "@h" << "at most";
+    QTest::newRow("too-long-in-utf8") << QString(LongestQuery / 2, u'ö') + "@h" << "at most";
+    QTest::newRow("too-long-link") << "finger://h/" + QString(LongestQuery, u'a') << "at most";
 }
 // clang-format on
 
@@ -135,13 +153,26 @@ void TestCommandLine::commandLine_data()
     QTest::newRow("query") << QStringList{"bob@h"} << A::Run << "" << "h";
     QTest::newRow("link") << QStringList{"finger://h/bob"} << A::Run << "" << "h";
     QTest::newRow("query-after-dashes") << QStringList{"--", "h"} << A::Run << "" << "h";
+    QTest::newRow("option-after-dashes") << QStringList{"--", "--help"} << A::Refuse
+                                         << "cannot begin with" << "";
     QTest::newRow("help") << QStringList{"--help"} << A::ShowHelp << "[QUERY]" << "";
     QTest::newRow("help-short") << QStringList{"-h"} << A::ShowHelp << "finger://" << "";
     QTest::newRow("version") << QStringList{"--version"} << A::ShowVersion << "1.0" << "";
     QTest::newRow("bad-query") << QStringList{"bob@"} << A::Refuse << "names no host" << "";
+    QTest::newRow("too-long-query") << QStringList{QString(66000, u'a') + "@127.0.0.1"}
+                                    << A::Refuse << "at most" << "";
     QTest::newRow("two-queries") << QStringList{"a", "b"} << A::Refuse << "one QUERY" << "";
     QTest::newRow("unknown-option") << QStringList{"--frobnicate"} << A::Refuse
                                     << "frobnicate" << "";
+    // What the line held comes back in caret notation, never as the escapes themselves.
+    QTest::newRow("escapes-in-query") << QStringList{"a\x1b]0;TITLE\a\x1b[2Jb@host"} << A::Refuse
+                                      << "\"a^[]0;TITLE^G^[[2Jb@host\"" << "";
+    QTest::newRow("escapes-in-link") << QStringList{"finger://h/a%1B%5B2Jb"} << A::Refuse
+                                     << "control character" << "";
+    QTest::newRow("escapes-in-option") << QStringList{"--\x1b[2J\u009b"} << A::Refuse
+                                       << "'^[[2JM-^['" << "";
+    QTest::newRow("line-end-in-query") << QStringList{"bob\r\n@host"} << A::Refuse
+                                       << "bob^M^J@host" << "";
 }
 // clang-format on
 
@@ -161,6 +192,11 @@ void TestCommandLine::commandLine()
     if (action == CommandLine::Action::Refuse) {
         QVERIFY(command.output.startsWith(QStringLiteral("finger-wumble: ")));
         QVERIFY(command.output.endsWith(QLatin1Char('\n')));
+        // Two lines, the reason and the hint, and no other control.
+        QCOMPARE(command.output.count(u'\n'), 2);
+        for (QChar c : command.output)
+            QVERIFY2(c == u'\n' || c.category() != QChar::Other_Control,
+                     qPrintable(command.output));
     }
     QCOMPARE(command.request.has_value(), !host.isEmpty());
     if (command.request)

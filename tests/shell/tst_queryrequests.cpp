@@ -21,6 +21,7 @@ private slots:
     void requestFillsTheBoxesAndRuns();
     void requestsWhileBusyWaitTheirTurn();
     void handedQueryBringsTheWindowBack();
+    void handedQueriesAreRefusedPastTheWaitingLimit();
 };
 
 void TestQueryRequests::requestFillsTheBoxesAndRuns_data()
@@ -108,6 +109,34 @@ void TestQueryRequests::handedQueryBringsTheWindowBack()
     QVERIFY(!window.isBusy());
     QCOMPARE(requests.waitingCount(), 0);
     QCOMPARE(server.received, QByteArray("bob\r\n"));
+}
+
+void TestQueryRequests::handedQueriesAreRefusedPastTheWaitingLimit()
+{
+    // A server that never answers keeps the first query running and the rest waiting.
+    AnsweringServer server({});
+    server.setSilent(true);
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    QueryRequests requests(window);
+
+    QCOMPARE(requests.takeHandedQuery(QStringLiteral("running@127.0.0.1")), QString());
+    QVERIFY(window.isBusy());
+    for (int n = 0; n < QueryRequests::MostWaiting; ++n)
+        QCOMPARE(requests.takeHandedQuery(QStringLiteral("user%1@127.0.0.1").arg(n)), QString());
+    QCOMPARE(requests.waitingCount(), QueryRequests::MostWaiting);
+
+    QVERIFY(requests.takeHandedQuery(QStringLiteral("more@127.0.0.1")).contains("waiting"));
+    QVERIFY(requests.takeHandedQuery(QStringLiteral("bob@")).contains("names no host"));
+    QCOMPARE(requests.waitingCount(), QueryRequests::MostWaiting);
+    // Bringing the window forward is still taken.
+    window.showMinimized();
+    QTRY_VERIFY(window.isMinimized());
+    QCOMPARE(requests.takeHandedQuery(QString()), QString());
+    QVERIFY(!window.isMinimized());
+    QCOMPARE(window.userBox()->text(), QStringLiteral("running"));
 }
 
 QTEST_MAIN(TestQueryRequests)

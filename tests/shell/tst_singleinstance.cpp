@@ -1,8 +1,11 @@
+#include "shell/fingerrequest.h"
 #include "shell/singleinstance.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +21,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Outcome = SingleInstance::Outcome;
@@ -29,8 +33,11 @@ namespace {
 class RunningCopy
 {
 public:
-    explicit RunningCopy(const QString &folder) : instance(new SingleInstance(folder))
+    explicit RunningCopy(const QString &folder,
+                         SingleInstance::QueryTaker taker = SingleInstance::QueryTaker())
+        : instance(new SingleInstance(folder))
     {
+        instance->setQueryTaker(std::move(taker));
         QObject::connect(instance, &SingleInstance::queryHandedOver, &receiver,
                          [this](const QString &query) { handed << query; });
         instance->moveToThread(&thread);
@@ -110,9 +117,18 @@ private slots:
     void firstStartServesOnAPrivateSocket();
     void secondStartHandsItsQueryOver_data();
     void secondStartHandsItsQueryOver();
+    void queryIsRefusedWholeByTheRunningCopy_data();
+    void queryIsRefusedWholeByTheRunningCopy();
+    void linesThatAreNoRequestAreRefused_data();
+    void linesThatAreNoRequestAreRefused();
+    void foreignRefusalIsShownInCaretNotation();
     void crashedCopyLeavesNothingThatBlocks();
     void silentRunningCopyIsReported();
-    void noPrivateFolderRunsAlone();
+    void noSafeFolderRefusesToStart_data();
+    void noSafeFolderRefusesToStart();
+    void runtimeFolderFallsBackToOneFixedPath_data();
+    void runtimeFolderFallsBackToOneFixedPath();
+    void fallbackIsTheSameWhateverTheTemporaryFolder();
     void otherUsersCannotHandOver();
 };
 
@@ -154,6 +170,107 @@ void TestSingleInstance::secondStartHandsItsQueryOver()
     QTRY_COMPARE(first.handed, QStringList {query});
 }
 
+// clang-format off
+void TestSingleInstance::queryIsRefusedWholeByTheRunningCopy_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("taker"); // what the window says of the query: why it refuses it
+    QTest::addColumn<QString>("reason");
+
+    // Past what the running copy reads in one line, and past what a query may be: never cut.
+    QTest::newRow("longer-than-a-line") << QString(66000, u'a') + "@127.0.0.1" << "" << "65536";
+    QTest::newRow("line-too-long-in-utf8") << QString(35000, u'ö') + "@h" << "" << "65536";
+    QTest::newRow("query-too-long-in-utf8") << QString(9000, u'ö') + "@h" << "" << "16384";
+    QTest::newRow("just-too-long") << QString(LongestQuery, u'a') + "@h" << "" << "16384";
+    QTest::newRow("no-query") << "bob@" << "" << "names no host";
+    QTest::newRow("window-refuses") << "bob@example.org" << "full" << "full";
+    QTest::newRow("reason-in-caret-notation") << "bob@example.org" << "a\x1b]0;x\ab"
+                                              << "a^[]0;x^Gb";
+}
+// clang-format on
+
+void TestSingleInstance::queryIsRefusedWholeByTheRunningCopy()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, taker);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    QStringList asked;
+    RunningCopy first(folder.path(), [&](const QString &handed) {
+        asked << handed;
+        return taker;
+    });
+    QCOMPARE(first.outcome, Outcome::Serving);
+
+    SingleInstance second(folder.path());
+    QCOMPARE(second.start(query, 5s), Outcome::Refused);
+    QVERIFY2(second.errorString().contains(reason), qPrintable(second.errorString().left(200)));
+    QCOMPARE(asked, taker.isEmpty() ? QStringList() : QStringList {query});
+    QCOMPARE(first.handed, QStringList());
+}
+
+void TestSingleInstance::linesThatAreNoRequestAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("unknown") << QByteArray("hello\n");
+    QTest::newRow("empty-query") << QByteArray("finger \n");
+    QTest::newRow("line-past-64-KiB") << QByteArray("finger ") + QByteArray(70000, 'a') + "\n";
+    QTest::newRow("no-line-end-past-64-KiB") << QByteArray("finger ") + QByteArray(70000, 'a');
+}
+
+// As an older or a foreign caller might send them, straight on the socket.
+void TestSingleInstance::linesThatAreNoRequestAreRefused()
+{
+    QFETCH(QByteArray, request);
+    QTemporaryDir folder;
+    RunningCopy first(folder.path());
+    QCOMPARE(first.outcome, Outcome::Serving);
+
+    QLocalSocket caller;
+    caller.connectToServer(folder.filePath(QStringLiteral("finger-wumble.socket")));
+    QVERIFY(caller.waitForConnected(5000));
+    caller.write(request);
+    QByteArray answer;
+    while (!answer.contains('\n') && caller.waitForReadyRead(5000))
+        answer += caller.readAll();
+    QVERIFY2(answer.startsWith("refused ") && answer.endsWith('\n'), answer.constData());
+    QCOMPARE(answer.count('\n'), 1);
+    QCOMPARE(first.handed, QStringList());
+}
+
+void TestSingleInstance::foreignRefusalIsShownInCaretNotation()
+{
+    // A running copy of another kind: it holds the lock and refuses with controls in the reason.
+    QTemporaryDir folder;
+    const QByteArray lockPath = QFile::encodeName(folder.filePath("finger-wumble.lock"));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(lock >= 0);
+    QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const QByteArray path = QFile::encodeName(folder.filePath("finger-wumble.socket"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::listen(listener, 1), 0);
+    std::thread copy([listener] {
+        const int caller = ::accept(listener, nullptr, nullptr);
+        char request[256];
+        if (::read(caller, request, sizeof request) > 0) {
+            const char reply[] = "refused a\x1b]0;x\ab\x1b[2J\r\n";
+            [[maybe_unused]] const ssize_t written = ::write(caller, reply, sizeof reply - 1);
+        }
+        ::close(caller);
+    });
+
+    SingleInstance second(folder.path());
+    QCOMPARE(second.start(QStringLiteral("bob@example.org"), 5s), Outcome::Refused);
+    QCOMPARE(second.errorString(), QStringLiteral("a^[]0;x^Gb^[[2J^M"));
+    copy.join();
+    ::close(listener);
+    ::close(lock);
+}
+
 void TestSingleInstance::crashedCopyLeavesNothingThatBlocks()
 {
     QTemporaryDir folder;
@@ -183,11 +300,149 @@ void TestSingleInstance::silentRunningCopyIsReported()
     ::close(lock);
 }
 
-void TestSingleInstance::noPrivateFolderRunsAlone()
+void TestSingleInstance::noSafeFolderRefusesToStart_data()
 {
-    SingleInstance instance {QString()};
-    QCOMPARE(instance.start(QString()), Outcome::Alone);
-    QVERIFY(!instance.errorString().isEmpty());
+    QTest::addColumn<QString>("folder"); // how the folder is spoilt
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("none") << "none"
+                          << "no private runtime folder";
+    QTest::newRow("missing") << "missing"
+                             << "cannot use the folder";
+    QTest::newRow("symbolic-link") << "symbolic-link"
+                                   << "symbolic link";
+    QTest::newRow("file") << "file"
+                          << "not a folder";
+    QTest::newRow("readable-by-others") << "mode-0755"
+                                        << "mode 0755, not 0700";
+    QTest::newRow("writable-by-all") << "mode-0777"
+                                     << "mode 0777";
+    QTest::newRow("sticky") << "mode-1700"
+                            << "mode 1700";
+    QTest::newRow("other-owner") << "other-owner"
+                                 << "belongs to another user";
+    QTest::newRow("too-long-for-a-socket") << "too-long"
+                                           << "too long for a socket";
+}
+
+void TestSingleInstance::noSafeFolderRefusesToStart()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    QTemporaryDir temporary;
+    const QString path = temporary.filePath(QStringLiteral("runtime"));
+    const QByteArray name = QFile::encodeName(path);
+    const QString target = temporary.filePath(QStringLiteral("target"));
+    QVERIFY(QDir().mkdir(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QString used = path;
+    if (folder == "none") {
+        used.clear();
+    } else if (folder == "symbolic-link") {
+        QVERIFY(QFile::link(target, path));
+    } else if (folder == "file") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (folder.startsWith("mode-")) {
+        QCOMPARE(::mkdir(name.constData(), 0700), 0);
+        QCOMPARE(::chmod(name.constData(), folder.mid(5).toUInt(nullptr, 8)), 0);
+    } else if (folder == "other-owner") {
+        if (geteuid() != 0)
+            QSKIP("needs root, to give the folder to another user");
+        QCOMPARE(::mkdir(name.constData(), 0700), 0);
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+    } else if (folder == "too-long") {
+        used = QDir(target).filePath(QString(100, u'a'));
+        QVERIFY(QDir().mkdir(used, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    SingleInstance instance(used);
+    QCOMPARE(instance.start(QStringLiteral("bob@example.org")), Outcome::NoSafeFolder);
+    QVERIFY2(instance.errorString().contains(reason), qPrintable(instance.errorString()));
+    // Nothing was made there: no lock another user could hold, no socket in its place.
+    QVERIFY(QDir(target).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).size()
+            <= (folder == "too-long" ? 1 : 0));
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QVERIFY(QDir(path).isEmpty(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden));
+}
+
+void TestSingleInstance::runtimeFolderFallsBackToOneFixedPath_data()
+{
+    QTest::addColumn<QString>("runtime"); // what XDG_RUNTIME_DIR holds
+    QTest::addColumn<bool>("usesRuntime");
+    QTest::newRow("unset") << "unset" << false;
+    QTest::newRow("relative") << "relative" << false;
+    QTest::newRow("writable-by-all") << "mode-0777" << false;
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("private") << "mode-0700" << true;
+}
+
+void TestSingleInstance::runtimeFolderFallsBackToOneFixedPath()
+{
+    QFETCH(QString, runtime);
+    QFETCH(bool, usesRuntime);
+    QTemporaryDir shared; // stands for /tmp
+    QTemporaryDir home;
+    const QByteArray kept = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", kept); });
+    const QString path = home.filePath(QStringLiteral("runtime"));
+    if (runtime == "unset") {
+        qunsetenv("XDG_RUNTIME_DIR");
+    } else if (runtime == "relative") {
+        qputenv("XDG_RUNTIME_DIR", "runtime");
+    } else {
+        if (runtime.startsWith("mode-")) {
+            QCOMPARE(::mkdir(QFile::encodeName(path).constData(), 0700), 0);
+            QCOMPARE(
+                ::chmod(QFile::encodeName(path).constData(), runtime.mid(5).toUInt(nullptr, 8)), 0);
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path));
+    }
+
+    const QString fallback =
+        QDir(shared.path()).filePath(QStringLiteral("finger-wumble-%1").arg(geteuid()));
+    const QString folder = SingleInstance::defaultFolder(shared.path());
+    QCOMPARE(folder, usesRuntime ? path : fallback);
+    struct stat info
+    {
+    };
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    QVERIFY(S_ISDIR(info.st_mode));
+    QCOMPARE(info.st_uid, geteuid());
+    QCOMPARE(info.st_mode & 07777, 0700u);
+
+    // Two copies find each other there.
+    RunningCopy first(folder);
+    QCOMPARE(first.outcome, Outcome::Serving);
+    SingleInstance second(SingleInstance::defaultFolder(shared.path()));
+    QCOMPARE(second.start(QStringLiteral("bob@example.org")), Outcome::HandedOver);
+    QTRY_COMPARE(first.handed, QStringList {QStringLiteral("bob@example.org")});
+}
+
+void TestSingleInstance::fallbackIsTheSameWhateverTheTemporaryFolder()
+{
+    // An attacker's folder in place of the fallback is refused, not passed over for another.
+    QTemporaryDir shared;
+    const QString fallback =
+        QDir(shared.path()).filePath(QStringLiteral("finger-wumble-%1").arg(geteuid()));
+    QCOMPARE(::mkdir(QFile::encodeName(fallback).constData(), 0777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(fallback).constData(), 0777), 0);
+    const QByteArray kept = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray keptTemporary = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", kept);
+        qputenv("TMPDIR", keptTemporary);
+    });
+    qunsetenv("XDG_RUNTIME_DIR");
+    QCOMPARE(SingleInstance::defaultFolder(shared.path()), fallback);
+    SingleInstance instance(SingleInstance::defaultFolder(shared.path()));
+    QCOMPARE(instance.start(QString()), Outcome::NoSafeFolder);
+
+    // Without a shared folder named, it is /tmp, whatever TMPDIR says.
+    qputenv("TMPDIR", QFile::encodeName(shared.path()));
+    const QString inTmp = QStringLiteral("/tmp/finger-wumble-%1").arg(geteuid());
+    const bool wasThere = QFileInfo::exists(inTmp);
+    QCOMPARE(SingleInstance::defaultFolder(), inTmp);
+    if (!wasThere)
+        QDir().rmdir(inTmp);
 }
 
 void TestSingleInstance::otherUsersCannotHandOver()
@@ -206,7 +461,14 @@ void TestSingleInstance::otherUsersCannotHandOver()
                                                      | QFile::ExeOwner | QFile::ExeOther));
     QCOMPARE(::chmod(socketPath.constData(), 0777), 0);
     QCOMPARE(handOverAsOtherUser(socketPath), 1);
+    // The user's own start will not use the folder while it is open so...
+    SingleInstance opened(folder.path());
+    QCOMPARE(opened.start(QStringLiteral("bob@example.org")), Outcome::NoSafeFolder);
+    QVERIFY(first.handed.isEmpty());
 
+    // ...and is taken once it is private again.
+    QVERIFY(QFile::setPermissions(folder.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     SingleInstance same(folder.path());
     QCOMPARE(same.start(QStringLiteral("bob@example.org")), Outcome::HandedOver);
     QTRY_COMPARE(first.handed, QStringList {QStringLiteral("bob@example.org")});

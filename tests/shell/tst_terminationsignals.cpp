@@ -1,3 +1,4 @@
+#include "client/answerdecoder.h"
 #include "shell/application.h"
 #include "shell/terminationsignals.h"
 
@@ -8,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -119,20 +121,24 @@ void TestTerminationSignals::killedProgramStillStoresItsHistory()
 void TestTerminationSignals::signalledEndNeverWaitsOnABox_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("sigterm") << SIGTERM;
-    QTest::newRow("sighup") << SIGHUP;
-    QTest::newRow("sigint") << SIGINT;
+    QTest::addColumn<QString>("folder"); // the settings folder, where a file is in the way
+    QTest::newRow("sigterm") << SIGTERM << "config";
+    QTest::newRow("sighup") << SIGHUP << "config";
+    QTest::newRow("sigint") << SIGINT << "config";
+    // The path goes to the terminal in caret notation, so it cannot retitle or clear it.
+    QTest::newRow("escapes-in-the-path") << SIGTERM << "con\x1b]0;x\afig\x1b[2J";
 }
 
 void TestTerminationSignals::signalledEndNeverWaitsOnABox()
 {
     QFETCH(int, signalNumber);
+    QFETCH(QString, folder);
     WindowFixture fixture;
     // A file where the settings folder should be: not even root can write there.
-    QFile blocker(fixture.dir.filePath(QStringLiteral("config")));
+    QFile blocker(fixture.dir.filePath(folder));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QSettingsStore unwritable(fixture.dir.filePath(QStringLiteral("config/fw/settings.conf")));
+    QSettingsStore unwritable(fixture.dir.filePath(folder + QStringLiteral("/fw/settings.conf")));
     fixture.services.settings = &unwritable;
     FingerWindow &window = fixture.window();
     SignalledEnd end(window);
@@ -145,6 +151,11 @@ void TestTerminationSignals::signalledEndNeverWaitsOnABox()
     QCOMPARE(fixture.boxes.shown.size(), 0);
     QVERIFY2(told.contains(QStringLiteral("could not be saved")), qPrintable(told));
     QVERIFY2(told.contains(QStringLiteral("is a file, not a folder")), qPrintable(told));
+    QVERIFY2(told.contains(visibleLine(folder)), qPrintable(told));
+    QVERIFY2(
+        std::none_of(told.cbegin(), told.cend(),
+                     [](QChar c) { return c != u'\n' && c.category() == QChar::Other_Control; }),
+        qPrintable(told));
 
     // The window stored once; closing it afterwards neither stores nor asks again.
     window.close();
