@@ -42,6 +42,14 @@
         <source>%1; not checking for a running copy</source>
         <translation>%1; ohne Prüfung auf eine bereits laufende Instanz</translation>
     </message>
+    <message>
+        <source>cannot check for a running copy, so not starting: %1 (set XDG_RUNTIME_DIR to a folder of yours with mode 0700)</source>
+        <translation>kann nicht auf eine bereits laufende Instanz prüfen und startet daher nicht: %1 (XDG_RUNTIME_DIR auf einen eigenen Ordner mit Modus 0700 setzen)</translation>
+    </message>
+    <message>
+        <source>the running Finger Wumble refused the query: %1</source>
+        <translation>das laufende Finger Wumble hat die Abfrage abgelehnt: %1</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -144,6 +152,18 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>&quot;%1&quot; is no finger link</source>
         <translation>„%1“ ist kein Finger-Link</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a host name: a host cannot begin with &quot;-&quot;</source>
+        <translation>„%1“ ist kein Hostname: ein Host kann nicht mit „-“ beginnen</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a finger link with a &quot;#&quot; part</source>
+        <translation>„%1“ ist ein Finger-Link mit einem „#“-Teil</translation>
+    </message>
+    <message>
+        <source>the query is %1 bytes long; at most %2 are taken</source>
+        <translation>die Abfrage ist %1 Byte lang; höchstens %2 werden angenommen</translation>
     </message>
 </context>
 <context>
@@ -413,6 +433,10 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <source>Cannot write the settings file %1: another program keeps it locked.</source>
         <translation>Die Einstellungsdatei %1 kann nicht geschrieben werden: Ein anderes Programm hält sie gesperrt.</translation>
     </message>
+    <message>
+        <source>%1 is a folder</source>
+        <translation>%1 ist ein Ordner</translation>
+    </message>
 </context>
 <context>
     <name>QtPrinterDevice</name>
@@ -463,6 +487,16 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>The printer &quot;%1&quot; could not start a document.</source>
         <translation>Der Drucker „%1“ konnte kein Dokument beginnen.</translation>
+    </message>
+</context>
+<context>
+    <name>QueryRequests</name>
+    <message numerus="yes">
+        <source>%n queries are waiting already; try again when they have run</source>
+        <translation>
+            <numerusform>%n Abfrage wartet bereits; bitte erneut versuchen, wenn sie gelaufen ist</numerusform>
+            <numerusform>%n Abfragen warten bereits; bitte erneut versuchen, wenn sie gelaufen sind</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -595,6 +629,38 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>cannot listen on %1: %2</source>
         <translation>an %1 kann nicht auf Verbindungen gewartet werden: %2</translation>
+    </message>
+    <message>
+        <source>cannot use the folder %1: %2</source>
+        <translation>der Ordner %1 ist nicht verwendbar: %2</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link, not a private folder</source>
+        <translation>%1 ist ein symbolischer Link, kein privater Ordner</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>the folder %1 belongs to another user</source>
+        <translation>der Ordner %1 gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>the folder %1 has mode %2, not 0700</source>
+        <translation>der Ordner %1 hat den Modus %2, nicht 0700</translation>
+    </message>
+    <message>
+        <source>the path of the folder %1 is too long for a socket</source>
+        <translation>der Pfad des Ordners %1 ist für einen Socket zu lang</translation>
+    </message>
+    <message>
+        <source>the request is longer than %1 bytes</source>
+        <translation>die Anfrage ist länger als %1 Byte</translation>
+    </message>
+    <message>
+        <source>the request is neither a query nor a call to show the window</source>
+        <translation>die Anfrage ist weder eine Abfrage noch ein Aufruf, das Fenster zu zeigen</translation>
     </message>
 </context>
 <context>
