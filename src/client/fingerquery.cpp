@@ -1,5 +1,6 @@
 #include "fingerquery.h"
 
+#include "failurereason.h"
 #include "querytext.h"
 
 #include "platform/clientsocket.h"
@@ -105,6 +106,7 @@ void FingerQuery::fail(SocketError error)
 {
     if (!running)
         return;
+    sayWhy(error);
     finish((error == SocketError::TimedOut ? tr("Timed out trying to connect to %1")
                                            : tr("Error trying to connect to %1"))
                .arg(fingerHost));
@@ -112,8 +114,17 @@ void FingerQuery::fail(SocketError error)
 
 void FingerQuery::timeOut()
 {
-    if (running)
-        finish(tr("Timed out trying to connect to %1").arg(fingerHost));
+    if (!running)
+        return;
+    sayWhy(SocketError::TimedOut);
+    finish(tr("Timed out trying to connect to %1").arg(fingerHost));
+}
+
+// The reason comes after every byte of a partial answer, before the query ends.
+void FingerQuery::sayWhy(SocketError error)
+{
+    showDecoded(decoder.flush());
+    emit failed(failureReasonLine(error));
 }
 
 void FingerQuery::endOfAnswer()

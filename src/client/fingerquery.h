@@ -42,6 +42,9 @@ public:
 signals:
     void statusChanged(const QString &text);
     void textArrived(const ArrivedText &text);
+    // The query failed: the pane's line that names the reason, after any partial answer and
+    // before finished().
+    void failed(const QString &reasonLine);
     void finished();
 
 private:
@@ -49,6 +52,7 @@ private:
     void readAnswer();
     void fail(SocketError error);
     void timeOut();
+    void sayWhy(SocketError error);
     void endOfAnswer();
     void finish(const QString &status);
     void show(const ArrivedText &text);

@@ -61,6 +61,8 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     connect(query, &FingerQuery::statusChanged, this, &FingerWindow::setStatusText);
     connect(query, &FingerQuery::textArrived, this,
             [this](const ArrivedText &text) { pane->appendArrival(text); });
+    connect(query, &FingerQuery::failed, this,
+            [this](const QString &reasonLine) { pane->appendLineOnItsOwn(reasonLine); });
     connect(query, &FingerQuery::finished, this, [this] {
         setBusy(false);
         cancelShortcut->setEnabled(false);

@@ -77,6 +77,13 @@ void OutputPane::appendLine(const QString &line)
     textAdded();
 }
 
+void OutputPane::appendLineOnItsOwn(const QString &line)
+{
+    const qsizetype length = m_text.length();
+    const bool joined = length > 0 && m_text.at(length - 1) != u'\n';
+    appendLine(joined ? QStringLiteral("\r\n") + line : line);
+}
+
 void OutputPane::appendReceivedText(const QString &text)
 {
     appendReceived(QStringView(text));

@@ -31,6 +31,9 @@ public:
     // Moves the caret to the end, inserts the line and its CR LF there and leaves the caret
     // after it with nothing selected.
     void insertLineAtEnd(const QString &line);
+    // A line of the program's own after text that may end inside a line (a partial answer):
+    // it starts on a line of its own.
+    void appendLineOnItsOwn(const QString &line);
     void clear();
     // The most the pane's text may take before its oldest lines are dropped.
     void setMemoryLimit(qint64 bytes);

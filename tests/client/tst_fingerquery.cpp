@@ -33,6 +33,8 @@ private slots:
     void answerShownInArrivalOrder();
     void plainAsciiArrivalsMeetDecodedOnes_data();
     void plainAsciiArrivalsMeetDecodedOnes();
+    void failureNamesItsReason_data();
+    void failureNamesItsReason();
     void resetEndsAsAnError_data();
     void resetEndsAsAnError();
     void bracketedIpv6Literal_data();
@@ -197,6 +199,8 @@ struct QueryRun
 {
     QStringList statuses;
     QString shown;
+    QStringList reasons;
+    qsizetype shownBeforeReason = -1; // how much was shown when the reason came
     bool finishedOnce = false;
 };
 
@@ -211,6 +215,10 @@ static QueryRun runQuery(FingerQuery::Kind kind, const QString &host, quint16 po
                      [&](const QString &text) { run.statuses << text; });
     QObject::connect(&query, &FingerQuery::textArrived,
                      [&](const ArrivedText &text) { run.shown += text.toString(); });
+    QObject::connect(&query, &FingerQuery::failed, [&](const QString &line) {
+        run.reasons << line;
+        run.shownBeforeReason = run.shown.size();
+    });
     QSignalSpy finished(&query, &FingerQuery::finished);
     query.start(kind, host, user, port);
     if (!finished.wait(10000))
@@ -326,6 +334,51 @@ void TestFingerQuery::plainAsciiArrivalsMeetDecodedOnes()
 
 // A server that resets the connection cut the answer short: the query ends as an error, and
 // what arrived before the reset stays shown.
+// A failed query names the system's reason once, after every byte that arrived; an answered
+// or cancelled one names none.
+void TestFingerQuery::failureNamesItsReason_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("peer"); // "closed", "reset", "silent" or "answering"
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("refused") << "127.0.0.1"
+                             << "closed"
+                             << "[Connection refused]";
+    QTest::newRow("unknown-host") << "no-such-host.invalid"
+                                  << "closed"
+                                  << "[Host name not found]";
+    QTest::newRow("reset-inside-a-line") << "127.0.0.1"
+                                         << "reset"
+                                         << "[Connection reset by peer]";
+    QTest::newRow("silent-server") << "127.0.0.1"
+                                   << "silent"
+                                   << "[Timed out]";
+    QTest::newRow("answered") << "127.0.0.1"
+                              << "answering"
+                              << "";
+}
+
+void TestFingerQuery::failureNamesItsReason()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, peer);
+    QFETCH(QString, reason);
+    AnsweringServer server({"Plan: half a li"});
+    server.setSilent(peer == QLatin1String("silent"));
+    if (peer == QLatin1String("reset"))
+        server.setEnding(AnsweringServer::Ending::Reset);
+    QVERIFY(server.listen());
+    const quint16 port = peer == QLatin1String("closed") ? closedLoopbackPort() : server.port();
+
+    const QueryRun run = runQuery(FingerQuery::Kind::Short, host, port);
+    QVERIFY(run.finishedOnce);
+    QCOMPARE(run.reasons, reason.isEmpty() ? QStringList() : QStringList {reason});
+    if (!reason.isEmpty())
+        QCOMPARE(run.shownBeforeReason, run.shown.size());
+    if (peer == QLatin1String("reset"))
+        QCOMPARE(run.shown, QStringLiteral("Plan: half a li"));
+}
+
 void TestFingerQuery::resetEndsAsAnError_data()
 {
     QTest::addColumn<QByteArrayList>("pieces");

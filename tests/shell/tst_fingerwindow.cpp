@@ -108,6 +108,8 @@ private slots:
     void startupLines();
     void emptyHostIsRefused();
     void queryRunsOnceAtATime();
+    void failureReasonFollowsThePartialAnswer_data();
+    void failureReasonFollowsThePartialAnswer();
     void answerIsBoundedByWhatThePaneHolds();
     void enterStartsShortFinger_data();
     void enterStartsShortFinger();
@@ -225,6 +227,39 @@ void TestFingerWindow::queryRunsOnceAtATime()
 }
 
 // Bytes that each show as four characters are cut by what the pane holds for them.
+// A failure's reason stands on a line of its own after whatever arrived, in brackets; the
+// status line keeps its text.
+void TestFingerWindow::failureReasonFollowsThePartialAnswer_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("inside-a-line") << QByteArrayList {"Login: bob\r\nPlan: half a li"}
+                                   << "Login: bob\r\nPlan: half a li\r\n"
+                                      "[Connection reset by peer]\r\n";
+    QTest::newRow("after-a-line-end")
+        << QByteArrayList {"Login: bob\r\n"} << "Login: bob\r\n[Connection reset by peer]\r\n";
+    QTest::newRow("before-any-text") << QByteArrayList {} << "[Connection reset by peer]\r\n";
+}
+
+void TestFingerWindow::failureReasonFollowsThePartialAnswer()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QString, shown);
+    AnsweringServer server(pieces);
+    server.setEnding(AnsweringServer::Ending::Reset);
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    window.outputPane()->clear(); // the start-up lines
+    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+
+    window.shortFinger();
+    QTRY_VERIFY(!window.isBusy());
+    QCOMPARE(window.outputPane()->text(), shown);
+    QCOMPARE(window.statusText(), QStringLiteral("Error trying to connect to 127.0.0.1"));
+}
+
 void TestFingerWindow::answerIsBoundedByWhatThePaneHolds()
 {
     const QByteArray c1(30000, '\x85');
