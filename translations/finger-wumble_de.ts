@@ -315,6 +315,14 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <source>Finger Wumble: %1</source>
         <translation>Finger Wumble: %1</translation>
     </message>
+    <message>
+        <source>No program could open this address:
+
+%1</source>
+        <translation>Kein Programm konnte diese Adresse öffnen:
+
+%1</translation>
+    </message>
 </context>
 <context>
     <name>LogFile</name>

@@ -16,6 +16,8 @@ BoxAnswer QtMessageBoxes::show(QWidget *parent, const QString &text, BoxStyle st
     // The texts name hosts, paths and server replies: never read them as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // An address or a reason in a box can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     switch (style) {
     case BoxStyle::Critical:
         box.setIcon(QMessageBox::Critical);

@@ -15,6 +15,7 @@
 #include "platform/clientsocket.h"
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
+#include "platform/urlopener.h"
 #include "platform/selectonfocus.h"
 #include "platform/trimblanks.h"
 #include "platform/twips.h"
@@ -24,6 +25,7 @@
 #include "server/fingerserversetup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -38,6 +40,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QUrl>
 
 #include <cmath>
 #include <cstdio>
@@ -80,13 +83,19 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     connect(server, &FingerServer::callerLogged, this,
             [this](const QString &line) { pane->insertLineAtEnd(line); });
 
+    // No page the program hands on fails unseen: not the Help menu's, not the About box's.
+    services.urlOpener->setFailureHandler([this](const QUrl &url) { showUnopenedAddress(url); });
+
     buildControls();
     buildMenus();
     resize(twips(DesignWidth), twips(DesignHeight));
     centreOnScreen(this, QSize(twips(DesignWidth), twips(DesignHeight)));
 }
 
-FingerWindow::~FingerWindow() = default;
+FingerWindow::~FingerWindow()
+{
+    services.urlOpener->setFailureHandler(nullptr);
+}
 
 void FingerWindow::buildControls()
 {
@@ -456,6 +465,16 @@ void FingerWindow::showSaveFailure(const QString &reason)
 void FingerWindow::printOutput()
 {
     printJob->printMessage(pane->text(), hostCombo->currentText(), userEdit->text());
+}
+
+// Over whichever window asked for the page: the main window, or a box above it.
+void FingerWindow::showUnopenedAddress(const QUrl &url)
+{
+    QWidget *above = QApplication::activeModalWidget();
+    services.messageBoxes->show(
+        above ? above : this,
+        tr("No program could open this address:\n\n%1").arg(url.toString(QUrl::FullyEncoded)),
+        BoxStyle::Warning);
 }
 
 void FingerWindow::showPrintFailure(const QString &reason)

@@ -70,6 +70,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showUnopenedAddress(const QUrl &url);
     void buildControls();
     void buildMenus();
     void layOutPane();

@@ -33,6 +33,8 @@ struct ChosenPath final : SaveFileDialog
 struct RecordedUrls final : UrlOpener
 {
     void openUrl(const QUrl &url) override { opened << url.toString(); }
+    // As the desktop's opener reports an address it could not open, some time after the call.
+    void failToOpen(const QUrl &url) { reportFailure(url); }
     QStringList opened;
 };
 

@@ -35,6 +35,9 @@ from instance_harness import english_locale, finger  # noqa: F401  (the suite ca
 PEER_HOST = '10.79.0.2'
 PEER_OTHER_HOST = '10.79.0.21'
 OUR_ADDRESS = '10.79.0.1'
+# The peer's host listens on IPv4 only: a caller of this address of it is refused.
+PEER_REFUSING_HOST = 'fd00:79::2'
+OUR_IPV6_ADDRESS = 'fd00:79::1'
 FINGER_PORT = 79
 READY_STATUS = 'Finger Wumble is ready for action!'
 MAIN_TITLE = 'Finger Wumble 1.0'
@@ -314,11 +317,13 @@ def _listen_in_linked_namespace():
         _ip('link', 'add', 'fwpeer0', 'type', 'veth', 'peer', 'name', 'fwpeer1',
             'netns', f'/proc/{os.getpid()}/fd/{theirs}')
         _ip('address', 'add', OUR_ADDRESS + '/24', 'dev', 'fwpeer0')
+        _ip('address', 'add', OUR_IPV6_ADDRESS + '/64', 'dev', 'fwpeer0', 'nodad')
         _ip('link', 'set', 'fwpeer0', 'up')
         enter(theirs)
         try:
             for address in (PEER_HOST, PEER_OTHER_HOST):
                 _ip('address', 'add', address + '/24', 'dev', 'fwpeer1')
+            _ip('address', 'add', PEER_REFUSING_HOST + '/64', 'dev', 'fwpeer1', 'nodad')
             _ip('link', 'set', 'fwpeer1', 'up')
         finally:
             enter(ours)
@@ -350,6 +355,7 @@ class Program:
         self.desktop = desktop
         self.binary = binary
         self.language = language
+        self.extra_environment = {}   # set before start()
         self.home = tempfile.mkdtemp(prefix='fw-home-', dir=desktop.folder)
         self.process = None
         self.output = None
@@ -391,6 +397,7 @@ class Program:
             environment = {key: value for key, value in environment.items()
                            if not key.startswith('LC_') and key not in ('LANG', 'LANGUAGE')}
             environment.update(self.language)
+        environment.update(self.extra_environment)
         if 'ASAN_OPTIONS' in environment:
             # The X keyboard library reads its key names with strndup() past the end of a
             # string it knows the length of, which the strict string checks take for an error.

@@ -12,6 +12,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import unittest
 import warnings
 import xml.etree.ElementTree as ElementTree
@@ -96,8 +97,9 @@ class DesktopCase(unittest.TestCase):
         if not PEER:
             self.skipTest(PEER_PROBLEM)
 
-    def start_program(self, hosts=(), language=None, ready=READY_STATUS):
+    def start_program(self, hosts=(), language=None, ready=READY_STATUS, environment=None):
         program = desktop.Program(DESK, PROGRAM, language)
+        program.extra_environment = environment or {}
         if hosts:
             program.store_hosts(*hosts)
         self.addCleanup(program.stop)   # also when it fails to start
@@ -431,6 +433,56 @@ class ShownTextTests(DesktopCase):
         written = wait_until(lambda: read_file(path), f'Save As did not write {path}')
         self.assertTrue(written.startswith(b';'), written)
         self.assertTrue(written.endswith(b'\r\n\r\n' + ANSWER.encode() + b'\r\n\r\n'), written)
+
+
+class FailureTests(DesktopCase):
+    """A query that fails says why in the pane, a link that cannot open says so in a box."""
+
+    # Addresses of the suite's own test network that the system turns away at once.
+    NO_NETWORK = '10.79.1.9'     # no route at all: the network is unreachable
+    NO_ROUTE = '10.79.2.9'       # a route that says the host cannot be reached
+
+    def test_each_failure_names_its_reason(self):
+        self.need_peer()
+        desktop._ip('route', 'add', 'unreachable', '10.79.2.0/24')
+        self.addCleanup(desktop._ip, 'route', 'delete', 'unreachable', '10.79.2.0/24')
+        self.start_program()
+        for host, reason in (('no-such-host.invalid', '[Host name not found]'),
+                             (desktop.PEER_REFUSING_HOST, '[Connection refused]'),
+                             (self.NO_NETWORK, '[Network is unreachable]'),
+                             (self.NO_ROUTE, '[No route to host]')):
+            self.click_control(self.screen.host_box(), 'the host box')
+            keys('ctrl+a')
+            type_text(host)
+            keys('Return')
+            # The status line keeps its words; the pane names the reason on a line of its own.
+            self.screen.wait_for_status(f'Error trying to connect to {host}')
+            shown = self.pane_text()
+            self.assertTrue(('\n' + shown).endswith('\n' + reason + '\r\n'),
+                            f'after fingering {host} the pane ends {shown[-80:]!r}, '
+                            f'not with the line {reason!r}')
+
+    def test_a_page_nothing_can_open_is_said_with_its_address(self):
+        # An opener that finds nothing to open the page with, as xdg-open does without a browser.
+        stubs = tempfile.mkdtemp(prefix='fw-opener-', dir=DESK.folder)
+        opener = os.path.join(stubs, 'xdg-open')
+        with open(opener, 'w', encoding='ascii') as script:
+            script.write('#!/bin/sh\necho "$1" > "$(dirname "$0")/asked"\nexit 3\n')
+        os.chmod(opener, 0o755)
+        self.start_program(environment={'PATH': stubs + os.pathsep + os.environ['PATH']})
+        self.choose('Help', 'Help on the Web')
+        address = 'https://www.vorpel.example/FingerWumbleHelp.html'
+        wait_until(lambda: read_file(os.path.join(stubs, 'asked')) == (address + '\n').encode(),
+                   'the opener was not asked for the help page')
+        expected = f'No program could open this address:\n\n{address}'
+        wait_until(lambda: any(expected in labels for labels in self._box_labels()),
+                   lambda: f'the message box read {self._box_labels()}, not {expected!r}')
+        keys('Return')
+        wait_until(lambda: not self._box_labels(), 'Enter did not close the box')
+
+    def _box_labels(self):
+        box = self.screen.window('Finger Wumble')
+        return self.screen.labels(box) if box else []
 
 
 class WindowTests(DesktopCase):

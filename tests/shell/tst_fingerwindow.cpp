@@ -147,6 +147,7 @@ private slots:
     void boundedPaneIsWhatIsCopiedAndSaved();
     void webItemsOpenTheirPages_data();
     void webItemsOpenTheirPages();
+    void unopenedPageIsSaid();
     void aboutBoxOpensModally();
 };
 
@@ -947,6 +948,24 @@ void TestFingerWindow::webItemsOpenTheirPages()
     item(window, menuItem.toLatin1().constData())->trigger();
     QCOMPARE(fixture.urls.opened, QStringList {makerWebFolder() + page});
     QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+// A page that nothing could open is said in a box that shows its address.
+void TestFingerWindow::unopenedPageIsSaid()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    item(window, "helpOnTheWebAction")->trigger();
+    QCOMPARE(fixture.urls.opened.size(), 1);
+    QVERIFY(fixture.boxes.shown.isEmpty());
+
+    fixture.urls.failToOpen(QUrl(fixture.urls.opened.first()));
+    QCOMPARE(fixture.boxes.shown.size(), 1);
+    const ScriptedMessageBoxes::Shown &box = fixture.boxes.shown.first();
+    QCOMPARE(box.text, QStringLiteral("No program could open this address:\n\n") + makerWebFolder()
+                           + QStringLiteral("FingerWumbleHelp.html"));
+    QCOMPARE(box.style, BoxStyle::Warning);
+    QCOMPARE(box.parent.data(), &window);
 }
 
 void TestFingerWindow::aboutBoxOpensModally()
