@@ -15,10 +15,10 @@
 #include "platform/clientsocket.h"
 #include "platform/clipboard.h"
 #include "platform/messageboxes.h"
-#include "platform/urlopener.h"
 #include "platform/selectonfocus.h"
 #include "platform/trimblanks.h"
 #include "platform/twips.h"
+#include "platform/urlopener.h"
 #include "platform/windowplacement.h"
 #include "profile/profilestore.h"
 #include "server/fingerserver.h"
@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,9 +39,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <cstdio>
@@ -88,8 +91,8 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
 
     buildControls();
     buildMenus();
+    addZoomKeys();
     resize(twips(DesignWidth), twips(DesignHeight));
-    centreOnScreen(this, QSize(twips(DesignWidth), twips(DesignHeight)));
 }
 
 FingerWindow::~FingerWindow()
@@ -231,6 +234,7 @@ void FingerWindow::buildMenus()
 
 void FingerWindow::start()
 {
+    openWhereLeft();
     show();
 
     shortButton->setEnabled(false);
@@ -365,6 +369,79 @@ void FingerWindow::setBusy(bool busy)
     emit busyChanged(busy);
 }
 
+// Ctrl++ (and Ctrl+=, where + needs Shift), Ctrl+- and Ctrl+0, and Ctrl with the wheel over
+// the pane: the pane's text size, wherever the focus is in the window.
+void FingerWindow::addZoomKeys()
+{
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(QKeySequence::ZoomIn), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), 1},
+        {QKeySequence(QKeySequence::ZoomOut), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_0), 0},
+    };
+    for (const auto &[sequence, steps] : keys) {
+        auto *shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, [this, steps = steps] {
+            if (steps == 0)
+                setPanePoints(ViewState::DesignedPoints);
+            else
+                zoomPane(steps);
+        });
+    }
+    pane->viewport()->installEventFilter(this);
+}
+
+void FingerWindow::zoomPane(int steps)
+{
+    setPanePoints(zoomedPoints(view.panePoints, steps));
+}
+
+void FingerWindow::setPanePoints(double points)
+{
+    view.panePoints = points;
+    QFont font = pane->font();
+    font.setPointSizeF(points);
+    pane->setFont(font);
+}
+
+// Every control stays whole, and the pane keeps a few lines.
+QSize FingerWindow::smallestUsableSize() const
+{
+    constexpr int PaneLines = 4;
+    const int width = longButton->geometry().right() + 1 + twips(120);
+    const int paneHeight = PaneLines * pane->fontMetrics().lineSpacing() + 2 * pane->frameWidth()
+                           + pane->horizontalScrollBar()->sizeHint().height();
+    const int height = menuBar()->sizeHint().height() + twips(PaneTop) + paneHeight
+                       + statusBar()->sizeHint().height();
+    return QSize(width, height);
+}
+
+// The first start opens at the designed size, centred; later ones as the user left the window.
+void FingerWindow::openWhereLeft()
+{
+    view = readViewState(*services.settings);
+    setPanePoints(view.panePoints);
+    setMinimumSize(smallestUsableSize());
+
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    // Wayland lets no program read or choose where its window stands.
+    const bool placeable = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QSize designed(twips(DesignWidth), twips(DesignHeight));
+    const WindowOpening opening = windowOpening(view, designed, minimumSize(), areas, placeable);
+    if (!view.normalGeometry.isValid()) {
+        centreOnScreen(this, designed); // the designed size is the frame's
+    } else if (opening.position) {
+        setGeometry(QRect(*opening.position, opening.size));
+    } else {
+        resize(opening.size);
+        centreOnScreen(this);
+    }
+    if (opening.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 void FingerWindow::layOutPane()
 {
     // The pane fills the window below the query row; the rule runs past both edges.
@@ -376,6 +453,18 @@ void FingerWindow::layOutPane()
 
 bool FingerWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (pane && watched == pane->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            // A notch is 120; finer wheels add up to one.
+            wheelZoom += wheel->angleDelta().y();
+            const int steps = wheelZoom / 120;
+            wheelZoom -= steps * 120;
+            if (steps != 0)
+                zoomPane(steps);
+            return true;
+        }
+    }
     if (watched == central && event->type() == QEvent::Resize) {
         if (!isMinimized())
             layOutPane();
@@ -498,6 +587,9 @@ void FingerWindow::openAboutBox()
 QStringList FingerWindow::writeSettings()
 {
     settingsStored = true;
+    view.maximized = isMaximized();
+    view.normalGeometry = view.maximized ? normalGeometry() : geometry();
+    writeViewState(*services.settings, view);
     history.copyInto(values.hostSlots);
     return writeFingerValues(*services.settings, values);
 }

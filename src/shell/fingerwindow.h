@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shellservices.h"
+#include "viewstate.h"
 
 #include "client/fingerquery.h"
 #include "platform/busystate.h"
@@ -71,6 +72,11 @@ protected:
 
 private:
     void showUnopenedAddress(const QUrl &url);
+    void addZoomKeys();
+    void zoomPane(int steps);
+    void setPanePoints(double points);
+    void openWhereLeft();
+    QSize smallestUsableSize() const;
     void buildControls();
     void buildMenus();
     void layOutPane();
@@ -106,6 +112,8 @@ private:
     QString fingerHost;
     QString fingerUser;
     bool settingsStored = false;
+    ViewState view;
+    int wheelZoom = 0; // wheel turns with Ctrl held, not yet a whole step
 
     QWidget *central = nullptr;
     QComboBox *hostCombo = nullptr;

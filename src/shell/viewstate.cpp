@@ -1,0 +1,106 @@
+#include "viewstate.h"
+
+#include "platform/settingsstore.h"
+
+#include <QtMath>
+
+#include <algorithm>
+
+#include <array>
+
+namespace {
+
+const QString Section = QStringLiteral("View");
+const QString FontSizeKey = QStringLiteral("Font Size");
+const QString LeftKey = QStringLiteral("Left");
+const QString TopKey = QStringLiteral("Top");
+const QString WidthKey = QStringLiteral("Width");
+const QString HeightKey = QStringLiteral("Height");
+const QString MaximizedKey = QStringLiteral("Maximized");
+
+// The sizes zooming steps through; a size edited in by hand joins the steps where it falls.
+constexpr std::array<double, 17> Steps = {
+    6, 7, 8, 9, 10, ViewState::DesignedPoints, 12, 14, 16, 18, 20, 24, 28, 32, 36, 40, 48};
+
+std::optional<int> readNumber(const SettingsStore &store, const QString &key)
+{
+    bool ok = false;
+    const int value = store.read(Section, key).toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace
+
+ViewState readViewState(const SettingsStore &store)
+{
+    ViewState state;
+    bool ok = false;
+    const double points = store.read(Section, FontSizeKey).toDouble(&ok);
+    if (ok && qIsFinite(points))
+        state.panePoints = qBound(ViewState::SmallestPoints, points, ViewState::LargestPoints);
+    const auto left = readNumber(store, LeftKey);
+    const auto top = readNumber(store, TopKey);
+    const auto width = readNumber(store, WidthKey);
+    const auto height = readNumber(store, HeightKey);
+    if (left && top && width && height && *width > 0 && *height > 0)
+        state.normalGeometry = QRect(*left, *top, *width, *height);
+    state.maximized = store.read(Section, MaximizedKey) == QLatin1String("true");
+    return state;
+}
+
+void writeViewState(SettingsStore &store, const ViewState &state)
+{
+    store.write(Section, FontSizeKey, QString::number(state.panePoints));
+    if (state.normalGeometry.isValid()) {
+        store.write(Section, LeftKey, QString::number(state.normalGeometry.x()));
+        store.write(Section, TopKey, QString::number(state.normalGeometry.y()));
+        store.write(Section, WidthKey, QString::number(state.normalGeometry.width()));
+        store.write(Section, HeightKey, QString::number(state.normalGeometry.height()));
+    }
+    store.write(Section, MaximizedKey,
+                state.maximized ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+double zoomedPoints(double points, int steps)
+{
+    double zoomed = points;
+    for (; steps > 0; --steps) {
+        const auto *next = std::upper_bound(Steps.begin(), Steps.end(), zoomed);
+        zoomed = next == Steps.end() ? ViewState::LargestPoints : *next;
+    }
+    for (; steps < 0; ++steps) {
+        const auto *next = std::lower_bound(Steps.begin(), Steps.end(), zoomed);
+        zoomed = next == Steps.begin() ? ViewState::SmallestPoints : *(next - 1);
+    }
+    return zoomed;
+}
+
+WindowOpening windowOpening(const ViewState &state, QSize designed, QSize minimum,
+                            const QList<QRect> &screenAreas, bool placeable)
+{
+    WindowOpening opening;
+    opening.maximized = state.maximized;
+    if (!state.normalGeometry.isValid()) {
+        opening.size = designed;
+        return opening;
+    }
+    opening.size = state.normalGeometry.size().expandedTo(minimum);
+    QRect largest;
+    for (const QRect &area : screenAreas) {
+        if (area.width() * area.height() > largest.width() * largest.height())
+            largest = area;
+    }
+    // A window larger than any screen now present is made to fit the largest.
+    if (largest.isValid())
+        opening.size = opening.size.boundedTo(largest.size()).expandedTo(minimum);
+    const QRect wanted(state.normalGeometry.topLeft(), opening.size);
+    if (placeable) {
+        for (const QRect &area : screenAreas) {
+            if (area.contains(wanted)) {
+                opening.position = wanted.topLeft();
+                break;
+            }
+        }
+    }
+    return opening;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+class SettingsStore;
+
+// How the user left the window: the pane's text size and the window's place. Kept in the
+// settings file's section "View", read at start and written at exit with the rest.
+struct ViewState
+{
+    static constexpr double DesignedPoints = 11.25; // the pane's size until the user zooms
+    static constexpr double SmallestPoints = 6;
+    static constexpr double LargestPoints = 48;
+
+    double panePoints = DesignedPoints;
+    // The inside of the window (without its frame) in its normal, not maximized state; empty
+    // until the window has been left once.
+    QRect normalGeometry;
+    bool maximized = false;
+};
+
+ViewState readViewState(const SettingsStore &store);
+// Takes the values for the next flush of the store.
+void writeViewState(SettingsStore &store, const ViewState &state);
+
+// The pane's text size one step larger (steps > 0) or smaller, between the smallest and the
+// largest size.
+double zoomedPoints(double points, int steps);
+
+// Where and how large the window opens. The first start (nothing remembered) gets the designed
+// size, centred; later ones the remembered size, at the remembered place only where the
+// system lets a program choose its place and the window fits whole on one of the screens
+// there; else centred.
+struct WindowOpening
+{
+    QSize size;
+    std::optional<QPoint> position; // of the inside; none: centred
+    bool maximized = false;
+};
+WindowOpening windowOpening(const ViewState &state, QSize designed, QSize minimum,
+                            const QList<QRect> &screenAreas, bool placeable);
