@@ -402,6 +402,7 @@ void FingerWindow::setPanePoints(double points)
     QFont font = pane->font();
     font.setPointSizeF(points);
     pane->setFont(font);
+    setMinimumSize(smallestUsableSize()); // a few lines at the size they have now
 }
 
 // Every control stays whole, and the pane keeps a few lines.
@@ -421,7 +422,6 @@ void FingerWindow::openWhereLeft()
 {
     view = readViewState(*services.settings);
     setPanePoints(view.panePoints);
-    setMinimumSize(smallestUsableSize());
 
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())

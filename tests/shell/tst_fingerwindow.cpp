@@ -32,6 +32,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 static QAction *item(FingerWindow &window, const char *name)
 {
@@ -128,6 +129,7 @@ private slots:
     void callerLineWaitsForItsName();
     void serverThatCannotListenIsReported();
     void historyAndProfileSurviveRestart();
+    void zoomAndSizeSurviveRestart();
     void exitTellsOnlyRealStoreFailures_data();
     void exitTellsOnlyRealStoreFailures();
     void callersAnsweredWhileSetupIsOpen();
@@ -562,6 +564,48 @@ void TestFingerWindow::historyAndProfileSurviveRestart()
     QCOMPARE(entries, (QStringList {"::1", "localhost", "127.0.0.1"}));
     QCOMPARE(again.hostBox()->currentText(), QStringLiteral("::1"));
     QCOMPARE(again.fingerValues().realName, QStringLiteral("Ann"));
+}
+
+// The pane's text size follows Ctrl++, Ctrl+=, Ctrl+-, Ctrl+0 and Ctrl with the wheel, from
+// wherever the focus is, and comes back at the next start with the window's size.
+void TestFingerWindow::zoomAndSizeSurviveRestart()
+{
+    WindowFixture fixture;
+    {
+        FingerWindow &window = fixture.window();
+        OutputPane *pane = window.outputPane();
+        QCOMPARE(pane->font().pointSizeF(), 11.25);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        pressKey(Qt::Key_Equal, Qt::ControlModifier);
+        pressKey(Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(pane->font().pointSizeF(), 14.0);
+        pressKey(Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(pane->font().pointSizeF(), 12.0);
+        pressKey(Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(pane->font().pointSizeF(), 11.25);
+        // Two notches of the wheel with Ctrl held, over the pane.
+        const QPoint middle = pane->viewport()->rect().center();
+        QWheelEvent wheel(middle, pane->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, 240),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pane->viewport(), &wheel);
+        QCOMPARE(pane->font().pointSizeF(), 14.0);
+
+        // No smaller than every control and a few lines of the pane.
+        window.resize(10, 10);
+        QVERIFY(
+            window.width()
+            >= window.findChild<QPushButton *>(QStringLiteral("longButton"))->geometry().right());
+        QTRY_VERIFY(pane->height() >= 4 * pane->fontMetrics().lineSpacing());
+        window.resize(700, 400);
+        window.close();
+        fixture.created.reset();
+    }
+    QSettings stored(fixture.settings.fileName(), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("View/Font Size")).toString(), QStringLiteral("14"));
+
+    FingerWindow &again = fixture.window();
+    QCOMPARE(again.outputPane()->font().pointSizeF(), 14.0);
+    QCOMPARE(again.size(), QSize(700, 400));
 }
 
 // A settings file with a line QSettings cannot read is written like any other; a file that
