@@ -8,6 +8,7 @@ network namespace so that the program uses the real port 79; without root it is 
 """
 
 import argparse
+import contextlib
 import os
 import re
 import subprocess
@@ -519,6 +520,54 @@ class WindowTests(DesktopCase):
                                         f'of {DESK.WIDTH}x{DESK.HEIGHT}')
             keys('Escape')
             wait_until(lambda: not desktop.xwindow(title), f'Esc did not close "{title}"')
+
+
+class RememberedViewTests(DesktopCase):
+    """The pane's text size and the window's size and place come back at the next start."""
+
+    def restart(self, program):
+        program.stop()
+        program.start()
+        screen = desktop.Screen(program)
+        screen.wait_for_status(READY_STATUS)
+        self.screen = screen
+        return screen
+
+    def character_height(self):
+        """The height of the pane's first character, as a screen reader measures it."""
+        for node in self.screen.nodes(self.screen.window(desktop.MAIN_TITLE)):
+            with contextlib.suppress(Exception):
+                if (node.getRole() == self.screen.role('text')
+                        and node.getState().contains(self.screen.pyatspi.STATE_READ_ONLY)):
+                    return node.queryText().getCharacterExtents(
+                        0, self.screen.pyatspi.DESKTOP_COORDS)[3]
+        return None
+
+    def test_zoom_survives_a_restart(self):
+        program, _ = self.start_program()
+        designed = self.character_height()
+        keys('ctrl+plus', 'ctrl+plus')
+        zoomed = wait_until(lambda: (lambda h: h if h > designed else None)(
+            self.character_height()), 'Ctrl++ did not make the pane\'s text larger')
+        self.restart(program)
+        self.assertEqual(self.character_height(), zoomed,
+                         'the pane\'s text size did not come back after a restart')
+        keys('ctrl+0')
+        wait_until(lambda: self.character_height() == designed,
+                   'Ctrl+0 did not bring the designed size back')
+
+    def test_a_resized_window_comes_back_where_it_was_left(self):
+        program, _ = self.start_program()
+        desktop.xdotool('windowsize', '--sync', program.window, 700, 420)
+        desktop.xdotool('windowmove', '--sync', program.window, 60, 80)
+        left = wait_until(lambda: (lambda g: g if g[2:] != (471, 263) else None)(
+            desktop.frame_geometry(program.window)), 'the window could not be resized')
+        # Twice, so that a frame added at each start would show as a drift.
+        for _ in range(2):
+            self.restart(program)
+            wait_until(lambda: desktop.frame_geometry(program.window) == left,
+                       lambda: f'the window came back at {desktop.frame_geometry(program.window)}'
+                               f', not at {left} where it was left')
 
 
 class LanguageTests(DesktopCase):
