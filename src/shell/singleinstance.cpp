@@ -169,6 +169,8 @@ void SingleInstance::readRequest(QLocalSocket *caller)
         return;
     }
     QByteArray line = caller->readLine(LongestRequest + 1);
+    if (!line.endsWith('\n'))
+        return caller->abort(); // longer than any request: refused, never handed on cut
     line.chop(1);
     QString query;
     if (line.startsWith(FingerCommand)) {

@@ -1,5 +1,7 @@
 #include "shell/singleinstance.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -110,6 +113,8 @@ private slots:
     void firstStartServesOnAPrivateSocket();
     void secondStartHandsItsQueryOver_data();
     void secondStartHandsItsQueryOver();
+    void runningCopyReadsOneLine_data();
+    void runningCopyReadsOneLine();
     void crashedCopyLeavesNothingThatBlocks();
     void silentRunningCopyIsReported();
     void noPrivateFolderRunsAlone();
@@ -152,6 +157,69 @@ void TestSingleInstance::secondStartHandsItsQueryOver()
     SingleInstance second(folder.path());
     QCOMPARE(second.start(query), Outcome::HandedOver);
     QTRY_COMPARE(first.handed, QStringList {query});
+}
+
+void TestSingleInstance::runningCopyReadsOneLine_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QStringList>("handed");
+    QTest::addColumn<QByteArray>("answer");
+    const QByteArray ok = "ok\n";
+    QTest::newRow("finger") << QByteArray("finger bob@example.org\n")
+                            << QStringList {"bob@example.org"} << ok;
+    QTest::newRow("show") << QByteArray("show\n") << QStringList {""} << ok;
+    QTest::newRow("only-the-first-line")
+        << QByteArray("show\nfinger bob@example.org\n") << QStringList {""} << ok;
+    QTest::newRow("empty-query") << QByteArray("finger \n") << QStringList() << QByteArray();
+    QTest::newRow("unknown-command") << QByteArray("SHOW\n") << QStringList() << QByteArray();
+    QTest::newRow("no-line-end") << QByteArray("finger bob") << QStringList() << QByteArray();
+    // Longer than any request, in one piece with its line end: refused, not handed on cut.
+    QTest::newRow("line-longer-than-any-request") << "finger " + QByteArray(65 * 1024, 'a') + "\n"
+                                                  << QStringList() << QByteArray();
+}
+
+// What the running copy makes of the bytes a caller sends. The caller's side is a plain socket,
+// so that any bytes can be sent, not only what a second start sends; they are all there before
+// the running copy reads, as when a caller is quick.
+void TestSingleInstance::runningCopyReadsOneLine()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QStringList, handed);
+    QFETCH(QByteArray, answer);
+    QTemporaryDir folder;
+    SingleInstance running(folder.path());
+    QCOMPARE(running.start(QString()), Outcome::Serving);
+    QSignalSpy queries(&running, &SingleInstance::queryHandedOver);
+
+    const int caller = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(caller >= 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(running.socketPath());
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    QCOMPARE(::connect(caller, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::send(caller, message.constData(), size_t(message.size()), MSG_NOSIGNAL),
+             ssize_t(message.size()));
+    ::shutdown(caller, SHUT_WR);
+
+    QByteArray received;
+    const QDeadlineTimer deadline(5s);
+    for (;;) {
+        QCoreApplication::processEvents();
+        char buffer[256];
+        const ssize_t count = ::recv(caller, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (count > 0)
+            received.append(buffer, count);
+        else if (count == 0 || errno != EAGAIN || deadline.hasExpired())
+            break;
+    }
+    ::close(caller);
+    QVERIFY(!deadline.hasExpired());
+    QCOMPARE(received, answer);
+    QStringList got;
+    for (const QList<QVariant> &arguments : std::as_const(queries))
+        got << arguments.at(0).toString();
+    QCOMPARE(got, handed);
 }
 
 void TestSingleInstance::crashedCopyLeavesNothingThatBlocks()
