@@ -33,9 +33,9 @@ struct PrintedRow
 class MeasuringPrinter final : public PrinterDevice
 {
 public:
-    MeasuringPrinter(const QList<int> &characterWidths, double paperWidth, double paperHeight,
+    MeasuringPrinter(const QList<int> &characterWidths, double widthTwips, double heightTwips,
                      QList<PrintedRow> *printed)
-        : widths(characterWidths), paperWidth(paperWidth), paperHeight(paperHeight), rows(printed)
+        : widths(characterWidths), paperWidth(widthTwips), paperHeight(heightTwips), rows(printed)
     {}
 
     bool setPrintQuality(int) override { return true; }
