@@ -26,7 +26,13 @@ public:
             return 0;
         return static_cast<unsigned char>(bytes[--back]);
     }
-    unsigned takeChoice16() { return takeChoice() << 8 | takeChoice(); }
+    // Two choices, the first the high byte: taken one after the other, so that every compiler
+    // reads a saved input alike.
+    unsigned takeChoice16()
+    {
+        const unsigned high = takeChoice();
+        return high << 8 | takeChoice();
+    }
 
     // The length of the next piece: mostly short, now and then up to 32 Ki.
     qsizetype takeLength()
