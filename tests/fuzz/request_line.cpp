@@ -1,7 +1,7 @@
 // The caller's request line as the server reads it, in pieces: whatever a caller sends, and
 // however it comes apart on the way, a caller that sends anything is logged once and gets the
-// reply once, whole and as it stands, with no reset; a caller that sends nothing gets nothing;
-// and every slot is free again afterwards.
+// reply once, whole and as it stands, with no reset, however much more it sends; a caller that
+// sends nothing and closes gets nothing; and every slot is free again afterwards.
 
 #include "fuzzinput.h"
 
@@ -14,6 +14,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -61,7 +62,7 @@ int connectTo(quint16 port)
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
-        fuzzFailure("cannot connect to the server");
+        fuzzFailure("cannot connect to the server", QString::fromLocal8Bit(strerror(errno)));
     return fd;
 }
 
@@ -90,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             reset = true;
         QCoreApplication::processEvents();
     }
-    ::shutdown(fd, SHUT_WR);
+    // A caller that sends nothing ends by closing its side; one that sends anything is answered.
+    if (request.isEmpty())
+        ::shutdown(fd, SHUT_WR);
 
     QByteArray answer;
     bool ended = false;
@@ -107,8 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             ended = true;
         reset = reset || (count < 0 && errno != EAGAIN);
     }
-    ::close(fd);
     FUZZ_CHECK(ended, describe(request) + ": the server never closed");
+    // Closed with a reset once the reply is in: thousands of runs a second would otherwise
+    // leave as many connections waiting out their time, until no local port is left.
+    const linger abortive {1, 0};
+    if (!request.isEmpty())
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    ::close(fd);
     for (int round = 0; round < 100000 && running.server.slotsInUse() > 0; ++round)
         QCoreApplication::processEvents();
 
