@@ -16,13 +16,23 @@
 
 namespace {
 
-QMap<QString, QVariant> keysIn(const QString &file)
+// The keys QSettings reads from the file with their values; `unreadable` tells whether it
+// could not read some line (or listed a key it then gave no value for).
+QMap<QString, QVariant> keysIn(const QString &file, bool *unreadable = nullptr)
 {
     QSettings settings(file, QSettings::IniFormat);
     QMap<QString, QVariant> keys;
+    bool missing = false;
     const QStringList names = settings.allKeys();
-    for (const QString &key : names)
-        keys.insert(key, settings.value(key));
+    for (const QString &key : names) {
+        const QVariant value = settings.value(key);
+        if (value.isValid())
+            keys.insert(key, value);
+        else
+            missing = true;
+    }
+    if (unreadable)
+        *unreadable = missing || settings.status() != QSettings::NoError;
     return keys;
 }
 
@@ -74,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!edited.open(QIODevice::WriteOnly) || edited.write(handEdited) != handEdited.size())
             fuzzFailure("cannot write the file edited by hand");
     }
-    const QMap<QString, QVariant> before = editedByHand ? keysIn(file) : QMap<QString, QVariant>();
+    bool unreadable = false;
+    const QMap<QString, QVariant> before =
+        editedByHand ? keysIn(file, &unreadable) : QMap<QString, QVariant>();
 
     QStringList failures;
     {
@@ -108,6 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         keys.sort();
         FUZZ_CHECK(keys == expectedKeys,
                    describe(keys.join(u'|')) + " != " + describe(expectedKeys.join(u'|')));
+        // A file with lines QSettings could not read is kept as it was beside the new one.
+        if (unreadable) {
+            QFile kept(file + QStringLiteral(".bak"));
+            FUZZ_CHECK(kept.open(QIODevice::ReadOnly) && kept.readAll() == handEdited,
+                       describe(handEdited));
+        }
         // What the file held and the profile does not name stays as it was.
         for (auto key = before.cbegin(); key != before.cend(); ++key) {
             bool named = false;
