@@ -84,9 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!edited.open(QIODevice::WriteOnly) || edited.write(handEdited) != handEdited.size())
             fuzzFailure("cannot write the file edited by hand");
     }
+    // Read from a copy: a QSettings of the program's own file would hand its reading on to the
+    // store's, through Qt's cache, without the complaint about the lines it could not read.
     bool unreadable = false;
-    const QMap<QString, QVariant> before =
-        editedByHand ? keysIn(file, &unreadable) : QMap<QString, QVariant>();
+    QMap<QString, QVariant> before;
+    if (editedByHand) {
+        const QString copy = file + QStringLiteral(".before");
+        if (!QFile::copy(file, copy))
+            fuzzFailure("cannot copy the file edited by hand");
+        before = keysIn(copy, &unreadable);
+    }
 
     QStringList failures;
     {
@@ -97,8 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Only a value of a kind the writer leaves to QSettings may fail to be written again.
         FUZZ_CHECK(editedByHand, failures.join(u'\n'));
     } else {
-        const QMap<QString, QVariant> after = keysIn(file);
-        QSettingsStore reread(file);
+        // Read back from a copy too, which no QSettings has read before.
+        const QString written = file + QStringLiteral(".after");
+        if (!QFile::copy(file, written))
+            fuzzFailure("cannot copy the file written");
+        const QMap<QString, QVariant> after = keysIn(written);
+        QSettingsStore reread(written);
         FingerValues back;
         readFingerValues(reread, back);
         FUZZ_CHECK(back.realName == values.realName && back.email == values.email
