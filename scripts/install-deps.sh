@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing Finger Wumble need,
 # and only those that are missing.
+#   scripts/install-deps.sh        for the build and its tests
+#   scripts/install-deps.sh fuzz   for the libFuzzer build of the fuzz harnesses as well
 set -euo pipefail
 
 packages=(
@@ -23,6 +25,10 @@ packages=(
     # the package's files checked as Debian checks them: the AppStream file and the manual page
     appstream man-db groff-base
 )
+if [ "${1:-}" = "fuzz" ]; then
+    # clang 14 with libFuzzer and its sanitizer runtimes
+    packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

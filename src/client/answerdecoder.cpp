@@ -1,10 +1,8 @@
 #include "answerdecoder.h"
 
-#include <QList>
+#include "platform/simd.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <QList>
 
 namespace {
 
@@ -89,7 +87,7 @@ bool isPlainAscii(unsigned char byte)
     return (byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\r' || byte == '\n';
 }
 
-#ifdef __SSE2__
+#ifdef FW_SSE2
 __m128i loadBlock(const unsigned char *at)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
@@ -125,7 +123,7 @@ bool allOnes(__m128i mask)
 qsizetype takePlainAscii(const unsigned char *data, qsizetype size, char16_t *out)
 {
     qsizetype i = 0;
-#ifdef __SSE2__
+#ifdef FW_SSE2
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= size; i += 16) {
         const __m128i bytes = loadBlock(data + i);
@@ -147,7 +145,7 @@ qsizetype takePlainAscii(const unsigned char *data, qsizetype size, char16_t *ou
 bool allPlainAscii(const unsigned char *data, qsizetype size)
 {
     qsizetype i = 0;
-#ifdef __SSE2__
+#ifdef FW_SSE2
     const auto plain = [data](qsizetype at) { return allOnes(plainBytes(loadBlock(data + at))); };
     for (; i + 64 <= size; i += 64) {
         const __m128i printable =

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "answerdecoder.h"
+#include "answerstream.h"
 #include "arrivedtext.h"
 
 #include "platform/socketerrors.h"
@@ -35,9 +35,13 @@ public:
     // Ends a running query at once, as the user asked: what has arrived stays shown.
     void cancel();
 
-    void setAnswerLimit(qint64 characters) { answerLimit = characters; }
+    void setAnswerLimit(qint64 characters)
+    {
+        answerLimit = characters;
+        answer.setLimit(characters);
+    }
     // Characters of the current answer handed on so far, line-end rule included.
-    qint64 answerCharacters() const { return shownCharacters; }
+    qint64 answerCharacters() const { return answer.characters(); }
 
 signals:
     void statusChanged(const QString &text);
@@ -56,15 +60,11 @@ private:
     void endOfAnswer();
     void finish(const QString &status);
     void show(const ArrivedText &text);
-    void showDecoded(QString text); // with the line-end rule applied
-    void cutAnswer(const QByteArray &arrival);
 
     ClientSocket *socket;
-    AnswerDecoder decoder;
+    AnswerStream answer {DefaultAnswerLimit};
     QString fingerHost;
     QString fingerUser;
     qint64 answerLimit = DefaultAnswerLimit;
-    qint64 received = 0;
-    qint64 shownCharacters = 0;
     bool running = false;
 };

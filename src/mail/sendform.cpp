@@ -222,7 +222,7 @@ void SendForm::buildMenus()
 
     editMenu = bar->addMenu(tr("&Edit"));
     editMenu->setObjectName(QStringLiteral("editMenu"));
-    auto addHidden = [this](QAction *action, const char *name) {
+    auto addHidden = [](QAction *action, const char *name) {
         action->setObjectName(QLatin1String(name));
         action->setVisible(false);
     };

@@ -140,9 +140,17 @@ bool QSettingsStore::replaceFile(QString *error)
     settings->sync();
     QMap<QString, QVariant> values;
     const QStringList readKeys = settings->allKeys();
-    for (const QString &key : readKeys)
-        values.insert(key, settings->value(key));
-    const bool unreadableLines = settings->status() == QSettings::FormatError;
+    // A key QSettings lists and then gives no value for (one written by hand with "//" or a
+    // final "/" in it) is a line it could not read, too.
+    bool unreadableKeys = false;
+    for (const QString &key : readKeys) {
+        const QVariant value = settings->value(key);
+        if (value.isValid())
+            values.insert(key, value);
+        else
+            unreadableKeys = true;
+    }
+    const bool unreadableLines = unreadableKeys || settings->status() == QSettings::FormatError;
     for (auto value = written.cbegin(); value != written.cend(); ++value)
         values.insert(value.key(), value.value());
     QByteArray text;

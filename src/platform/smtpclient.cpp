@@ -139,11 +139,11 @@ public:
         return perform();
     }
 
-    bool send(const QString &sender, const QString &recipient, const QByteArray &message)
+    bool send(const QString &from, const QString &to, const QByteArray &data)
     {
-        senderText = sender.toUtf8();
-        recipients = curl_slist_append(nullptr, recipient.toUtf8().constData());
-        upload = message;
+        senderText = from.toUtf8();
+        recipients = curl_slist_append(nullptr, to.toUtf8().constData());
+        upload = data;
         curl_easy_setopt(handle, CURLOPT_MAIL_FROM, senderText.constData());
         curl_easy_setopt(handle, CURLOPT_MAIL_RCPT, recipients);
         curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);

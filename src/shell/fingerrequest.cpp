@@ -67,7 +67,8 @@ ParsedFingerRequest makeRequest(QString user, QString host, const QString &query
     parsed.error = checkHost(host, query);
     if (!parsed.error.isEmpty())
         return parsed;
-    if (holdsControlCharacter(user)) { // a decoded link may hold a line end
+    // A decoded link may hold a line end, and QHostAddress skips blanks such as a form feed.
+    if (holdsControlCharacter(user) || holdsControlCharacter(host)) {
         parsed.error =
             QCoreApplication::translate("FingerRequest", "\"%1\" holds a control character")
                 .arg(query);

@@ -172,7 +172,7 @@ void FingerWindow::buildControls()
 
 void FingerWindow::buildMenus()
 {
-    auto addItem = [this](QMenu *menu, const char *name, const QString &caption) {
+    auto addItem = [](QMenu *menu, const char *name, const QString &caption) {
         QAction *action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         return action;

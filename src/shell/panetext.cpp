@@ -2,11 +2,9 @@
 
 #include "chunkmemory.h"
 
-#include <cstring>
+#include "platform/simd.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 namespace {
 
@@ -18,7 +16,7 @@ constexpr qint64 MiB = 1024 * 1024;
 qsizetype plainRun(const char16_t *data, qsizetype count)
 {
     qsizetype i = 0;
-#ifdef __SSE2__
+#ifdef FW_SSE2
     const __m128i cr = _mm_set1_epi16(u'\r');
     const __m128i zero = _mm_setzero_si128();
     // Saturating subtraction leaves zero exactly where the character is at most CR.
@@ -40,7 +38,7 @@ qsizetype plainRun(const char16_t *data, qsizetype count)
 qsizetype plainRun(const uchar *data, qsizetype count)
 {
     qsizetype i = 0;
-#ifdef __SSE2__
+#ifdef FW_SSE2
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i zero = _mm_setzero_si128();
     // Saturating subtraction leaves zero exactly where the byte is at most CR.
@@ -70,7 +68,7 @@ qsizetype plainRun(const uchar *data, qsizetype count)
 qsizetype narrowLatin1(const char16_t *source, qsizetype count, uchar *out)
 {
     qsizetype i = 0;
-#ifdef __SSE2__
+#ifdef FW_SSE2
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= count; i += 16) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + i));
@@ -92,7 +90,7 @@ qsizetype narrowLatin1(const char16_t *source, qsizetype count, uchar *out)
 void widenLatin1(const uchar *source, qsizetype count, char16_t *out)
 {
     qsizetype i = 0;
-#ifdef __SSE2__
+#ifdef FW_SSE2
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= count; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + i));

@@ -206,6 +206,9 @@ void TestProfileStore::unreadableLinesAreNoWriteFailure_data()
     QTest::newRow("line-without-equals") << QByteArray() << QByteArray("a note typed by hand\n");
     QTest::newRow("unclosed-section") << QByteArray() << QByteArray("[Finger\n");
     QTest::newRow("byte-order-mark") << QByteArray("\xEF\xBB\xBF") << QByteArray();
+    // Listed by QSettings, which then finds no value under the key it listed.
+    QTest::newRow("key-with-slashes")
+        << QByteArray() << QByteArray("http://example.org/=a link typed by hand\n");
 }
 
 void TestProfileStore::unreadableLinesAreNoWriteFailure()

@@ -118,6 +118,8 @@ void TestCommandLine::badQueryIsRefused_data()
     QTest::newRow("user-at-host-like-an-option") << "bob@-h" << "cannot begin with \"-\"";
     QTest::newRow("link-two-users") << "finger://alice@h/bob" << "a user twice";
     QTest::newRow("link-decoded-line-end") << "finger://h/bob%0D%0Aroot" << "control character";
+    // An address reader that skips blanks must not let a control character into the host.
+    QTest::newRow("link-decoded-control-in-host") << "finger:%0C3" << "control character";
     QTest::newRow("link-not-utf8") << "finger://h/%FF" << "UTF-8";
     QTest::newRow("link-ipv6-unbracketed") << "finger://::1/bob" << "in brackets";
     QTest::newRow("link-bad-host") << "finger://h%20x/bob" << "finger link";

@@ -1,0 +1,133 @@
+// The caller's request line as the server reads it, in pieces: whatever a caller sends, and
+// however it comes apart on the way, a caller that sends anything is logged once and gets the
+// reply once, whole and as it stands, with no reset, however much more it sends; a caller that
+// sends nothing and closes gets nothing; and every slot is free again afterwards.
+
+#include "fuzzinput.h"
+
+#include "profile/fingervalues.h"
+#include "server/fingerreply.h"
+#include "server/fingerserver.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Every caller is known to have no host name, so that its line is logged at once.
+class NoNames final : public PeerNameLookup
+{
+public:
+    std::optional<QString> knownName(const QString &) const override { return QString(); }
+    void lookUp(const QString &) override {}
+};
+
+struct Server
+{
+    Server()
+    {
+        values.realName = QStringLiteral("Bob Smith");
+        values.email = QStringLiteral("bob@example.org");
+        values.description = QStringLiteral("Plans: none\r\nMore: \u00e9\u4e00");
+        server.buildStartupReply();
+        server.setPeerNameLookup(&names);
+        QObject::connect(&server, &FingerServer::callerLogged,
+                         [this](const QString &line) { logged << line; });
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            fuzzFailure("the server cannot listen", server.errorString());
+        QString withBanner = values.reply;
+        applyBanner(withBanner);
+        reply = wireReply(withBanner);
+    }
+    FingerValues values;
+    NoNames names;
+    FingerServer server {values};
+    QStringList logged;
+    QByteArray reply;
+};
+
+int connectTo(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        fuzzFailure("cannot connect to the server", QString::fromLocal8Bit(strerror(errno)));
+    return fd;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "finger-wumble";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    static Server running;
+    running.logged.clear();
+
+    FuzzInput input(data, size);
+    QList<QByteArray> pieces;
+    while (!input.isEmpty())
+        pieces << input.takePiece();
+    const QByteArray request = pieces.join();
+
+    const int fd = connectTo(running.server.serverPort());
+    QCoreApplication::processEvents();
+    bool reset = false;
+    for (const QByteArray &piece : std::as_const(pieces)) {
+        if (::send(fd, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL) != piece.size())
+            reset = true;
+        QCoreApplication::processEvents();
+    }
+    // A caller that sends nothing ends by closing its side; one that sends anything is answered.
+    if (request.isEmpty())
+        ::shutdown(fd, SHUT_WR);
+
+    QByteArray answer;
+    bool ended = false;
+    for (int round = 0; round < 100000 && !ended; ++round) {
+        QCoreApplication::processEvents();
+        pollfd wait {fd, POLLIN, 0};
+        if (::poll(&wait, 1, round < 1000 ? 0 : 1) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t count = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (count > 0)
+            answer.append(buffer, count);
+        else if (count == 0 || errno != EAGAIN)
+            ended = true;
+        reset = reset || (count < 0 && errno != EAGAIN);
+    }
+    FUZZ_CHECK(ended, describe(request) + ": the server never closed");
+    // Closed with a reset once the reply is in: thousands of runs a second would otherwise
+    // leave as many connections waiting out their time, until no local port is left.
+    const linger abortive {1, 0};
+    if (!request.isEmpty())
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    ::close(fd);
+    for (int round = 0; round < 100000 && running.server.slotsInUse() > 0; ++round)
+        QCoreApplication::processEvents();
+
+    FUZZ_CHECK(!reset, describe(request) + ": reset");
+    FUZZ_CHECK(running.server.slotsInUse() == 0, describe(request));
+    if (request.isEmpty()) {
+        FUZZ_CHECK(answer.isEmpty() && running.logged.isEmpty(), describe(answer));
+    } else {
+        FUZZ_CHECK(answer == running.reply, describe(request) + " answered " + describe(answer));
+        FUZZ_CHECK(running.logged.size() == 1 && running.logged.first().contains("127.0.0.1"),
+                   describe(request) + " logged " + describe(running.logged.join(u'|')));
+    }
+    return 0;
+}
