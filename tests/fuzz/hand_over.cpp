@@ -1,13 +1,17 @@
 // The message a second start hands to the running window, as the running window reads it, in
-// pieces: a line it takes is handed on exactly as sent, whatever the pieces; anything else is
-// handed on never; a caller is answered once at most.
+// pieces: a line it takes is handed on exactly as sent, whatever the pieces, and answered "ok";
+// anything else is handed on never and answered with the reason it is refused; a caller is
+// answered once at most.
 
 #include "fuzzinput.h"
 
+#include "shell/fingerrequest.h"
 #include "shell/singleinstance.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -124,17 +128,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool finger = end >= 0 && line.startsWith(FingerCommand) && line != FingerCommand;
     const QString query = finger ? QString::fromUtf8(line.mid(FingerCommand.size())) : QString();
 
+    // The window answers a line it reads whole: "ok" when it takes it, else why it refuses it.
+    // A caller that never ends a line, within the longest request, gets no answer at all.
+    const bool refused =
+        answer.startsWith("refused ") && answer.endsWith('\n') && answer.count('\n') == 1;
     FUZZ_CHECK(running.handed.size() <= 1, describe(message));
-    FUZZ_CHECK(answer.isEmpty() == running.handed.isEmpty(),
+    FUZZ_CHECK(answer.isEmpty() || answer == "ok\n" || refused, describe(answer));
+    FUZZ_CHECK((answer == "ok\n") == !running.handed.isEmpty(),
                describe(message) + " answered " + describe(answer));
+    if (refused) {
+        // The reason is shown on a terminal: no control character reaches it.
+        const QByteArray reason = answer.mid(8).chopped(1);
+        FUZZ_CHECK(std::none_of(reason.begin(), reason.end(),
+                                [](char c) { return uchar(c) < 0x20 || c == 0x7f; }),
+                   describe(answer));
+    }
     if (!running.handed.isEmpty()) {
-        FUZZ_CHECK(answer == "ok\n", describe(answer));
         FUZZ_CHECK(show || finger, describe(message));
         FUZZ_CHECK(running.handed.first() == query,
                    describe(message).left(200) + " handed on as "
                        + describe(running.handed.first()).left(200));
+        if (finger)
+            FUZZ_CHECK(parseFingerRequest(query).valid, describe(message).left(200));
     } else {
-        FUZZ_CHECK(!((show || finger) && line.size() <= SureLength), describe(message));
+        const bool sure = show || (finger && parseFingerRequest(query).valid);
+        FUZZ_CHECK(!(sure && line.size() <= SureLength), describe(message));
     }
     return 0;
 }
