@@ -4,6 +4,7 @@
 
 #include "aboutbox.h"
 #include "outputpane.h"
+#include "panecommands.h"
 #include "weblinks.h"
 
 #include "client/answerdecoder.h"
@@ -80,6 +81,8 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
 
     buildControls();
     buildMenus();
+    paneCommands = new PaneCommands(*pane, *statusBar(), *services.urlOpener, this);
+    connect(paneCommands, &PaneCommands::queryRequested, this, &FingerWindow::queryRequested);
     resize(twips(DesignWidth), twips(DesignHeight));
     centreOnScreen(this, QSize(twips(DesignWidth), twips(DesignHeight)));
 }

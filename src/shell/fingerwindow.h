@@ -14,6 +14,7 @@ class ClientSocket;
 class FingerServer;
 class PrintJob;
 class OutputPane;
+class PaneCommands;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -63,6 +64,9 @@ signals:
     void programEnded();
     // The busy state was set or cleared.
     void busyChanged(bool busy);
+    // A query asked for inside the window, by a finger link in the pane: as QUERY on the
+    // command line.
+    void queryRequested(const QString &query);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -115,6 +119,7 @@ private:
     OutputPane *pane = nullptr;
     QLabel *statusLabel = nullptr;
     QShortcut *cancelShortcut = nullptr;
+    PaneCommands *paneCommands = nullptr;
 
     QAction *saveAction = nullptr;
     QAction *printAction = nullptr;

@@ -56,6 +56,7 @@ OutputPane::OutputPane(QWidget *parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true); // for the link under the pointer
     updateMetrics();
     updateScrollBars();
     OutputPaneAccessible::install();
@@ -172,6 +173,8 @@ void OutputPane::clear()
     m_text.clear();
     setAnchorAndCaret(0, 0);
     m_preferredColumn = -1;
+    setHoveredLink({});
+    m_pressedLink = {};
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -238,6 +241,8 @@ void OutputPane::applyPendingText()
     if (follow)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     viewport()->update();
+    // The text under a pointer that rests over a following view has changed.
+    updateHoveredLink();
     reportToAssistiveTechnology();
 }
 
@@ -277,6 +282,7 @@ void OutputPane::updateMetrics()
     m_lineHeight = qMax(1, metrics.lineSpacing());
     m_charWidth = qMax(1, metrics.horizontalAdvance(QLatin1Char('x')));
     m_ascent = metrics.ascent();
+    m_descent = metrics.descent();
 }
 
 int OutputPane::fullyVisibleLines() const
@@ -409,6 +415,93 @@ qsizetype OutputPane::positionAtColumn(qsizetype line, qsizetype column) const
     return result;
 }
 
+qsizetype OutputPane::characterAt(const QPoint &point) const
+{
+    if (point.y() < 0)
+        return -1;
+    const qsizetype line = firstVisibleLine() + point.y() / m_lineHeight;
+    if (line >= m_text.lineCount())
+        return -1;
+    const int x = point.x() + horizontalScrollBar()->value() - Margin;
+    if (x < 0)
+        return -1;
+    const qsizetype column = x / m_charWidth;
+    const qsizetype start = m_text.lineStart(line);
+    qsizetype result = -1;
+    qsizetype position = start;
+    qsizetype at = 0;
+    m_text.visitRange(start, m_text.lineLength(line), [&](const QChar *chars, qsizetype count) {
+        for (qsizetype i = 0; i < count; ++i, ++position) {
+            at = advance(chars[i], at);
+            if (column < at) {
+                result = position;
+                return false;
+            }
+        }
+        return true;
+    });
+    return result;
+}
+
+FoundLink OutputPane::linkAtPoint(const QPoint &point) const
+{
+    const qsizetype position = characterAt(point);
+    return position < 0 ? FoundLink() : LinkFinder::linkAt(m_text, position);
+}
+
+FoundLink OutputPane::linkAtCaret() const
+{
+    if (selectionLength() > 0)
+        return LinkFinder::linkIn(m_text, selectionStart(), selectionLength());
+    // The caret stands before a character; a link that ends right there counts too.
+    FoundLink link = LinkFinder::linkAt(m_text, m_caret);
+    if (!link.isValid() && m_caret > 0)
+        link = LinkFinder::linkAt(m_text, m_caret - 1);
+    return link;
+}
+
+QString OutputPane::linkText(const FoundLink &link) const
+{
+    return link.isValid() ? m_text.substring(link.start, link.length) : QString();
+}
+
+// Only the line under the pointer is looked at, and only a bounded window of it.
+void OutputPane::updateHoveredLink()
+{
+    FoundLink link;
+    if (m_pointer.x() >= 0) {
+        link = linkAtPoint(m_pointer);
+        if (link.kind == FoundLink::Kind::Address)
+            link = {};
+    }
+    setHoveredLink(link);
+}
+
+void OutputPane::setHoveredLink(const FoundLink &link)
+{
+    if (link == m_hoveredLink)
+        return;
+    m_hoveredLink = link;
+    viewport()->setCursor(link.isValid() ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    viewport()->update();
+    emit linkHovered(linkText(link));
+}
+
+bool OutputPane::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave) {
+        m_pointer = QPoint(-1, -1);
+        setHoveredLink({});
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void OutputPane::scrollContentsBy(int dx, int dy)
+{
+    QAbstractScrollArea::scrollContentsBy(dx, dy);
+    updateHoveredLink();
+}
+
 qsizetype OutputPane::positionAt(const QPoint &point) const
 {
     const qsizetype line =
@@ -466,12 +559,20 @@ void OutputPane::paintEvent(QPaintEvent *)
         qsizetype position = start;
         qsizetype selectedFrom = -1;
         qsizetype selectedTo = -1;
+        const bool linked = m_hoveredLink.isValid() && m_hoveredLink.start >= start
+                            && m_hoveredLink.start <= start + length;
+        qsizetype linkFrom = -1;
+        qsizetype linkTo = -1;
         m_text.visitRange(start, length, [&](const QChar *chars, qsizetype count) {
             for (qsizetype i = 0; i < count && column < endColumn; ++i, ++position) {
                 if (position == selectionBegin)
                     selectedFrom = column;
                 if (position == selectionEnd)
                     selectedTo = column;
+                if (linked && position == m_hoveredLink.start)
+                    linkFrom = column;
+                if (linked && position == m_hoveredLink.end())
+                    linkTo = column;
                 const qsizetype next = advance(chars[i], column);
                 for (qsizetype c = qMax(column, firstColumn); c < next && c < endColumn; ++c)
                     cells += chars[i] == u'\t' ? QChar(u' ') : chars[i];
@@ -484,6 +585,8 @@ void OutputPane::paintEvent(QPaintEvent *)
                 selectedFrom = column;
             if (position == selectionEnd)
                 selectedTo = column;
+            if (linked && position == m_hoveredLink.end())
+                linkTo = column;
         }
         const bool lineEndSelected =
             selectionBegin <= start + length && selectionEnd > start + length;
@@ -497,6 +600,14 @@ void OutputPane::paintEvent(QPaintEvent *)
         const int baseline = top + m_ascent;
         painter.setPen(PaneForeground);
         painter.drawText(xOf(firstColumn), baseline, cells);
+        if (linked && linkFrom < endColumn && (linkFrom >= 0 || linkTo >= 0)) {
+            const qsizetype from = qMax(linkFrom, firstColumn);
+            const qsizetype to = linkTo < 0 ? endColumn : qMin(linkTo, endColumn);
+            const int underline = qMin(top + m_lineHeight - 1, baseline + 1 + m_descent / 2);
+            if (to > from)
+                painter.fillRect(QRect(xOf(from), underline, int(to - from) * m_charWidth, 1),
+                                 PaneForeground);
+        }
 
         if (selectedFrom >= 0 && selectedTo > selectedFrom && selectionEnd > selectionBegin) {
             const qsizetype from = qMax(selectedFrom, firstColumn);
@@ -594,11 +705,14 @@ void OutputPane::mousePressEvent(QMouseEvent *event)
         return QAbstractScrollArea::mousePressEvent(event);
     m_dragging = true;
     m_preferredColumn = -1;
+    m_pressedLink = event->modifiers() == Qt::NoModifier ? m_hoveredLink : FoundLink();
     moveCaret(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
 void OutputPane::mouseMoveEvent(QMouseEvent *event)
 {
+    m_pointer = event->position().toPoint();
+    updateHoveredLink();
     if (!m_dragging || !(event->buttons() & Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
     moveCaret(positionAt(event->position().toPoint()), true);
@@ -609,6 +723,13 @@ void OutputPane::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseReleaseEvent(event);
     m_dragging = false;
+    // A click on a link opens it; a drag that began on one selects, as anywhere else.
+    const FoundLink pressed = m_pressedLink;
+    m_pressedLink = {};
+    if (pressed.isValid() && selectionLength() == 0 && pressed == m_hoveredLink) {
+        emit linkActivated(linkText(pressed));
+        return;
+    }
     // A drag, a shift-click or a double click has made the selection: offer it.
     offerPrimarySelection();
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+class OutputPane;
+class QStatusBar;
+class UrlOpener;
+
+// What the output pane offers beyond showing text: its links. The target of the link under
+// the pointer is shown in the status bar as a temporary message, over the query's own status,
+// which comes back when the pointer leaves it. A finger link is asked of the window as a query
+// (queryRequested), as a second start of the program hands one on; every other link goes to
+// the desktop.
+class PaneCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    PaneCommands(OutputPane &pane, QStatusBar &statusBar, UrlOpener &urlOpener,
+                 QObject *parent = nullptr);
+
+    void openLink(const QString &target);
+
+signals:
+    void queryRequested(const QString &query);
+
+private:
+    void showTarget(const QString &target);
+
+    OutputPane &pane;
+    QStatusBar &statusBar;
+    UrlOpener &urlOpener;
+};
