@@ -12,6 +12,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import unittest
 import warnings
 import xml.etree.ElementTree as ElementTree
@@ -96,8 +97,8 @@ class DesktopCase(unittest.TestCase):
         if not PEER:
             self.skipTest(PEER_PROBLEM)
 
-    def start_program(self, hosts=(), language=None, ready=READY_STATUS):
-        program = desktop.Program(DESK, PROGRAM, language)
+    def start_program(self, hosts=(), language=None, ready=READY_STATUS, environment=None):
+        program = desktop.Program(DESK, PROGRAM, language, environment)
         if hosts:
             program.store_hosts(*hosts)
         self.addCleanup(program.stop)   # also when it fails to start
@@ -383,6 +384,46 @@ class ClipboardTests(DesktopCase):
         click(x + 20, first_line, repeat=2)     # a double click on the first word
         wait_until(lambda: self.primary.text() == 'Local',
                    lambda: f'a middle click would paste "{self.primary.text()}"')
+
+
+class LinkTests(DesktopCase):
+    needs_peer = True
+    WEB = 'https://example.org/plan?x=1&y=two'
+
+    def start_with_opener(self):
+        """Starts the program with an xdg-open of ours first on PATH, which notes each URL."""
+        folder = tempfile.mkdtemp(prefix='fw-opener-', dir=DESK.folder)
+        self.opened_file = os.path.join(folder, 'opened')
+        opener = os.path.join(folder, 'xdg-open')
+        with open(opener, 'w') as script:
+            script.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> {self.opened_file}\n')
+        os.chmod(opener, 0o755)
+        path = folder + os.pathsep + DESK.environment.get('PATH', '/usr/bin:/bin')
+        return self.start_program(environment={'PATH': path})
+
+    def opened(self):
+        text = read_file(self.opened_file)
+        return text.decode().splitlines() if text else []
+
+    def test_clicks_on_links_open_them_or_finger(self):
+        self.start_with_opener()
+        answer = f'Plan: read {self.WEB},\r\nor (finger://{PEER_HOST}/alice).\r\n'
+        PEER.reset(answer.encode())
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        wait_until(lambda: self.screen.pane_text() == answer, 'the answer was not shown')
+
+        desktop.click(*self.screen.character_centre(answer.index('example')))
+        wait_until(lambda: self.opened() == [self.WEB],
+                   lambda: f'the desktop was asked to open {self.opened()}, not {self.WEB}')
+
+        PEER.reset(b'Login: alice\r\n')
+        desktop.click(*self.screen.character_centre(answer.index('finger://') + 3))
+        self.assertEqual([q.received for q in PEER.wait_for_queries(1)], [b'alice\r\n'])
+        self.screen.wait_for_status(CLIENT_ENDED)
+        wait_until(lambda: self.screen.pane_text() == 'Login: alice\r\n',
+                   'the finger link\'s answer was not shown')
+        self.assertEqual(self.opened(), [self.WEB], 'the finger link went to the desktop')
 
 
 class ShownTextTests(DesktopCase):
