@@ -125,6 +125,7 @@ private:
     QAction *printAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *selectAllAction = nullptr;
+    QAction *findAction = nullptr;
     QAction *serverAction = nullptr;
     QAction *aboutAction = nullptr;
 };

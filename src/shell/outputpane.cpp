@@ -20,6 +20,7 @@ constexpr int PendingTextInterval = 20;
 constexpr int Margin = 2;
 const QColor PaneBackground(0, 0, 0);
 const QColor PaneForeground(0, 255, 0);
+const QColor FoundBackground(0, 100, 0);
 
 QFont paneFont()
 {
@@ -220,6 +221,14 @@ void OutputPane::offerPrimarySelection()
     auto *selection = new PaneSelectionData(m_text, selectionStart(), selectionLength());
     clipboard->setMimeData(selection, QClipboard::Selection); // the clipboard owns it now
     m_primarySelection = selection;
+}
+
+void OutputPane::setFindHighlight(const QString &needle, Qt::CaseSensitivity sensitivity)
+{
+    if (needle == m_highlight.needle() && sensitivity == m_highlight.sensitivity())
+        return;
+    m_highlight.setNeedle(needle, sensitivity);
+    viewport()->update();
 }
 
 bool OutputPane::isScrolledToEnd() const
@@ -563,6 +572,9 @@ void OutputPane::paintEvent(QPaintEvent *)
                             && m_hoveredLink.start <= start + length;
         qsizetype linkFrom = -1;
         qsizetype linkTo = -1;
+        // The column of each character in sight, for the matches of the find bar.
+        qsizetype visibleFrom = -1;
+        std::vector<qsizetype> visibleColumns;
         m_text.visitRange(start, length, [&](const QChar *chars, qsizetype count) {
             for (qsizetype i = 0; i < count && column < endColumn; ++i, ++position) {
                 if (position == selectionBegin)
@@ -574,6 +586,11 @@ void OutputPane::paintEvent(QPaintEvent *)
                 if (linked && position == m_hoveredLink.end())
                     linkTo = column;
                 const qsizetype next = advance(chars[i], column);
+                if (next > firstColumn) {
+                    if (visibleFrom < 0)
+                        visibleFrom = position;
+                    visibleColumns.push_back(qMax(column, firstColumn));
+                }
                 for (qsizetype c = qMax(column, firstColumn); c < next && c < endColumn; ++c)
                     cells += chars[i] == u'\t' ? QChar(u' ') : chars[i];
                 column = next;
@@ -598,6 +615,24 @@ void OutputPane::paintEvent(QPaintEvent *)
             selectedTo = endColumn; // ends beyond what is in sight
 
         const int baseline = top + m_ascent;
+        if (visibleFrom >= 0 && !m_highlight.needle().isEmpty()) {
+            // Only the matches that show: those that start in sight or reach into it.
+            const qsizetype size = m_highlight.needle().size();
+            const auto columnAt = [&](qsizetype at) {
+                return at - visibleFrom < qsizetype(visibleColumns.size())
+                           ? visibleColumns[size_t(qMax(qsizetype(0), at - visibleFrom))]
+                           : column;
+            };
+            for (const qsizetype match :
+                 m_highlight.matchesIn(qMax(start, visibleFrom - size + 1), position)) {
+                const qsizetype from = columnAt(match);
+                const qsizetype to = qMin(columnAt(match + size), endColumn);
+                if (to > from)
+                    painter.fillRect(
+                        QRect(xOf(from), top, int(to - from) * m_charWidth, m_lineHeight),
+                        FoundBackground);
+            }
+        }
         painter.setPen(PaneForeground);
         painter.drawText(xOf(firstColumn), baseline, cells);
         if (linked && linkFrom < endColumn && (linkFrom >= 0 || linkTo >= 0)) {

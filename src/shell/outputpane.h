@@ -2,6 +2,7 @@
 
 #include "accessibletextevents.h"
 #include "linkfinder.h"
+#include "panefinder.h"
 #include "panetext.h"
 
 #include "client/arrivedtext.h"
@@ -50,6 +51,10 @@ public:
     void setSelection(qsizetype start, qsizetype length);
     // The user's Select All: selects the whole text and offers it as the primary selection.
     void selectAll();
+    // Offers what is selected as the desktop's primary selection, as a selection by mouse does.
+    void offerSelection() { offerPrimarySelection(); }
+    // The text whose matches in sight are highlighted; none when empty.
+    void setFindHighlight(const QString &needle, Qt::CaseSensitivity sensitivity);
 
     // True while the view shows the last line, which is when it follows new text.
     bool isScrolledToEnd() const;
@@ -131,6 +136,7 @@ private:
     bool m_dragging = false;
     FoundLink m_hoveredLink; // a URL only: addresses are offered by the context menu
     FoundLink m_pressedLink;
+    PaneFinder m_highlight {m_text};
     QPoint m_pointer {-1, -1}; // in the viewport while the pointer is over it
     int m_lineHeight = 1;
     int m_charWidth = 1;

@@ -1,11 +1,13 @@
 #include "panecommands.h"
 
+#include "findbar.h"
 #include "outputpane.h"
 
 #include "client/answerdecoder.h"
 #include "platform/urlopener.h"
 
 #include <QFontMetrics>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -15,6 +17,12 @@ PaneCommands::PaneCommands(OutputPane &outputPane, QStatusBar &bar, UrlOpener &o
 {
     connect(&pane, &OutputPane::linkHovered, this, &PaneCommands::showTarget);
     connect(&pane, &OutputPane::linkActivated, this, &PaneCommands::openLink);
+
+    finding = new FindBar(pane, pane.parentWidget());
+    auto *next = new QShortcut(QKeySequence(Qt::Key_F3), pane.window());
+    connect(next, &QShortcut::activated, finding, &FindBar::findNext);
+    auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), pane.window());
+    connect(previous, &QShortcut::activated, finding, &FindBar::findPrevious);
 }
 
 void PaneCommands::openLink(const QString &target)

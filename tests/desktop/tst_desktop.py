@@ -426,6 +426,83 @@ class LinkTests(DesktopCase):
         self.assertEqual(self.opened(), [self.WEB], 'the finger link went to the desktop')
 
 
+class FindTests(DesktopCase):
+    needs_peer = True
+    ANSWER = 'one Fox\r\ntwo fox\r\nthree FOX\r\n'
+
+    def selected(self):
+        return self.screen.text_of(self.screen.pane_reading())[1]
+
+    def find_result(self):
+        """What the find bar says, or None while it is closed."""
+        for node in self.screen.nodes(self.screen.window(desktop.MAIN_TITLE)):
+            if (node.getRole() == self.screen.role('label') and self.screen.showing(node)
+                    and (' of ' in node.name or 'match' in node.name)):
+                return node.name
+        return None
+
+    def wait_for_selection(self, word, result):
+        start = self.ANSWER.index(word)
+        wait_until(lambda: self.selected() == (start, start + 3) and self.find_result() == result,
+                   lambda: f'selected {self.selected()} ("{self.find_result()}"), '
+                           f'not "{word}" at {start} ("{result}")')
+
+    def test_find_bar_steps_through_matches_and_copies_one(self):
+        self.start_program()
+        PEER.reset(self.ANSWER.encode())
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        wait_until(lambda: self.screen.pane_text() == self.ANSWER, 'the answer was not shown')
+        self.primary.hold('older text')
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('ctrl+Home', 'ctrl+f')
+        type_text('fox')
+        self.wait_for_selection('Fox', '1 of 3')
+        self.assertEqual(self.primary.text(), 'older text', 'typing set the primary selection')
+        keys('Return')
+        self.wait_for_selection('fox', '2 of 3')
+        self.assertEqual(self.primary.text(), 'fox')
+        keys('F3')
+        self.wait_for_selection('FOX', '3 of 3')
+        keys('F3')
+        self.wait_for_selection('Fox', '1 of 3, went on from the top')
+        keys('shift+F3')
+        self.wait_for_selection('FOX', '3 of 3, went on from the bottom')
+        keys('shift+Return')
+        self.wait_for_selection('fox', '2 of 3')
+
+        # Escape closes the bar only; the pane has the focus, and Ctrl+C copies the match.
+        keys('Escape')
+        wait_until(lambda: self.screen.has_focus(self.screen.pane_reading()),
+                   'the pane did not get the focus back from the find bar')
+        wait_until(lambda: self.find_result() is None, 'Escape did not close the find bar')
+        self.clipboard.hold('(nothing copied)')
+        keys('ctrl+c')
+        wait_until(lambda: self.clipboard.text() == 'fox',
+                   lambda: f'Ctrl+C copied "{self.clipboard.text()}", not the match')
+
+    def test_escape_in_the_bar_leaves_a_running_query(self):
+        self.start_program()
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('ctrl+f')
+        type_text('Finger')
+        wait_until(lambda: ' of 3' in (self.find_result() or ''), 'the find bar did not count')
+        PEER.hold()
+        self.finger_peer('enter')
+        PEER.wait_for_queries(1)
+        self.screen.wait_for_status(f'Connected to {PEER_HOST}')
+        self.click_control(self.screen.find(self.screen.role('text'), 'Find:'), 'the find box')
+        keys('Escape')
+        wait_until(lambda: self.screen.has_focus(self.screen.pane_reading()),
+                   'Escape in the find bar did not give the pane the focus')
+        self.assertIsNone(self.find_result(), 'Escape did not close the find bar')
+        self.assertEqual(self.screen.status(), f'Connected to {PEER_HOST}')
+        # With the focus elsewhere, Escape ends the query as before.
+        keys('Escape')
+        self.screen.wait_for_status(f'Finger to {PEER_HOST} cancelled')
+        PEER.release()
+
+
 class ShownTextTests(DesktopCase):
 
     def test_markup_shows_as_typed(self):

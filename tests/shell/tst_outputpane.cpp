@@ -74,6 +74,7 @@ private slots:
     void primarySelectionReadsThePaneUntilItChanges();
     void paintsGreenOnBlack();
     void linkUnderThePointerIsUnderlined();
+    void matchesInSightAreHighlighted();
     void clickOnALinkActivatesItDragSelects();
 };
 
@@ -482,6 +483,32 @@ void TestOutputPane::clickOnALinkActivatesItDragSelects()
     movePointer(pane, pointAt(pane, 0, 22));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(pane, 0, 22));
     QCOMPARE(activated.size(), 1);
+}
+
+// Each match in sight gets a dark green ground behind its characters, and nothing else does.
+void TestOutputPane::matchesInSightAreHighlighted()
+{
+    OutputPane pane;
+    pane.resize(400, 200);
+    pane.appendLine(QStringLiteral("ab ab xx ab"));
+    pane.setSelection(0, 0);
+    const QFontMetrics metrics(pane.font());
+    const int width = metrics.horizontalAdvance(QLatin1Char('x'));
+    const auto groundColumns = [&] {
+        const QImage image = pane.viewport()->grab().toImage();
+        QList<int> columns;
+        for (int column = 0; column < 14; ++column) {
+            // The top row of the line, above the glyphs.
+            if (image.pixel(2 + column * width + width / 2, 0) == qRgb(0, 100, 0))
+                columns << column;
+        }
+        return columns;
+    };
+    QVERIFY(groundColumns().isEmpty());
+    pane.setFindHighlight(QStringLiteral("AB"), Qt::CaseInsensitive);
+    QCOMPARE(groundColumns(), (QList<int> {0, 1, 3, 4, 9, 10}));
+    pane.setFindHighlight(QStringLiteral("AB"), Qt::CaseSensitive);
+    QVERIFY(groundColumns().isEmpty());
 }
 
 QTEST_MAIN(TestOutputPane)
