@@ -400,6 +400,21 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     </message>
 </context>
 <context>
+    <name>PaneCommands</name>
+    <message>
+        <source>F&amp;inger %1</source>
+        <translation>%1 &amp;fingern</translation>
+    </message>
+    <message>
+        <source>&amp;Open Link</source>
+        <translation>Link ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>Copy Link &amp;Address</source>
+        <translation>Link&amp;adresse kopieren</translation>
+    </message>
+</context>
+<context>
     <name>PrintJob</name>
     <message>
         <source>Printing Message...</source>

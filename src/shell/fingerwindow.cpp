@@ -82,8 +82,11 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
 
     buildControls();
     buildMenus();
-    paneCommands = new PaneCommands(*pane, *statusBar(), *services.urlOpener, this);
+    paneCommands =
+        new PaneCommands(*pane, *statusBar(), *services.urlOpener, *services.clipboard, this);
     connect(paneCommands, &PaneCommands::queryRequested, this, &FingerWindow::queryRequested);
+    paneCommands->setEditActions({copyAction, selectAllAction, findAction});
+    connect(paneCommands, &PaneCommands::menuAboutToShow, this, &FingerWindow::updateEditMenu);
     connect(findAction, &QAction::triggered, paneCommands->findBar(), &FindBar::open);
     paneCommands->findBar()->installEventFilter(this); // the pane makes room for it
     resize(twips(DesignWidth), twips(DesignHeight));

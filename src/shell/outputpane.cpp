@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -496,6 +497,23 @@ void OutputPane::setHoveredLink(const FoundLink &link)
     emit linkHovered(linkText(link));
 }
 
+// The Menu key comes as a context-menu event at the mouse pointer; the menu goes to the caret,
+// where the keys are.
+void OutputPane::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        return requestMenuAtCaret();
+    emit contextMenuRequested(event->globalPos(), linkAtPoint(event->pos()));
+}
+
+void OutputPane::requestMenuAtCaret()
+{
+    ensureCaretVisible();
+    const QRect caret = characterRect(m_caret);
+    emit contextMenuRequested(viewport()->mapToGlobal(caret.bottomLeft()), linkAtCaret());
+}
+
 bool OutputPane::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Leave) {
@@ -721,6 +739,13 @@ void OutputPane::keyPressEvent(QKeyEvent *event)
     case Qt::Key_End:
         target = control ? m_text.length() : m_text.lineStart(line) + m_text.lineLength(line);
         break;
+    case Qt::Key_F10:
+        // The context menu's other key, which Qt's X11 platform leaves to the program.
+        if (event->modifiers() != Qt::ShiftModifier)
+            return event->ignore();
+        requestMenuAtCaret();
+        event->accept();
+        return;
     default:
         // Everything else, Ctrl+C and Ctrl+A among it, belongs to the window.
         event->ignore();

@@ -80,6 +80,9 @@ signals:
     // The target of the link under the pointer, or an empty text when the pointer leaves it.
     void linkHovered(const QString &target);
     void linkActivated(const QString &target);
+    // The context menu is asked for at a place on the screen, by the mouse or by the keys
+    // (Menu, Shift+F10: then at the caret), with the link or address it is about, if any.
+    void contextMenuRequested(const QPoint &globalPosition, const FoundLink &link);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -94,6 +97,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -118,6 +122,7 @@ private:
     // The character under a point, or -1 past the end of its line.
     qsizetype characterAt(const QPoint &point) const;
     void updateHoveredLink();
+    void requestMenuAtCaret();
     void setHoveredLink(const FoundLink &link);
     qsizetype columnOf(qsizetype position) const;
     qsizetype caretColumn() const;

@@ -4,17 +4,21 @@
 #include "outputpane.h"
 
 #include "client/answerdecoder.h"
+#include "platform/clipboard.h"
 #include "platform/urlopener.h"
 
 #include <QFontMetrics>
+#include <QMenu>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
 
 PaneCommands::PaneCommands(OutputPane &outputPane, QStatusBar &bar, UrlOpener &opener,
-                           QObject *parent)
-    : QObject(parent), pane(outputPane), statusBar(bar), urlOpener(opener)
+                           Clipboard &systemClipboard, QObject *parent)
+    : QObject(parent), pane(outputPane), statusBar(bar), urlOpener(opener),
+      clipboard(systemClipboard)
 {
+    connect(&pane, &OutputPane::contextMenuRequested, this, &PaneCommands::showMenu);
     connect(&pane, &OutputPane::linkHovered, this, &PaneCommands::showTarget);
     connect(&pane, &OutputPane::linkActivated, this, &PaneCommands::openLink);
 
@@ -44,4 +48,38 @@ void PaneCommands::showTarget(const QString &target)
     const QFontMetrics metrics(statusBar.font());
     const int width = qMax(metrics.averageCharWidth() * 20, statusBar.width() - 24);
     statusBar.showMessage(metrics.elidedText(visibleLine(target), Qt::ElideMiddle, width));
+}
+
+// The menu opens without waiting for it; it goes when it closes.
+void PaneCommands::showMenu(const QPoint &globalPosition, const FoundLink &link)
+{
+    if (openMenu)
+        openMenu->close();
+    emit menuAboutToShow();
+    auto *shown = new QMenu(&pane);
+    shown->setObjectName(QStringLiteral("paneMenu"));
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->addActions(editActions);
+    const QString target = pane.linkText(link);
+    if (link.isValid()) {
+        shown->addSeparator();
+        if (link.kind == FoundLink::Kind::Address) {
+            QAction *finger = shown->addAction(tr("F&inger %1").arg(LinkFinder::menuText(target)));
+            finger->setObjectName(QStringLiteral("fingerAddressAction"));
+            connect(finger, &QAction::triggered, this,
+                    [this, target] { emit queryRequested(target); });
+        } else {
+            QAction *open = shown->addAction(tr("&Open Link"));
+            open->setObjectName(QStringLiteral("openLinkAction"));
+            connect(open, &QAction::triggered, this, [this, target] { openLink(target); });
+            QAction *copy = shown->addAction(tr("Copy Link &Address"));
+            copy->setObjectName(QStringLiteral("copyLinkAction"));
+            connect(copy, &QAction::triggered, this, [this, target] {
+                clipboard.clear();
+                clipboard.setText(target);
+            });
+        }
+    }
+    openMenu = shown;
+    shown->popup(globalPosition);
 }

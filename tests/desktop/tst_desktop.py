@@ -386,7 +386,8 @@ class ClipboardTests(DesktopCase):
                    lambda: f'a middle click would paste "{self.primary.text()}"')
 
 
-class LinkTests(DesktopCase):
+class OpenerCase(DesktopCase):
+    """A case whose program hands the URLs it opens to an xdg-open that notes them."""
     needs_peer = True
     WEB = 'https://example.org/plan?x=1&y=two'
 
@@ -404,6 +405,9 @@ class LinkTests(DesktopCase):
     def opened(self):
         text = read_file(self.opened_file)
         return text.decode().splitlines() if text else []
+
+
+class LinkTests(OpenerCase):
 
     def test_clicks_on_links_open_them_or_finger(self):
         self.start_with_opener()
@@ -424,6 +428,81 @@ class LinkTests(DesktopCase):
         wait_until(lambda: self.screen.pane_text() == 'Login: alice\r\n',
                    'the finger link\'s answer was not shown')
         self.assertEqual(self.opened(), [self.WEB], 'the finger link went to the desktop')
+
+
+class ContextMenuTests(OpenerCase):
+    ANSWER = f'{OpenerCase.WEB} is the plan\r\nask bob@{PEER_HOST}\r\n'
+
+    def open_menu_by(self, key):
+        """Opens the pane's context menu by a key; gives its place on the screen (x, y)."""
+        keys(key)
+        return wait_until(self._shown_menu, f'{key} opened no context menu')
+
+    def _shown_menu(self):
+        # A popup menu is no child of the program for a screen reader: it is found as the
+        # program's other window on the X display.
+        found = desktop.xdotool('search', '--onlyvisible', '--pid', self.program.process.pid)
+        for window in found.split():
+            if int(window) != self.program.window:
+                geometry = desktop.xdotool('getwindowgeometry', window)
+                x, y = re.search(r'Position: (-?\d+),(-?\d+)', geometry).groups()
+                return int(x), int(y)
+        return None
+
+    def wait_for_menu_closed(self):
+        wait_until(lambda: self._shown_menu() is None, 'the context menu stayed open')
+
+    def test_menu_key_and_shift_f10_open_the_menu_at_the_caret(self):
+        self.start_with_opener()
+        PEER.reset(self.ANSWER.encode())
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        wait_until(lambda: self.screen.pane_text() == self.ANSWER, 'the answer was not shown')
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('ctrl+Home')
+        desktop.xdotool('mousemove', '--sync', 5, 5)   # far from the caret
+
+        menu_x, menu_y = self.open_menu_by('Menu')
+        caret_x, caret_y = self.screen.character_centre(0)
+        self.assertLess(abs(menu_x - caret_x) + abs(menu_y - caret_y), 40,
+                        f'the menu opened at {menu_x},{menu_y}, not at the caret '
+                        f'({caret_x},{caret_y})')
+        keys('o')   # Open Link
+        self.wait_for_menu_closed()
+        wait_until(lambda: self.opened() == [self.WEB],
+                   lambda: f'Open Link opened {self.opened()}, not {self.WEB}')
+
+        self.clipboard.hold('(nothing copied)')
+        self.open_menu_by('shift+F10')
+        keys('a')   # Copy Link Address
+        self.wait_for_menu_closed()
+        wait_until(lambda: self.clipboard.text() == self.WEB,
+                   lambda: f'Copy Link Address copied "{self.clipboard.text()}"')
+
+        # At the end of the second line, after the address: offered to finger.
+        keys('Down', 'End')
+        menu_x, menu_y = self.open_menu_by('shift+F10')
+        caret_x, _ = self.screen.character_centre(len(self.ANSWER) - 3)
+        self.assertLess(abs(menu_x - caret_x), 30, 'the menu did not open at the caret')
+        PEER.reset(b'Login: bob\r\n')
+        keys('i')   # Finger bob@...
+        self.assertEqual([q.received for q in PEER.wait_for_queries(1)], [b'bob\r\n'])
+        self.screen.wait_for_status(CLIENT_ENDED)
+
+        # Copy keeps the Edit menu's rules: with nothing selected it is off and the clipboard
+        # stays; with a selection it copies it.
+        self.clipboard.hold('the user\'s own text')
+        self.click_control(self.screen.pane(), 'the output pane')
+        self.open_menu_by('Menu')
+        keys('c', 'Escape')
+        self.wait_for_menu_closed()
+        self.assertEqual(self.clipboard.text(), 'the user\'s own text')
+        keys('ctrl+Home', 'shift+End')
+        self.open_menu_by('shift+F10')
+        keys('c')
+        self.wait_for_menu_closed()
+        wait_until(lambda: self.clipboard.text() == 'Login: bob',
+                   lambda: f'Copy in the menu copied "{self.clipboard.text()}"')
 
 
 class FindTests(DesktopCase):
