@@ -261,6 +261,10 @@ bool PaneFinder::countSome(qsizetype characters)
         const qsizetype found = firstIn(m_countPosition, end);
         if (found < 0)
             break;
+        // A match found going backwards may overlap the ones counted going forwards: it counts
+        // as the one it overlaps.
+        if (m_current >= 0 && m_ordinal == 0 && found > m_current && m_counted > 0)
+            m_ordinal = m_counted;
         ++m_counted;
         if (found == m_current)
             m_ordinal = m_counted;
@@ -268,5 +272,7 @@ bool PaneFinder::countSome(qsizetype characters)
     }
     m_countPosition = qMax(m_countPosition, end);
     m_countDone = m_countPosition >= m_text.length() - size + 1;
+    if (m_countDone && m_current >= 0 && m_ordinal == 0 && m_counted > 0)
+        m_ordinal = m_counted;
     return m_countDone;
 }

@@ -164,6 +164,22 @@ void TestPaneFinder::countsInSlices()
     finder.restartCount(-1);
     QVERIFY(finder.countSome(pane.length()));
     QCOMPARE(finder.counted(), 0);
+
+    // A match found backwards that overlaps those counted forwards takes the place of the one
+    // it overlaps: "aaaaa" holds "aa" at 0 and 2 going forwards, at 3 going backwards.
+    PaneText overlapping;
+    overlapping.append(u"aaaaa");
+    PaneFinder pairs(overlapping);
+    pairs.setNeedle(QStringLiteral("aa"), Qt::CaseSensitive);
+    const PaneFinder::Match last = pairs.findBackward(5);
+    QCOMPARE(last.start, 3);
+    pairs.restartCount(last.start);
+    QVERIFY(pairs.countSome(100));
+    QCOMPARE(pairs.counted(), 2);
+    QCOMPARE(pairs.ordinal(), 2);
+    pairs.restartCount(1);
+    QVERIFY(pairs.countSome(100));
+    QCOMPARE(pairs.ordinal(), 1);
 }
 
 void TestPaneFinder::matchesInARange()
