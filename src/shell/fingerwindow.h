@@ -64,8 +64,8 @@ signals:
     void programEnded();
     // The busy state was set or cleared.
     void busyChanged(bool busy);
-    // A query asked for inside the window, by a finger link in the pane: as QUERY on the
-    // command line.
+    // A query asked for inside the window, by a finger link in the pane or the context menu's
+    // Finger user@host: as QUERY on the command line.
     void queryRequested(const QString &query);
 
 protected:
