@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -58,6 +60,7 @@ private slots:
     void keysOpenTheMenuAtTheCaret_data();
     void keysOpenTheMenuAtTheCaret();
     void plainTextOffersTheEditItemsOnly();
+    void longTargetIsElidedInTheStatusLine();
 };
 
 void TestPaneCommands::rightClickOnAnAddressOffersToFingerIt()
@@ -151,6 +154,38 @@ void TestPaneCommands::plainTextOffersTheEditItemsOnly()
     QTest::keyClick(&pane, Qt::Key_F10);
     QTest::qWait(50);
     QVERIFY(!window.findChild<QMenu *>(QStringLiteral("paneMenu")));
+}
+
+// The target of a link under the pointer fits the status line, its middle left out, and the
+// query's own status comes back when the pointer leaves the link.
+void TestPaneCommands::longTargetIsElidedInTheStatusLine()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    OutputPane &pane = *window.outputPane();
+    const QString target =
+        QStringLiteral("https://a.org/") + QString(1500, u'x') + QStringLiteral("/end");
+    pane.appendLine(target);
+    const qsizetype start = pane.paneText().lineStart(pane.paneText().lineCount() - 2);
+    pane.scrollToShow(start);
+    const QString status = window.statusText();
+    const auto moveTo = [&](const QPoint &point) {
+        QMouseEvent move(QEvent::MouseMove, point, pane.viewport()->mapToGlobal(point),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane.viewport(), &move);
+    };
+    moveTo(pane.characterRect(start + 2).center());
+    const QString shown = window.statusBar()->currentMessage();
+    QVERIFY(shown.startsWith(QStringLiteral("https://a.org/x")));
+    QVERIFY(shown.endsWith(QStringLiteral("x/end")));
+    QVERIFY(shown.contains(QChar(0x2026)));
+    QVERIFY(QFontMetrics(window.statusBar()->font()).horizontalAdvance(shown)
+            <= window.statusBar()->width());
+    QCOMPARE(window.statusText(), status);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(pane.viewport(), &leave);
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
+    QCOMPARE(window.statusText(), status);
 }
 
 QTEST_MAIN(TestPaneCommands)
