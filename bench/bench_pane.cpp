@@ -2,7 +2,9 @@
 //
 //   (a) 100,000 caller log lines through insertLineAtEnd and appendLine;
 //   (b) a 64 MiB answer of 80-character CR LF lines, arriving 4 KiB at a time, 64 KiB at each
-//       turn of the event loop, through the answer decoder into a shown pane;
+//       turn of the event loop, through the answer decoder into a shown pane; once with the
+//       pointer away from the pane and once with it resting over the pane, where the pane looks
+//       for the link under it after every batch, the two in turn within each round;
 //   (c) the same answer sent by a loopback finger server, through the real finger query into a
 //       shown pane, cleared before each query as the main window clears it; beside it, what the
 //       transfer alone takes (a plain recv loop) and what a bare QTcpSocket takes to read the
@@ -42,6 +44,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QScrollBar>
 #include <QStringDecoder>
@@ -247,9 +250,18 @@ void checkPane(const OutputPane &pane, const char *path, const QString &status =
 // up to 64 KiB, handed on in arrivals of 4 KiB, and the pane's batched repaints run between the
 // turns as they do while a real answer streams in. The arrivals are the answer's own bytes, as
 // the socket leaves them.
-Run paneDecode(OutputPane &pane, const QByteArray &answer)
+Run paneDecode(OutputPane &pane, const QByteArray &answer, bool pointerOver)
 {
     pane.clear();
+    if (pointerOver) {
+        const QPoint middle = pane.viewport()->rect().center();
+        QMouseEvent move(QEvent::MouseMove, middle, pane.viewport()->mapToGlobal(middle),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane.viewport(), &move);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(pane.viewport(), &leave);
+    }
     settleMemory();
     const MemoryWatch memory;
     AnswerDecoder decoder;
@@ -472,7 +484,7 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
     OutputPane pane;
     showPane(pane);
     Client client;
-    Samples reference, decoded, queried, finger;
+    Samples reference, decoded, decodedLinks, queried, finger;
     std::vector<double> warmReference, plain, bare, transfer;
     double firstTransfer = 0;
     double decodedMemory = 0;
@@ -505,9 +517,13 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
         reference.add(referenceRun.fresh);
         warmReference.push_back(referenceRun.warm);
         if (parts.contains(u'b')) {
-            const Run run = paneDecode(pane, answer);
-            decoded.add(run.time);
-            decodedMemory = qMax(decodedMemory, run.memoryRatio);
+            // Without and with the pointer over the pane, each first in every other round.
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool pointerOver = (turn + round) % 2 == 1;
+                const Run run = paneDecode(pane, answer, pointerOver);
+                (pointerOver ? decodedLinks : decoded).add(run.time);
+                decodedMemory = qMax(decodedMemory, run.memoryRatio);
+            }
         }
         plain.push_back(plainFromUtf8(answer));
     }
@@ -533,6 +549,8 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
             "(b) 4 KiB arrivals, 64 KiB a turn, through the answer decoder into a shown pane\n");
         noteTimes("    pane path", decoded);
         compare("    pane path / reference", decoded, reference, 2.0);
+        noteTimes("    pane path, pointer over it", decodedLinks);
+        compare("    pointer over it / away: link detection", decodedLinks, decoded, 1.05);
         report("    resident memory peak growth / answer bytes (most of any run)", decodedMemory,
                "x", 2.5);
     }

@@ -73,6 +73,45 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     </message>
 </context>
 <context>
+    <name>FindBar</name>
+    <message>
+        <source>Find:</source>
+        <translation>Suchen:</translation>
+    </message>
+    <message>
+        <source>Match &amp;case</source>
+        <translation>&amp;Groß-/Kleinschreibung beachten</translation>
+    </message>
+    <message>
+        <source>went on from the top</source>
+        <translation>oben weitergesucht</translation>
+    </message>
+    <message>
+        <source>went on from the bottom</source>
+        <translation>unten weitergesucht</translation>
+    </message>
+    <message>
+        <source>No match</source>
+        <translation>Kein Treffer</translation>
+    </message>
+    <message>
+        <source>%1+ matches</source>
+        <translation>%1+ Treffer</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>%1 of %2+</source>
+        <translation>%1 von %2+</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+</context>
+<context>
     <name>FingerQuery</name>
     <message>
         <source>Connecting to %1</source>
@@ -323,6 +362,10 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
 
 %1</translation>
     </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Suchen...</translation>
+    </message>
 </context>
 <context>
     <name>LogFile</name>
@@ -362,6 +405,21 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>Finger Wumble</source>
         <translation>Finger Wumble</translation>
+    </message>
+</context>
+<context>
+    <name>PaneCommands</name>
+    <message>
+        <source>F&amp;inger %1</source>
+        <translation>%1 &amp;fingern</translation>
+    </message>
+    <message>
+        <source>&amp;Open Link</source>
+        <translation>Link ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>Copy Link &amp;Address</source>
+        <translation>Link&amp;adresse kopieren</translation>
     </message>
 </context>
 <context>

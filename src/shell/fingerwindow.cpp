@@ -3,7 +3,9 @@
 #include "fingerwumbleversion.h"
 
 #include "aboutbox.h"
+#include "findbar.h"
 #include "outputpane.h"
+#include "panecommands.h"
 #include "weblinks.h"
 
 #include "client/answerdecoder.h"
@@ -92,6 +94,13 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     buildControls();
     buildMenus();
     addZoomKeys();
+    paneCommands =
+        new PaneCommands(*pane, *statusBar(), *services.urlOpener, *services.clipboard, this);
+    connect(paneCommands, &PaneCommands::queryRequested, this, &FingerWindow::queryRequested);
+    paneCommands->setEditActions({copyAction, selectAllAction, findAction});
+    connect(paneCommands, &PaneCommands::menuAboutToShow, this, &FingerWindow::updateEditMenu);
+    connect(findAction, &QAction::triggered, paneCommands->findBar(), &FindBar::open);
+    paneCommands->findBar()->installEventFilter(this); // the pane makes room for it
     resize(twips(DesignWidth), twips(DesignHeight));
 }
 
@@ -197,6 +206,8 @@ void FingerWindow::buildMenus()
     selectAllAction = addItem(editMenu, "selectAllAction", tr("Selec&t All"));
     selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     connect(selectAllAction, &QAction::triggered, this, &FingerWindow::selectAllOfPane);
+    findAction = addItem(editMenu, "findAction", tr("&Find..."));
+    findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(editMenu, &QMenu::aboutToShow, this, &FingerWindow::updateEditMenu);
 
     QMenu *setupMenu = menuBar()->addMenu(tr("&Setup"));
@@ -446,8 +457,13 @@ void FingerWindow::layOutPane()
 {
     // The pane fills the window below the query row; the rule runs past both edges.
     const QSize area = central->size();
-    pane->setGeometry(0, twips(PaneTop), qMax(0, area.width()),
-                      qMax(0, area.height() - twips(PaneTop)));
+    // The find bar, while open, takes the foot of the pane's place.
+    FindBar *findBar = paneCommands ? paneCommands->findBar() : nullptr;
+    const int barHeight = findBar && findBar->isVisible() ? findBar->sizeHint().height() : 0;
+    const int paneHeight = qMax(0, area.height() - twips(PaneTop) - barHeight);
+    pane->setGeometry(0, twips(PaneTop), qMax(0, area.width()), paneHeight);
+    if (barHeight > 0)
+        findBar->setGeometry(0, twips(PaneTop) + paneHeight, area.width(), barHeight);
     topRule->resize(area.width() + twips(500), topRule->height());
 }
 
@@ -465,7 +481,9 @@ bool FingerWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == central && event->type() == QEvent::Resize) {
+    const bool barShownOrHidden = event->type() == QEvent::Show || event->type() == QEvent::Hide;
+    if ((watched == central && event->type() == QEvent::Resize)
+        || (paneCommands && watched == paneCommands->findBar() && barShownOrHidden)) {
         if (!isMinimized())
             layOutPane();
         return false;
@@ -486,7 +504,8 @@ bool FingerWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
-        if (pressed == copyAction->shortcut() || pressed == selectAllAction->shortcut())
+        if (pressed == copyAction->shortcut() || pressed == selectAllAction->shortcut()
+            || pressed == findAction->shortcut())
             updateEditMenu();
     }
     return QMainWindow::event(event);
@@ -504,6 +523,8 @@ void FingerWindow::updateEditMenu()
     const bool hasText = !isBusy() && !pane->isEmpty();
     copyAction->setEnabled(hasText && pane->selectionLength() > 0);
     selectAllAction->setEnabled(hasText);
+    // Finding reads the pane while an answer streams in, too.
+    findAction->setEnabled(!pane->isEmpty());
 }
 
 void FingerWindow::updateSetupMenu()

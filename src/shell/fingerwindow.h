@@ -15,6 +15,7 @@ class ClientSocket;
 class FingerServer;
 class PrintJob;
 class OutputPane;
+class PaneCommands;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -64,6 +65,9 @@ signals:
     void programEnded();
     // The busy state was set or cleared.
     void busyChanged(bool busy);
+    // A query asked for inside the window, by a finger link in the pane or the context menu's
+    // Finger user@host: as QUERY on the command line.
+    void queryRequested(const QString &query);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -124,11 +128,13 @@ private:
     OutputPane *pane = nullptr;
     QLabel *statusLabel = nullptr;
     QShortcut *cancelShortcut = nullptr;
+    PaneCommands *paneCommands = nullptr;
 
     QAction *saveAction = nullptr;
     QAction *printAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *selectAllAction = nullptr;
+    QAction *findAction = nullptr;
     QAction *serverAction = nullptr;
     QAction *aboutAction = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -20,6 +21,7 @@ constexpr int PendingTextInterval = 20;
 constexpr int Margin = 2;
 const QColor PaneBackground(0, 0, 0);
 const QColor PaneForeground(0, 255, 0);
+const QColor FoundBackground(0, 100, 0);
 
 QFont paneFont()
 {
@@ -56,6 +58,7 @@ OutputPane::OutputPane(QWidget *parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true); // for the link under the pointer
     updateMetrics();
     updateScrollBars();
     OutputPaneAccessible::install();
@@ -179,6 +182,8 @@ void OutputPane::clear()
     m_text.clear();
     setAnchorAndCaret(0, 0);
     m_preferredColumn = -1;
+    setHoveredLink({});
+    m_pressedLink = {};
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -226,6 +231,14 @@ void OutputPane::offerPrimarySelection()
     m_primarySelection = selection;
 }
 
+void OutputPane::setFindHighlight(const QString &needle, Qt::CaseSensitivity sensitivity)
+{
+    if (needle == m_highlight.needle() && sensitivity == m_highlight.sensitivity())
+        return;
+    m_highlight.setNeedle(needle, sensitivity);
+    viewport()->update();
+}
+
 bool OutputPane::isScrolledToEnd() const
 {
     return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
@@ -245,6 +258,8 @@ void OutputPane::applyPendingText()
     if (follow)
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     viewport()->update();
+    // The text under a pointer that rests over a following view has changed.
+    updateHoveredLink();
     reportToAssistiveTechnology();
 }
 
@@ -284,6 +299,7 @@ void OutputPane::updateMetrics()
     m_lineHeight = qMax(1, metrics.lineSpacing());
     m_charWidth = qMax(1, metrics.horizontalAdvance(QLatin1Char('x')));
     m_ascent = metrics.ascent();
+    m_descent = metrics.descent();
 }
 
 int OutputPane::fullyVisibleLines() const
@@ -416,6 +432,110 @@ qsizetype OutputPane::positionAtColumn(qsizetype line, qsizetype column) const
     return result;
 }
 
+qsizetype OutputPane::characterAt(const QPoint &point) const
+{
+    if (point.y() < 0)
+        return -1;
+    const qsizetype line = firstVisibleLine() + point.y() / m_lineHeight;
+    if (line >= m_text.lineCount())
+        return -1;
+    const int x = point.x() + horizontalScrollBar()->value() - Margin;
+    if (x < 0)
+        return -1;
+    const qsizetype column = x / m_charWidth;
+    const qsizetype start = m_text.lineStart(line);
+    qsizetype result = -1;
+    qsizetype position = start;
+    qsizetype at = 0;
+    m_text.visitRange(start, m_text.lineLength(line), [&](const QChar *chars, qsizetype count) {
+        for (qsizetype i = 0; i < count; ++i, ++position) {
+            at = advance(chars[i], at);
+            if (column < at) {
+                result = position;
+                return false;
+            }
+        }
+        return true;
+    });
+    return result;
+}
+
+FoundLink OutputPane::linkAtPoint(const QPoint &point) const
+{
+    const qsizetype position = characterAt(point);
+    return position < 0 ? FoundLink() : LinkFinder::linkAt(m_text, position);
+}
+
+FoundLink OutputPane::linkAtCaret() const
+{
+    if (selectionLength() > 0)
+        return LinkFinder::linkIn(m_text, selectionStart(), selectionLength());
+    // The caret stands before a character; a link that ends right there counts too.
+    FoundLink link = LinkFinder::linkAt(m_text, m_caret);
+    if (!link.isValid() && m_caret > 0)
+        link = LinkFinder::linkAt(m_text, m_caret - 1);
+    return link;
+}
+
+QString OutputPane::linkText(const FoundLink &link) const
+{
+    return link.isValid() ? m_text.substring(link.start, link.length) : QString();
+}
+
+// Only the line under the pointer is looked at, and only a bounded window of it.
+void OutputPane::updateHoveredLink()
+{
+    FoundLink link;
+    if (m_pointer.x() >= 0) {
+        link = linkAtPoint(m_pointer);
+        if (link.kind == FoundLink::Kind::Address)
+            link = {};
+    }
+    setHoveredLink(link);
+}
+
+void OutputPane::setHoveredLink(const FoundLink &link)
+{
+    if (link == m_hoveredLink)
+        return;
+    m_hoveredLink = link;
+    viewport()->setCursor(link.isValid() ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    viewport()->update();
+    emit linkHovered(linkText(link));
+}
+
+// The Menu key comes as a context-menu event at the mouse pointer; the menu goes to the caret,
+// where the keys are.
+void OutputPane::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        return requestMenuAtCaret();
+    emit contextMenuRequested(event->globalPos(), linkAtPoint(event->pos()));
+}
+
+void OutputPane::requestMenuAtCaret()
+{
+    ensureCaretVisible();
+    const QRect caret = characterRect(m_caret);
+    emit contextMenuRequested(viewport()->mapToGlobal(caret.bottomLeft()), linkAtCaret());
+}
+
+bool OutputPane::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave) {
+        m_pointer = QPoint(-1, -1);
+        setHoveredLink({});
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void OutputPane::scrollContentsBy(int dx, int dy)
+{
+    QAbstractScrollArea::scrollContentsBy(dx, dy);
+    updateHoveredLink();
+}
+
 qsizetype OutputPane::positionAt(const QPoint &point) const
 {
     const qsizetype line =
@@ -473,13 +593,29 @@ void OutputPane::paintEvent(QPaintEvent *)
         qsizetype position = start;
         qsizetype selectedFrom = -1;
         qsizetype selectedTo = -1;
+        const bool linked = m_hoveredLink.isValid() && m_hoveredLink.start >= start
+                            && m_hoveredLink.start <= start + length;
+        qsizetype linkFrom = -1;
+        qsizetype linkTo = -1;
+        // The column of each character in sight, for the matches of the find bar.
+        qsizetype visibleFrom = -1;
+        std::vector<qsizetype> visibleColumns;
         m_text.visitRange(start, length, [&](const QChar *chars, qsizetype count) {
             for (qsizetype i = 0; i < count && column < endColumn; ++i, ++position) {
                 if (position == selectionBegin)
                     selectedFrom = column;
                 if (position == selectionEnd)
                     selectedTo = column;
+                if (linked && position == m_hoveredLink.start)
+                    linkFrom = column;
+                if (linked && position == m_hoveredLink.end())
+                    linkTo = column;
                 const qsizetype next = advance(chars[i], column);
+                if (next > firstColumn) {
+                    if (visibleFrom < 0)
+                        visibleFrom = position;
+                    visibleColumns.push_back(qMax(column, firstColumn));
+                }
                 for (qsizetype c = qMax(column, firstColumn); c < next && c < endColumn; ++c)
                     cells += chars[i] == u'\t' ? QChar(u' ') : chars[i];
                 column = next;
@@ -491,6 +627,8 @@ void OutputPane::paintEvent(QPaintEvent *)
                 selectedFrom = column;
             if (position == selectionEnd)
                 selectedTo = column;
+            if (linked && position == m_hoveredLink.end())
+                linkTo = column;
         }
         const bool lineEndSelected =
             selectionBegin <= start + length && selectionEnd > start + length;
@@ -502,8 +640,34 @@ void OutputPane::paintEvent(QPaintEvent *)
             selectedTo = endColumn; // ends beyond what is in sight
 
         const int baseline = top + m_ascent;
+        if (visibleFrom >= 0 && !m_highlight.needle().isEmpty()) {
+            // Only the matches that show: those that start in sight or reach into it.
+            const qsizetype size = m_highlight.needle().size();
+            const auto columnAt = [&](qsizetype at) {
+                return at - visibleFrom < qsizetype(visibleColumns.size())
+                           ? visibleColumns[size_t(qMax(qsizetype(0), at - visibleFrom))]
+                           : column;
+            };
+            for (const qsizetype match :
+                 m_highlight.matchesIn(qMax(start, visibleFrom - size + 1), position)) {
+                const qsizetype from = columnAt(match);
+                const qsizetype to = qMin(columnAt(match + size), endColumn);
+                if (to > from)
+                    painter.fillRect(
+                        QRect(xOf(from), top, int(to - from) * m_charWidth, m_lineHeight),
+                        FoundBackground);
+            }
+        }
         painter.setPen(PaneForeground);
         painter.drawText(xOf(firstColumn), baseline, cells);
+        if (linked && linkFrom < endColumn && (linkFrom >= 0 || linkTo >= 0)) {
+            const qsizetype from = qMax(linkFrom, firstColumn);
+            const qsizetype to = linkTo < 0 ? endColumn : qMin(linkTo, endColumn);
+            const int underline = qMin(top + m_lineHeight - 1, baseline + 1 + m_descent / 2);
+            if (to > from)
+                painter.fillRect(QRect(xOf(from), underline, int(to - from) * m_charWidth, 1),
+                                 PaneForeground);
+        }
 
         if (selectedFrom >= 0 && selectedTo > selectedFrom && selectionEnd > selectionBegin) {
             const qsizetype from = qMax(selectedFrom, firstColumn);
@@ -582,6 +746,13 @@ void OutputPane::keyPressEvent(QKeyEvent *event)
     case Qt::Key_End:
         target = control ? m_text.length() : m_text.lineStart(line) + m_text.lineLength(line);
         break;
+    case Qt::Key_F10:
+        // The context menu's other key, which Qt's X11 platform leaves to the program.
+        if (event->modifiers() != Qt::ShiftModifier)
+            return event->ignore();
+        requestMenuAtCaret();
+        event->accept();
+        return;
     default:
         // Everything else, Ctrl+C and Ctrl+A among it, belongs to the window.
         event->ignore();
@@ -601,11 +772,14 @@ void OutputPane::mousePressEvent(QMouseEvent *event)
         return QAbstractScrollArea::mousePressEvent(event);
     m_dragging = true;
     m_preferredColumn = -1;
+    m_pressedLink = event->modifiers() == Qt::NoModifier ? m_hoveredLink : FoundLink();
     moveCaret(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
 void OutputPane::mouseMoveEvent(QMouseEvent *event)
 {
+    m_pointer = event->position().toPoint();
+    updateHoveredLink();
     if (!m_dragging || !(event->buttons() & Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
     moveCaret(positionAt(event->position().toPoint()), true);
@@ -616,6 +790,13 @@ void OutputPane::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseReleaseEvent(event);
     m_dragging = false;
+    // A click on a link opens it; a drag that began on one selects, as anywhere else.
+    const FoundLink pressed = m_pressedLink;
+    m_pressedLink = {};
+    if (pressed.isValid() && selectionLength() == 0 && pressed == m_hoveredLink) {
+        emit linkActivated(linkText(pressed));
+        return;
+    }
     // A drag, a shift-click or a double click has made the selection: offer it.
     offerPrimarySelection();
 }

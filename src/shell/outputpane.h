@@ -1,6 +1,8 @@
 #pragma once
 
 #include "accessibletextevents.h"
+#include "linkfinder.h"
+#include "panefinder.h"
 #include "panetext.h"
 
 #include "client/arrivedtext.h"
@@ -15,6 +17,9 @@ class PaneSelectionData;
 // Only the lines in sight are laid out and painted, so a pane of any size scrolls and repaints
 // at the same cost. It follows new text while scrolled to the end and stays where it is when
 // the user has scrolled up; text arriving in a burst is shown once per short interval.
+//
+// URLs in the text are links: the one under the pointer is underlined and named by
+// linkHovered(), and a click on it (one that selects nothing) activates it.
 //
 // Ctrl+C and Ctrl+A are left alone: the window's Edit menu owns them. What the user selects,
 // by mouse or by keys, becomes the desktop's primary selection, as in every text view on X11.
@@ -49,6 +54,10 @@ public:
     void setSelection(qsizetype start, qsizetype length);
     // The user's Select All: selects the whole text and offers it as the primary selection.
     void selectAll();
+    // Offers what is selected as the desktop's primary selection, as a selection by mouse does.
+    void offerSelection() { offerPrimarySelection(); }
+    // The text whose matches in sight are highlighted; none when empty.
+    void setFindHighlight(const QString &needle, Qt::CaseSensitivity sensitivity);
 
     // True while the view shows the last line, which is when it follows new text.
     bool isScrolledToEnd() const;
@@ -62,8 +71,21 @@ public:
     qsizetype positionAtPoint(const QPoint &point) const { return positionAt(point); }
     void scrollToShow(qsizetype position);
 
+    // The link under the pointer, underlined; invalid when there is none.
+    FoundLink hoveredLink() const { return m_hoveredLink; }
+    // The link or address under a point of the viewport, or at the caret or in the selection.
+    FoundLink linkAtPoint(const QPoint &point) const;
+    FoundLink linkAtCaret() const;
+    QString linkText(const FoundLink &link) const;
+
 signals:
     void selectionChanged();
+    // The target of the link under the pointer, or an empty text when the pointer leaves it.
+    void linkHovered(const QString &target);
+    void linkActivated(const QString &target);
+    // The context menu is asked for at a place on the screen, by the mouse or by the keys
+    // (Menu, Shift+F10: then at the caret), with the link or address it is about, if any.
+    void contextMenuRequested(const QPoint &globalPosition, const FoundLink &link);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,6 +99,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void textAdded();
@@ -97,6 +122,11 @@ private:
     void offerPrimarySelection();
 
     qsizetype positionAt(const QPoint &point) const;
+    // The character under a point, or -1 past the end of its line.
+    qsizetype characterAt(const QPoint &point) const;
+    void updateHoveredLink();
+    void requestMenuAtCaret();
+    void setHoveredLink(const FoundLink &link);
     qsizetype columnOf(qsizetype position) const;
     qsizetype caretColumn() const;
     qsizetype positionAtColumn(qsizetype line, qsizetype column) const;
@@ -112,9 +142,14 @@ private:
     mutable qsizetype m_caretColumn = -1;
     bool m_caretShown = true;
     bool m_dragging = false;
+    FoundLink m_hoveredLink; // a URL only: addresses are offered by the context menu
+    FoundLink m_pressedLink;
+    PaneFinder m_highlight {m_text};
+    QPoint m_pointer {-1, -1}; // in the viewport while the pointer is over it
     int m_lineHeight = 1;
     int m_charWidth = 1;
     int m_ascent = 0;
+    int m_descent = 0;
     QBasicTimer m_pendingTimer;
     QBasicTimer m_blinkTimer;
     AccessibleTextEvents m_accessibleEvents {this};

@@ -450,9 +450,17 @@ QString PaneText::substring(qsizetype start, qsizetype length) const
     const qsizetype total = this->length();
     const qsizetype end = qBound(qsizetype(0), start + qMax(qsizetype(0), length), total);
     start = qBound(qsizetype(0), start, total);
+    QString result(qMax(qsizetype(0), end - start), Qt::Uninitialized);
+    copyTo(start, result.size(), reinterpret_cast<char16_t *>(result.data()));
+    return result;
+}
+
+qsizetype PaneText::copyTo(qsizetype start, qsizetype length, char16_t *out) const
+{
+    const qsizetype total = this->length();
+    const qsizetype end = qBound(qsizetype(0), start + qMax(qsizetype(0), length), total);
+    start = qBound(qsizetype(0), start, total);
     length = qMax(qsizetype(0), end - start);
-    QString result(length, Qt::Uninitialized);
-    auto *out = reinterpret_cast<char16_t *>(result.data());
     const qsizetype notice = qBound(qsizetype(0), m_notice.size() - start, length);
     if (notice > 0)
         std::memcpy(out, m_notice.constData() + start, size_t(notice) * sizeof(char16_t));
@@ -463,7 +471,7 @@ QString PaneText::substring(qsizetype start, qsizetype length) const
         position += run;
         done += run;
     }
-    return result;
+    return length;
 }
 
 qsizetype PaneText::lineStart(qsizetype line) const

@@ -57,6 +57,8 @@ public:
     QChar at(qsizetype position) const;
     QString text() const;
     QString substring(qsizetype start, qsizetype length) const;
+    // Copies the part of the range that lies inside the text, as UTF-16, and gives its length.
+    qsizetype copyTo(qsizetype start, qsizetype length, char16_t *out) const;
 
     // Display lines: there is always at least one, and an empty one follows a final line end.
     qsizetype lineCount() const { return noticeLines() + m_lineCount - m_firstLine; }
@@ -90,6 +92,11 @@ public:
     // allows where it is UTF-16, VisitRun characters at most where it is Latin-1.
     template<typename Visit>
     void visitRange(qsizetype start, qsizetype count, Visit visit) const;
+    // Calls visit(position, data, count) for the runs of the range as they are stored, data a
+    // const uchar * (Latin-1) or a const char16_t *, until it returns false. Runs end only where
+    // the storage does: at the end of the notice line and at each chunk's end.
+    template<typename Visit>
+    void visitStorage(qsizetype start, qsizetype count, Visit visit) const;
 
     static constexpr int TabWidth = 8;
     // 2 Mi characters: 2 MiB as Latin-1, 4 MiB as UTF-16, whole huge pages either way.
@@ -195,6 +202,36 @@ void PaneText::visitRange(qsizetype start, qsizetype count, Visit visit) const
         if (!visit(data, run))
             return;
         position += run;
+        count -= run;
+    }
+}
+
+template<typename Visit>
+void PaneText::visitStorage(qsizetype start, qsizetype count, Visit visit) const
+{
+    if (start < 0)
+        start = 0;
+    if (count > length() - start)
+        count = length() - start;
+    const qsizetype notice = m_notice.size();
+    if (start < notice && count > 0) {
+        const qsizetype run = qMin(count, notice - start);
+        if (!visit(start, reinterpret_cast<const char16_t *>(m_notice.constData()) + start, run))
+            return;
+        start += run;
+        count -= run;
+    }
+    qsizetype position = start - notice + m_textStart;
+    while (count > 0) {
+        const qsizetype offset = position & (ChunkSize - 1);
+        const Chunk &chunk = m_chunks[size_t((position >> ChunkShift) - m_firstChunk)];
+        const qsizetype run = qMin(count, ChunkSize - offset);
+        const bool more = chunk.wide ? visit(start, chunk.wideData() + offset, run)
+                                     : visit(start, chunk.narrowData() + offset, run);
+        if (!more)
+            return;
+        position += run;
+        start += run;
         count -= run;
     }
 }

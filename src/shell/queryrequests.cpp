@@ -11,6 +11,13 @@ QueryRequests::QueryRequests(FingerWindow &mainWindow, QObject *parent)
     // Queued: the query that just ended finishes its own handling before the next one starts.
     connect(&window, &FingerWindow::busyChanged, this, &QueryRequests::runNext,
             Qt::QueuedConnection);
+    // A finger link in the pane runs as a query handed on; why one is refused goes to the
+    // status line.
+    connect(&window, &FingerWindow::queryRequested, this, [this](const QString &query) {
+        const QString refusal = takeHandedQuery(query);
+        if (!refusal.isEmpty())
+            window.setStatusText(refusal);
+    });
 }
 
 void QueryRequests::run(const FingerRequest &request)

@@ -8,11 +8,12 @@
 
 class FingerWindow;
 
-// Runs the finger queries that reach the window from outside it: the command line, and the
-// queries a second start of the program hands on. Each one fills the host and username boxes
-// and runs as the buttons would; one that arrives while the window is busy waits for the
-// running query to end, so none is lost and none cuts another short. At most MostWaiting wait;
-// a handed query past them is refused, so that callers cannot make the window hold without end.
+// Runs the finger queries that reach the window from outside it: the command line, the
+// queries a second start of the program hands on, and the finger links clicked in the pane.
+// Each one fills the host and username boxes and runs as the buttons would; one that arrives
+// while the window is busy waits for the running query to end, so none is lost and none cuts
+// another short. At most MostWaiting wait; a handed query past them is refused, so that callers
+// cannot make the window hold without end.
 class QueryRequests : public QObject
 {
     Q_OBJECT

@@ -351,11 +351,11 @@ class Program:
     It runs in English unless `language` gives the locale variables of another
     ({'LANG': 'de_DE.UTF-8', 'LANGUAGE': 'de'}), which then replace all the desktop's."""
 
-    def __init__(self, desktop, binary, language=None):
+    def __init__(self, desktop, binary, language=None, environment=None):
         self.desktop = desktop
         self.binary = binary
         self.language = language
-        self.extra_environment = {}   # set before start()
+        self.extra_environment = environment or {}
         self.home = tempfile.mkdtemp(prefix='fw-home-', dir=desktop.folder)
         self.process = None
         self.output = None
@@ -663,11 +663,18 @@ class Screen:
     def pane_text(self):
         """The pane's whole text as a screen reader reads it (the one read-only text of the
         main window), or None while it cannot be read."""
+        node = self.pane_reading()
+        with contextlib.suppress(Exception):
+            return node.queryText().getText(0, -1) if node else None
+        return None
+
+    def pane_reading(self):
+        """The pane as a screen reader reads it: the one read-only text of the main window."""
         for node in self.nodes(self.window(MAIN_TITLE)):
             with contextlib.suppress(Exception):
                 if (node.getRole() == self.role('text')
                         and node.getState().contains(self.pyatspi.STATE_READ_ONLY)):
-                    return node.queryText().getText(0, -1)
+                    return node
         return None
 
     def menu_titles(self):
@@ -680,6 +687,12 @@ class Screen:
         item = self.menu(title)
         popup = item and self.find(self.role('popup_menu'), root=item)
         return bool(popup) and self.showing(popup)
+
+    def character_centre(self, offset):
+        """The middle of a character of the pane on the screen, for a click."""
+        text = self.pane_reading().queryText()
+        box = text.getCharacterExtents(offset, self.pyatspi.DESKTOP_COORDS)
+        return box[0] + box[2] // 2, box[1] + box[3] // 2
 
     def pane(self):
         """The text area of the output pane, beside its two scroll bars."""

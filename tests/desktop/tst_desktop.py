@@ -99,8 +99,7 @@ class DesktopCase(unittest.TestCase):
             self.skipTest(PEER_PROBLEM)
 
     def start_program(self, hosts=(), language=None, ready=READY_STATUS, environment=None):
-        program = desktop.Program(DESK, PROGRAM, language)
-        program.extra_environment = environment or {}
+        program = desktop.Program(DESK, PROGRAM, language, environment)
         if hosts:
             program.store_hosts(*hosts)
         self.addCleanup(program.stop)   # also when it fails to start
@@ -386,6 +385,202 @@ class ClipboardTests(DesktopCase):
         click(x + 20, first_line, repeat=2)     # a double click on the first word
         wait_until(lambda: self.primary.text() == 'Local',
                    lambda: f'a middle click would paste "{self.primary.text()}"')
+
+
+class OpenerCase(DesktopCase):
+    """A case whose program hands the URLs it opens to an xdg-open that notes them."""
+    needs_peer = True
+    WEB = 'https://example.org/plan?x=1&y=two'
+
+    def start_with_opener(self):
+        """Starts the program with an xdg-open of ours first on PATH, which notes each URL."""
+        folder = tempfile.mkdtemp(prefix='fw-opener-', dir=DESK.folder)
+        self.opened_file = os.path.join(folder, 'opened')
+        opener = os.path.join(folder, 'xdg-open')
+        with open(opener, 'w') as script:
+            script.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> {self.opened_file}\n')
+        os.chmod(opener, 0o755)
+        path = folder + os.pathsep + DESK.environment.get('PATH', '/usr/bin:/bin')
+        return self.start_program(environment={'PATH': path})
+
+    def opened(self):
+        text = read_file(self.opened_file)
+        return text.decode().splitlines() if text else []
+
+
+class LinkTests(OpenerCase):
+
+    def test_clicks_on_links_open_them_or_finger(self):
+        self.start_with_opener()
+        answer = f'Plan: read {self.WEB},\r\nor (finger://{PEER_HOST}/alice).\r\n'
+        PEER.reset(answer.encode())
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        wait_until(lambda: self.screen.pane_text() == answer, 'the answer was not shown')
+
+        desktop.click(*self.screen.character_centre(answer.index('example')))
+        wait_until(lambda: self.opened() == [self.WEB],
+                   lambda: f'the desktop was asked to open {self.opened()}, not {self.WEB}')
+
+        PEER.reset(b'Login: alice\r\n')
+        desktop.click(*self.screen.character_centre(answer.index('finger://') + 3))
+        self.assertEqual([q.received for q in PEER.wait_for_queries(1)], [b'alice\r\n'])
+        self.screen.wait_for_status(CLIENT_ENDED)
+        wait_until(lambda: self.screen.pane_text() == 'Login: alice\r\n',
+                   'the finger link\'s answer was not shown')
+        self.assertEqual(self.opened(), [self.WEB], 'the finger link went to the desktop')
+
+
+class ContextMenuTests(OpenerCase):
+    ANSWER = f'{OpenerCase.WEB} is the plan\r\nask bob@{PEER_HOST}\r\n'
+
+    def open_menu_by(self, key):
+        """Opens the pane's context menu by a key; gives its place on the screen (x, y)."""
+        keys(key)
+        return wait_until(self._shown_menu, f'{key} opened no context menu')
+
+    def _shown_menu(self):
+        # A popup menu is no child of the program for a screen reader: it is found as the
+        # program's other window on the X display.
+        found = desktop.xdotool('search', '--onlyvisible', '--pid', self.program.process.pid)
+        for window in found.split():
+            if int(window) != self.program.window:
+                geometry = desktop.xdotool('getwindowgeometry', window)
+                x, y = re.search(r'Position: (-?\d+),(-?\d+)', geometry).groups()
+                return int(x), int(y)
+        return None
+
+    def wait_for_menu_closed(self):
+        wait_until(lambda: self._shown_menu() is None, 'the context menu stayed open')
+
+    def test_menu_key_and_shift_f10_open_the_menu_at_the_caret(self):
+        self.start_with_opener()
+        PEER.reset(self.ANSWER.encode())
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        wait_until(lambda: self.screen.pane_text() == self.ANSWER, 'the answer was not shown')
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('ctrl+Home')
+        desktop.xdotool('mousemove', '--sync', 5, 5)   # far from the caret
+
+        menu_x, menu_y = self.open_menu_by('Menu')
+        caret_x, caret_y = self.screen.character_centre(0)
+        self.assertLess(abs(menu_x - caret_x) + abs(menu_y - caret_y), 40,
+                        f'the menu opened at {menu_x},{menu_y}, not at the caret '
+                        f'({caret_x},{caret_y})')
+        keys('o')   # Open Link
+        self.wait_for_menu_closed()
+        wait_until(lambda: self.opened() == [self.WEB],
+                   lambda: f'Open Link opened {self.opened()}, not {self.WEB}')
+
+        self.clipboard.hold('(nothing copied)')
+        self.open_menu_by('shift+F10')
+        keys('a')   # Copy Link Address
+        self.wait_for_menu_closed()
+        wait_until(lambda: self.clipboard.text() == self.WEB,
+                   lambda: f'Copy Link Address copied "{self.clipboard.text()}"')
+
+        # At the end of the second line, after the address: offered to finger.
+        keys('Down', 'End')
+        menu_x, menu_y = self.open_menu_by('shift+F10')
+        caret_x, _ = self.screen.character_centre(len(self.ANSWER) - 3)
+        self.assertLess(abs(menu_x - caret_x), 30, 'the menu did not open at the caret')
+        PEER.reset(b'Login: bob\r\n')
+        keys('i')   # Finger bob@...
+        self.assertEqual([q.received for q in PEER.wait_for_queries(1)], [b'bob\r\n'])
+        self.screen.wait_for_status(CLIENT_ENDED)
+
+        # Copy keeps the Edit menu's rules: with nothing selected it is off and the clipboard
+        # stays; with a selection it copies it.
+        self.clipboard.hold('the user\'s own text')
+        self.click_control(self.screen.pane(), 'the output pane')
+        self.open_menu_by('Menu')
+        keys('c', 'Escape')
+        self.wait_for_menu_closed()
+        self.assertEqual(self.clipboard.text(), 'the user\'s own text')
+        keys('ctrl+Home', 'shift+End')
+        self.open_menu_by('shift+F10')
+        keys('c')
+        self.wait_for_menu_closed()
+        wait_until(lambda: self.clipboard.text() == 'Login: bob',
+                   lambda: f'Copy in the menu copied "{self.clipboard.text()}"')
+
+
+class FindTests(DesktopCase):
+    needs_peer = True
+    ANSWER = 'one Fox\r\ntwo fox\r\nthree FOX\r\n'
+
+    def selected(self):
+        return self.screen.text_of(self.screen.pane_reading())[1]
+
+    def find_result(self):
+        """What the find bar says, or None while it is closed."""
+        for node in self.screen.nodes(self.screen.window(desktop.MAIN_TITLE)):
+            if (node.getRole() == self.screen.role('label') and self.screen.showing(node)
+                    and (' of ' in node.name or 'match' in node.name)):
+                return node.name
+        return None
+
+    def wait_for_selection(self, word, result):
+        start = self.ANSWER.index(word)
+        wait_until(lambda: self.selected() == (start, start + 3) and self.find_result() == result,
+                   lambda: f'selected {self.selected()} ("{self.find_result()}"), '
+                           f'not "{word}" at {start} ("{result}")')
+
+    def test_find_bar_steps_through_matches_and_copies_one(self):
+        self.start_program()
+        PEER.reset(self.ANSWER.encode())
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        wait_until(lambda: self.screen.pane_text() == self.ANSWER, 'the answer was not shown')
+        self.primary.hold('older text')
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('ctrl+Home', 'ctrl+f')
+        type_text('fox')
+        self.wait_for_selection('Fox', '1 of 3')
+        self.assertEqual(self.primary.text(), 'older text', 'typing set the primary selection')
+        keys('Return')
+        self.wait_for_selection('fox', '2 of 3')
+        self.assertEqual(self.primary.text(), 'fox')
+        keys('F3')
+        self.wait_for_selection('FOX', '3 of 3')
+        keys('F3')
+        self.wait_for_selection('Fox', '1 of 3, went on from the top')
+        keys('shift+F3')
+        self.wait_for_selection('FOX', '3 of 3, went on from the bottom')
+        keys('shift+Return')
+        self.wait_for_selection('fox', '2 of 3')
+
+        # Escape closes the bar only; the pane has the focus, and Ctrl+C copies the match.
+        keys('Escape')
+        wait_until(lambda: self.screen.has_focus(self.screen.pane_reading()),
+                   'the pane did not get the focus back from the find bar')
+        wait_until(lambda: self.find_result() is None, 'Escape did not close the find bar')
+        self.clipboard.hold('(nothing copied)')
+        keys('ctrl+c')
+        wait_until(lambda: self.clipboard.text() == 'fox',
+                   lambda: f'Ctrl+C copied "{self.clipboard.text()}", not the match')
+
+    def test_escape_in_the_bar_leaves_a_running_query(self):
+        self.start_program()
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('ctrl+f')
+        type_text('Finger')
+        wait_until(lambda: ' of 3' in (self.find_result() or ''), 'the find bar did not count')
+        PEER.hold()
+        self.finger_peer('enter')
+        PEER.wait_for_queries(1)
+        self.screen.wait_for_status(f'Connected to {PEER_HOST}')
+        self.click_control(self.screen.find(self.screen.role('text'), 'Find:'), 'the find box')
+        keys('Escape')
+        wait_until(lambda: self.screen.has_focus(self.screen.pane_reading()),
+                   'Escape in the find bar did not give the pane the focus')
+        self.assertIsNone(self.find_result(), 'Escape did not close the find bar')
+        self.assertEqual(self.screen.status(), f'Connected to {PEER_HOST}')
+        # With the focus elsewhere, Escape ends the query as before.
+        keys('Escape')
+        self.screen.wait_for_status(f'Finger to {PEER_HOST} cancelled')
+        PEER.release()
 
 
 class ShownTextTests(DesktopCase):

@@ -29,6 +29,28 @@ bool keyAccepted(OutputPane &pane, QEvent::Type type, int key, Qt::KeyboardModif
     return event.isAccepted();
 }
 
+void movePointer(OutputPane &pane, const QPoint &point)
+{
+    QMouseEvent move(QEvent::MouseMove, point, pane.viewport()->mapToGlobal(point), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pane.viewport(), &move);
+}
+
+// The rows of the image that differ between two grabs.
+QList<int> changedRows(const QImage &before, const QImage &after)
+{
+    QList<int> rows;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                rows << y;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestOutputPane : public QObject
@@ -51,6 +73,9 @@ private slots:
     void droppedLinesLeaveSelectionAndViewOnTheirText();
     void primarySelectionReadsThePaneUntilItChanges();
     void paintsGreenOnBlack();
+    void linkUnderThePointerIsUnderlined();
+    void matchesInSightAreHighlighted();
+    void clickOnALinkActivatesItDragSelects();
 };
 
 void TestOutputPane::insertLineAtEndMovesCaretToTheEnd()
@@ -385,6 +410,105 @@ void TestOutputPane::paintsGreenOnBlack()
     QVERIFY(green > 20);
     QCOMPARE(other, 0);
     QCOMPARE(image.pixel(image.width() - 1, image.height() - 1), qRgb(0, 0, 0));
+}
+
+// The pointer over a link underlines it, shows a pointing hand and names the target; an address
+// is no link to click. Text streaming under a resting pointer is looked at anew.
+void TestOutputPane::linkUnderThePointerIsUnderlined()
+{
+    OutputPane pane;
+    pane.resize(500, 200);
+    pane.appendLine(QStringLiteral("go to http://a.org/x, or bob@b.org"));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QSignalSpy hovered(&pane, &OutputPane::linkHovered);
+    const QImage plain = pane.viewport()->grab().toImage();
+
+    movePointer(pane, pointAt(pane, 0, 10));
+    QCOMPARE(hovered.size(), 1);
+    QCOMPARE(hovered.last().at(0).toString(), QStringLiteral("http://a.org/x"));
+    QCOMPARE(pane.viewport()->cursor().shape(), Qt::PointingHandCursor);
+    const QImage underlined = pane.viewport()->grab().toImage();
+    const QList<int> rows = changedRows(plain, underlined);
+    QCOMPARE(rows.size(), 1); // one line under the text, nothing else
+    QVERIFY(rows.first() < QFontMetrics(pane.font()).lineSpacing());
+
+    movePointer(pane, pointAt(pane, 0, 12)); // the same link: no new signal
+    QCOMPARE(hovered.size(), 1);
+    movePointer(pane, pointAt(pane, 0, 30)); // the address
+    QCOMPARE(hovered.size(), 2);
+    QCOMPARE(hovered.last().at(0).toString(), QString());
+    QCOMPARE(pane.viewport()->cursor().shape(), Qt::IBeamCursor);
+    QVERIFY(changedRows(plain, pane.viewport()->grab().toImage()).isEmpty());
+    QCOMPARE(pane.linkAtPoint(pointAt(pane, 0, 30)).kind, FoundLink::Kind::Address);
+
+    // A new line arrives under the resting pointer: its link is the one under it now.
+    movePointer(pane, pointAt(pane, 0, 14));
+    QCOMPARE(hovered.last().at(0).toString(), QStringLiteral("http://a.org/x"));
+    pane.clear();
+    pane.appendReceivedText(QStringLiteral("0123456789 gopher://g.org/1 "));
+    QTRY_COMPARE(hovered.last().at(0).toString(), QStringLiteral("gopher://g.org/1"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(pane.viewport(), &leave);
+    QCOMPARE(hovered.last().at(0).toString(), QString());
+}
+
+void TestOutputPane::clickOnALinkActivatesItDragSelects()
+{
+    OutputPane pane;
+    pane.resize(500, 200);
+    pane.appendLine(QStringLiteral("see https://a.org/x then"));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QSignalSpy activated(&pane, &OutputPane::linkActivated);
+    QWidget *viewport = pane.viewport();
+
+    movePointer(pane, pointAt(pane, 0, 6));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(pane, 0, 6));
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.last().at(0).toString(), QStringLiteral("https://a.org/x"));
+
+    // A drag that starts on the link selects and opens nothing.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pointAt(pane, 0, 6));
+    const QPoint end = pointAt(pane, 0, 10);
+    QMouseEvent drag(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drag);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+    QCOMPARE(pane.selectedText(), QStringLiteral("tps:"));
+    // Nor does a shift-click, which extends the selection.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, pointAt(pane, 0, 12));
+    QCOMPARE(activated.size(), 1);
+    // A click past the link opens nothing either.
+    movePointer(pane, pointAt(pane, 0, 22));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pointAt(pane, 0, 22));
+    QCOMPARE(activated.size(), 1);
+}
+
+// Each match in sight gets a dark green ground behind its characters, and nothing else does.
+void TestOutputPane::matchesInSightAreHighlighted()
+{
+    OutputPane pane;
+    pane.resize(400, 200);
+    pane.appendLine(QStringLiteral("ab ab xx ab"));
+    pane.setSelection(0, 0);
+    const QFontMetrics metrics(pane.font());
+    const int width = metrics.horizontalAdvance(QLatin1Char('x'));
+    const auto groundColumns = [&] {
+        const QImage image = pane.viewport()->grab().toImage();
+        QList<int> columns;
+        for (int column = 0; column < 14; ++column) {
+            // The top row of the line, above the glyphs.
+            if (image.pixel(2 + column * width + width / 2, 0) == qRgb(0, 100, 0))
+                columns << column;
+        }
+        return columns;
+    };
+    QVERIFY(groundColumns().isEmpty());
+    pane.setFindHighlight(QStringLiteral("AB"), Qt::CaseInsensitive);
+    QCOMPARE(groundColumns(), (QList<int> {0, 1, 3, 4, 9, 10}));
+    pane.setFindHighlight(QStringLiteral("AB"), Qt::CaseSensitive);
+    QVERIFY(groundColumns().isEmpty());
 }
 
 QTEST_MAIN(TestOutputPane)

@@ -5,8 +5,11 @@
 #include "answeringserver.h"
 #include "shell_windowfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QStatusBar>
 #include <QTest>
 
 using Kind = FingerQuery::Kind;
@@ -22,6 +25,7 @@ private slots:
     void requestsWhileBusyWaitTheirTurn();
     void handedQueryBringsTheWindowBack();
     void handedQueriesAreRefusedPastTheWaitingLimit();
+    void linksInThePaneRunOrOpen();
 };
 
 void TestQueryRequests::requestFillsTheBoxesAndRuns_data()
@@ -137,6 +141,58 @@ void TestQueryRequests::handedQueriesAreRefusedPastTheWaitingLimit()
     QCOMPARE(requests.takeHandedQuery(QString()), QString());
     QVERIFY(!window.isMinimized());
     QCOMPARE(window.userBox()->text(), QStringLiteral("running"));
+}
+
+namespace {
+
+// Moves the pointer over the character at position, as the pointer moves, and clicks there.
+void pointAndClick(OutputPane &pane, qsizetype position, bool click = true)
+{
+    pane.scrollToShow(position);
+    const QPoint point = pane.characterRect(position).center();
+    QMouseEvent move(QEvent::MouseMove, point, pane.viewport()->mapToGlobal(point), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pane.viewport(), &move);
+    if (click)
+        QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, point);
+}
+
+} // namespace
+
+// A web link goes to the desktop as shown; a finger link runs in the window as a handed query
+// does, and one the program cannot take says why in the status line.
+void TestQueryRequests::linksInThePaneRunOrOpen()
+{
+    AnsweringServer server({"Login: bob\r\n"});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    QueryRequests requests(window);
+    OutputPane &pane = *window.outputPane();
+    const QString line = QStringLiteral("see <https://example.org/a?b=1&c=d>, "
+                                        "finger://127.0.0.1:80/x or finger://127.0.0.1/bob.");
+    pane.appendLine(line);
+    const qsizetype lineStart = pane.paneText().lineStart(pane.paneText().lineCount() - 2);
+    const QString ready = window.statusText();
+
+    const qsizetype https = lineStart + line.indexOf(u"https");
+    pointAndClick(pane, https + 10, false);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("https://example.org/a?b=1&c=d"));
+    QCOMPARE(window.statusText(), ready);
+    pointAndClick(pane, https + 3);
+    QCOMPARE(fixture.urls.opened, QStringList {QStringLiteral("https://example.org/a?b=1&c=d")});
+    pointAndClick(pane, lineStart + 1, false);
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
+
+    pointAndClick(pane, lineStart + line.indexOf(u"finger://127.0.0.1:80") + 2);
+    QVERIFY2(window.statusText().contains(u"port"), qPrintable(window.statusText()));
+    QVERIFY(!window.isBusy());
+
+    pointAndClick(pane, lineStart + line.indexOf(u"finger://127.0.0.1/bob") + 2);
+    QTRY_COMPARE(server.received, QByteArray("bob\r\n"));
+    QTRY_COMPARE(pane.text(), QStringLiteral("Login: bob\r\n"));
+    QCOMPARE(fixture.urls.opened.size(), 1);
 }
 
 QTEST_MAIN(TestQueryRequests)

@@ -1,0 +1,187 @@
+#include "findbar.h"
+
+#include "outputpane.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QShortcut>
+
+namespace {
+
+// What a count takes before the bar shows the match at once and counts on between events.
+constexpr qsizetype FirstCountSlice = 4 * 1024 * 1024;
+constexpr qsizetype CountSlice = 8 * 1024 * 1024;
+
+} // namespace
+
+FindBar::FindBar(OutputPane &outputPane, QWidget *parent)
+    : QWidget(parent), pane(outputPane), finder(outputPane.paneText())
+{
+    setObjectName(QStringLiteral("findBar"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    auto *label = new QLabel(tr("Find:"), this);
+    edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("findText"));
+    edit->setMaxLength(int(PaneFinder::LongestNeedle));
+    label->setBuddy(edit);
+    matchCase = new QCheckBox(tr("Match &case"), this);
+    matchCase->setObjectName(QStringLiteral("matchCase"));
+    result = new QLabel(this);
+    result->setObjectName(QStringLiteral("findResult"));
+    result->setTextFormat(Qt::PlainText);
+    layout->addWidget(label);
+    layout->addWidget(edit, 1);
+    layout->addWidget(matchCase);
+    layout->addWidget(result, 1);
+    edit->installEventFilter(this);
+    matchCase->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this, &FindBar::search);
+    connect(matchCase, &QCheckBox::toggled, this, &FindBar::search);
+    setFocusProxy(edit);
+    hide();
+}
+
+void FindBar::open()
+{
+    QWidget::show();
+    edit->setFocus(Qt::ShortcutFocusReason);
+    edit->selectAll();
+    if (!edit->text().isEmpty())
+        pane.setFindHighlight(edit->text(),
+                              matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
+
+void FindBar::close()
+{
+    countTimer.stop();
+    hide();
+    pane.setFindHighlight(QString(), Qt::CaseInsensitive);
+    pane.setFocus(Qt::OtherFocusReason);
+}
+
+QString FindBar::resultText() const
+{
+    return result->text();
+}
+
+// As the user types: the first match from the start of the selection on, so that a match that
+// grows stays where it is.
+void FindBar::search()
+{
+    const Qt::CaseSensitivity sensitivity =
+        matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    finder.setNeedle(edit->text(), sensitivity);
+    pane.setFindHighlight(edit->text(), sensitivity);
+    wrapNote.clear();
+    if (edit->text().isEmpty()) {
+        countTimer.stop();
+        found = false;
+        pane.setSelection(pane.caretPosition(), 0);
+        result->clear();
+        return;
+    }
+    show(finder.findForward(pane.selectionStart()), false);
+}
+
+void FindBar::findNext()
+{
+    step(true);
+}
+
+void FindBar::findPrevious()
+{
+    step(false);
+}
+
+void FindBar::step(bool forward)
+{
+    if (isHidden())
+        open();
+    if (edit->text().isEmpty())
+        return;
+    const Qt::CaseSensitivity sensitivity =
+        matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (finder.needle() != edit->text() || finder.sensitivity() != sensitivity)
+        finder.setNeedle(edit->text(), sensitivity);
+    const qsizetype start = pane.selectionStart();
+    const qsizetype end = start + pane.selectionLength();
+    const PaneFinder::Match match = forward ? finder.findForward(end) : finder.findBackward(start);
+    wrapNote.clear();
+    if (match.wrapped)
+        wrapNote = forward ? tr("went on from the top") : tr("went on from the bottom");
+    show(match, true);
+}
+
+void FindBar::show(const PaneFinder::Match &match, bool offer)
+{
+    found = match.isValid();
+    if (found) {
+        pane.setSelection(match.start, match.length);
+        if (offer)
+            pane.offerSelection();
+    } else {
+        pane.setSelection(pane.selectionStart(), 0);
+    }
+    finder.restartCount(found ? match.start : -1);
+    if (finder.countSome(FirstCountSlice))
+        countTimer.stop();
+    else
+        countTimer.start(0, this);
+    updateResult();
+}
+
+void FindBar::updateResult()
+{
+    QString text;
+    const QLocale locale;
+    if (!found) {
+        text = tr("No match");
+    } else if (finder.ordinal() == 0) {
+        text = tr("%1+ matches").arg(locale.toString(finder.counted()));
+    } else {
+        const QString total = locale.toString(finder.counted());
+        text = finder.countDone() ? tr("%1 of %2").arg(locale.toString(finder.ordinal()), total)
+                                  : tr("%1 of %2+").arg(locale.toString(finder.ordinal()), total);
+    }
+    if (!wrapNote.isEmpty())
+        text = tr("%1, %2").arg(text, wrapNote);
+    result->setText(text);
+}
+
+void FindBar::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != countTimer.timerId())
+        return QWidget::timerEvent(event);
+    if (finder.countSome(CountSlice))
+        countTimer.stop();
+    updateResult();
+}
+
+// Escape closes the bar even while a query runs, whose own Escape would take it otherwise; Enter
+// goes on to the next match, Shift+Enter back to the previous one.
+bool FindBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            close();
+            return true;
+        }
+        if (watched == edit && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            step(!(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+
+#include "linkfinder.h"
+
+class Clipboard;
+class FindBar;
+class OutputPane;
+class QAction;
+
+class QStatusBar;
+class UrlOpener;
+
+// What the output pane offers beyond showing text: the find bar below it (F3 and Shift+F3
+// step through its matches from anywhere in the window), its links, and its context menu, which
+// holds the Edit menu's Copy, Select All and Find... and, for the link or address it is opened
+// on, Open Link, Copy Link Address or Finger user@host. The target of the link
+// under the pointer is shown in the status bar as a temporary message, over the query's own status,
+// which comes back when the pointer leaves it. A finger link is asked of the window as a query
+// (queryRequested), as a second start of the program hands one on; every other link goes to
+// the desktop.
+class PaneCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    PaneCommands(OutputPane &pane, QStatusBar &statusBar, UrlOpener &urlOpener,
+                 Clipboard &clipboard, QObject *parent = nullptr);
+
+    // The Edit menu's items, which the context menu shows as they are.
+    void setEditActions(const QList<QAction *> &actions) { editActions = actions; }
+    // The context menu, while it is open.
+    QMenu *menu() const { return openMenu; }
+
+    void openLink(const QString &target);
+    FindBar *findBar() const { return finding; }
+
+signals:
+    void queryRequested(const QString &query);
+    // The context menu is about to open: the Edit menu's items are brought up to date.
+    void menuAboutToShow();
+
+private:
+    void showTarget(const QString &target);
+    void showMenu(const QPoint &globalPosition, const FoundLink &link);
+
+    OutputPane &pane;
+    QStatusBar &statusBar;
+    UrlOpener &urlOpener;
+    Clipboard &clipboard;
+    QList<QAction *> editActions;
+    QPointer<QMenu> openMenu;
+    FindBar *finding = nullptr;
+};

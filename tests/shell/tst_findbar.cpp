@@ -1,0 +1,169 @@
+#include "shell/findbar.h"
+#include "shell/fingerwindow.h"
+#include "shell/outputpane.h"
+
+#include "shell_windowfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+struct Bar
+{
+    Bar()
+    {
+        host.resize(600, 300);
+        pane = new OutputPane(&host);
+        pane->resize(600, 250);
+        bar = new FindBar(*pane, &host);
+        bar->move(0, 260);
+        host.show();
+    }
+    void type(const QString &text) { QTest::keyClicks(bar->textBox(), text); }
+    QString selected() const { return pane->selectedText(); }
+    QWidget host;
+    OutputPane *pane = nullptr;
+    FindBar *bar = nullptr;
+};
+
+} // namespace
+
+class TestFindBar : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typingSelectsSteppingOffers();
+    void matchCaseAndNoMatch();
+    void escapeGivesThePaneTheFocus();
+    void longCountGoesOnBetweenEvents();
+    void searchSeesTextThatArrivedSince();
+    void editMenuFindOpensTheBar();
+};
+
+void TestFindBar::typingSelectsSteppingOffers()
+{
+    Bar bar;
+    bar.pane->appendLine(QStringLiteral("one Fox"));
+    bar.pane->appendLine(QStringLiteral("two fox, a foxglove"));
+    bar.pane->setSelection(0, 0);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const bool primary = clipboard->supportsSelection();
+    if (primary)
+        clipboard->setText(QStringLiteral("older"), QClipboard::Selection);
+    bar.bar->open();
+    bar.type(QStringLiteral("fo"));
+    QCOMPARE(bar.pane->selectionStart(), 4);
+    bar.type(QStringLiteral("x"));
+    QCOMPARE(bar.pane->selectionStart(), 4); // the match grew where it was
+    QCOMPARE(bar.bar->resultText(), QStringLiteral("1 of 3"));
+    if (primary)
+        QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("older"));
+
+    QTest::keyClick(bar.bar->textBox(), Qt::Key_Return);
+    QCOMPARE(bar.pane->selectionStart(), 13);
+    QCOMPARE(bar.bar->resultText(), QStringLiteral("2 of 3"));
+    if (primary)
+        QCOMPARE(clipboard->text(QClipboard::Selection), QStringLiteral("fox"));
+    bar.bar->findNext();
+    QCOMPARE(bar.selected(), QStringLiteral("fox"));
+    QCOMPARE(bar.bar->resultText(), QStringLiteral("3 of 3"));
+    bar.bar->findNext();
+    QCOMPARE(bar.selected(), QStringLiteral("Fox"));
+    QCOMPARE(bar.bar->resultText(), QStringLiteral("1 of 3, went on from the top"));
+    QTest::keyClick(bar.bar->textBox(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(bar.pane->selectionStart(), 20);
+    QCOMPARE(bar.bar->resultText(), QStringLiteral("3 of 3, went on from the bottom"));
+}
+
+void TestFindBar::matchCaseAndNoMatch()
+{
+    Bar bar;
+    bar.pane->appendLine(QStringLiteral("one Fox, two fox"));
+    bar.pane->setSelection(0, 0);
+    bar.bar->open();
+    bar.type(QStringLiteral("fox"));
+    QCOMPARE(bar.pane->selectionStart(), 4);
+    bar.bar->matchCaseBox()->setChecked(true);
+    QCOMPARE(bar.pane->selectionStart(), 13);
+    QCOMPARE(bar.bar->resultText(), QStringLiteral("1 of 1"));
+    bar.type(QStringLiteral("es"));
+    QCOMPARE(bar.bar->resultText(), QStringLiteral("No match"));
+    QCOMPARE(bar.pane->selectionLength(), 0);
+    // The bar takes no more than the finder looks for.
+    QCOMPARE(bar.bar->textBox()->maxLength(), int(PaneFinder::LongestNeedle));
+}
+
+void TestFindBar::escapeGivesThePaneTheFocus()
+{
+    Bar bar;
+    bar.pane->appendLine(QStringLiteral("a match"));
+    QApplication::setActiveWindow(&bar.host);
+    bar.bar->open();
+    bar.type(QStringLiteral("match"));
+    QTRY_VERIFY(bar.bar->textBox()->hasFocus());
+    QTest::keyClick(bar.bar->textBox(), Qt::Key_Escape);
+    QVERIFY(bar.bar->isHidden());
+    QTRY_VERIFY(bar.pane->hasFocus());
+    QCOMPARE(bar.selected(), QStringLiteral("match"));
+}
+
+// A count over many megabytes shows the match at once and the total when it has it.
+void TestFindBar::longCountGoesOnBetweenEvents()
+{
+    Bar bar;
+    const QString line = QString(75, u'.') + QStringLiteral("hit");
+    for (int i = 0; i < 200000; ++i)
+        bar.pane->appendLine(line);
+    bar.pane->setSelection(0, 0);
+    bar.bar->open();
+    bar.type(QStringLiteral("hit"));
+    QVERIFY2(bar.bar->resultText().endsWith(u'+'), qPrintable(bar.bar->resultText()));
+    QVERIFY(bar.bar->resultText().startsWith(QStringLiteral("1 of ")));
+    QTRY_COMPARE(bar.bar->resultText(), QStringLiteral("1 of 200,000"));
+}
+
+void TestFindBar::searchSeesTextThatArrivedSince()
+{
+    Bar bar;
+    bar.pane->appendLine(QStringLiteral("first mark"));
+    bar.pane->setSelection(0, 0);
+    bar.bar->open();
+    bar.type(QStringLiteral("mark"));
+    QCOMPARE(bar.bar->resultText(), QStringLiteral("1 of 1"));
+    bar.pane->appendReceivedText(QStringLiteral("then a second mark"));
+    bar.bar->findNext();
+    QCOMPARE(bar.pane->selectionStart(), 26);
+    QCOMPARE(bar.bar->resultText(), QStringLiteral("2 of 2"));
+}
+
+void TestFindBar::editMenuFindOpensTheBar()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    auto *find = window.findChild<QAction *>(QStringLiteral("findAction"));
+    auto *bar = window.findChild<FindBar *>();
+    QVERIFY(find && bar);
+    auto *edit = window.findChild<QMenu *>(QStringLiteral("editMenu"));
+    emit edit->aboutToShow();
+    QVERIFY(find->isEnabled());
+    QCOMPARE(find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    const int paneHeight = window.outputPane()->height();
+    find->trigger();
+    QVERIFY(bar->isVisible());
+    // The bar stands below the pane, which makes room for it.
+    QCOMPARE(window.outputPane()->height(), paneHeight - bar->height());
+    QCOMPARE(bar->y(), window.outputPane()->geometry().bottom() + 1);
+    window.outputPane()->clear();
+    emit edit->aboutToShow();
+    QVERIFY(!find->isEnabled());
+}
+
+QTEST_MAIN(TestFindBar)
+#include "tst_findbar.moc"
