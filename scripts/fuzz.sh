@@ -20,6 +20,7 @@ declare -A runs=(
     [finger_request]=400000
     [hand_over]=6000
     [layouts]=4000
+    [link_finder]=25000
     [request_line]=100000
     [settings_file]=6000
 )

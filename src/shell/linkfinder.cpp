@@ -183,6 +183,14 @@ std::vector<FoundLink> findLinks(QStringView piece, QChar before, bool endsLine)
             ++i;
         }
         inRun = false;
+        if (i == start) {
+            // A character no link holds that the run test let through (an unprintable one from
+            // beyond the first plane, a lone surrogate) starts nothing: step over it.
+            const bool pair =
+                piece.at(i).isHighSurrogate() && i + 1 < size && piece.at(i + 1).isLowSurrogate();
+            i += pair ? 2 : 1;
+            continue;
+        }
         if (i >= size && !endsLine)
             break; // it may go on past the piece
         qsizetype end = i;

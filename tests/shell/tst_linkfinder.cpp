@@ -87,6 +87,12 @@ void TestLinkFinder::findsLinksInALine_data()
     row("tab", u"http://a.org/\tb"_qs, {u"web http://a.org/"_qs});
     row("no-break space", u"http://a.org/\u00a0b"_qs, {u"web http://a.org/"_qs});
     row("zero-width space", u"http://a.org/\u200bb"_qs, {u"web http://a.org/"_qs});
+    // Characters that end a run where they start one: the search steps over them.
+    row("unprintable beyond the first plane",
+        QString::fromUcs4(U"\U000ABAEB\U000ABAEB http://a.org/ \U000ABAEB"),
+        {u"web http://a.org/"_qs});
+    row("lone surrogates", QString(u'\xd800') + u"\xdc00\xdc00 http://a.org/ "_qs + QChar(0xd800),
+        {u"web http://a.org/"_qs});
 
     // Bare addresses.
     row("user at host", u"Login bob@example.org here"_qs, {u"address bob@example.org"_qs});
