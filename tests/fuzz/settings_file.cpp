@@ -26,8 +26,10 @@ QMap<QString, QVariant> keysIn(const QString &file, bool *unreadable = nullptr)
     const QStringList names = settings.allKeys();
     for (const QString &key : names) {
         const QVariant value = settings.value(key);
+        // Named as QSettings looks it up: "/a//b/" is "a/b".
+        const QString name = key.split(u'/', Qt::SkipEmptyParts).join(u'/');
         if (value.isValid())
-            keys.insert(key, value);
+            keys.insert(name, value);
         else
             missing = true;
     }
