@@ -5,6 +5,7 @@
 #                                      seed, about a minute each, starting from its saved inputs
 #   scripts/fuzz.sh SECONDS [NAME...]  every harness (or those named) for SECONDS each, from a
 #                                      random seed: longer fuzzing
+# Two harnesses run at a time ($FW_FUZZ_JOBS), each under nice.
 # What the fuzzer finds goes outside the tree, under $FW_FUZZ_OUT (/tmp/finger-wumble-fuzz by
 # default): new inputs in <harness>/corpus/, crash files in <harness>/crashes/. To keep new
 # inputs, merge them into the saved ones:
@@ -49,18 +50,33 @@ export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-failed=()
-for harness in "${harnesses[@]}"; do
-    mkdir -p "$out/$harness/corpus" "$out/$harness/crashes"
+fuzz() {
+    local harness="$1" limit
     if [ -n "$seconds" ]; then
         limit=(-seed=0 -max_total_time="$seconds")
     else
         limit=(-seed=1 -runs="${runs[$harness]}" -max_total_time=300)
     fi
     echo "=== $harness: ${limit[*]}"
-    if ! nice -n 19 "build-fuzz/tests/fuzz/fuzz_$harness" "${limit[@]}" -timeout=20 \
+    rm -f "$out/$harness/failed"
+    nice -n 19 "build-fuzz/tests/fuzz/fuzz_$harness" "${limit[@]}" -timeout=20 \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$out/$harness/crashes/" \
-        "$out/$harness/corpus" "tests/fuzz/corpus/$harness" 2>"$out/$harness/log"; then
+        "$out/$harness/corpus" "tests/fuzz/corpus/$harness" >"$out/$harness/log" 2>&1 \
+        || touch "$out/$harness/failed"
+}
+for harness in "${harnesses[@]}"; do
+    mkdir -p "$out/$harness/corpus" "$out/$harness/crashes"
+    while [ "$(jobs -rp | wc -l)" -ge "${FW_FUZZ_JOBS:-2}" ]; do
+        wait -n || true
+    done
+    fuzz "$harness" &
+done
+wait
+
+failed=()
+for harness in "${harnesses[@]}"; do
+    echo "=== $harness"
+    if [ -e "$out/$harness/failed" ]; then
         tail -n 60 "$out/$harness/log"
         failed+=("$harness")
     fi

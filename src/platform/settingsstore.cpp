@@ -93,8 +93,10 @@ QString QSettingsStore::read(const QString &section, const QString &key,
     const QVariant value = settings->value(path);
     if (!value.isValid())
         return defaultValue;
-    // A value edited by hand as "a, b" comes back as a list; take it as the text it was.
-    if (value.metaType().id() == QMetaType::QStringList)
+    // A value edited by hand as "a, b" comes back as a list; take it as the text it was. It
+    // comes as a list of values rather than texts when an item starts with "@".
+    if (value.metaType().id() == QMetaType::QStringList
+        || value.metaType().id() == QMetaType::QVariantList)
         return value.toStringList().join(QStringLiteral(", "));
     return value.toString();
 }

@@ -26,14 +26,29 @@ QMap<QString, QVariant> keysIn(const QString &file, bool *unreadable = nullptr)
     const QStringList names = settings.allKeys();
     for (const QString &key : names) {
         const QVariant value = settings.value(key);
+        // Named as QSettings looks it up: "/a//b/" is "a/b".
+        const QString name = key.split(u'/', Qt::SkipEmptyParts).join(u'/');
         if (value.isValid())
-            keys.insert(key, value);
+            keys.insert(name, value);
         else
             missing = true;
     }
     if (unreadable)
         *unreadable = missing || settings.status() != QSettings::NoError;
     return keys;
+}
+
+// Equal values; a list is the same list whether QSettings reads it as texts or as values (it
+// reads "@a, b" as values, and writes them back as texts).
+bool sameValue(const QVariant &one, const QVariant &other)
+{
+    const auto isList = [](const QVariant &value) {
+        return value.metaType().id() == QMetaType::QStringList
+               || value.metaType().id() == QMetaType::QVariantList;
+    };
+    if (isList(one) && isList(other))
+        return one.toStringList() == other.toStringList();
+    return one == other;
 }
 
 QString profileKey(int index)
@@ -143,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (int i = 0; i < 4 + FingerValues::HostSlotCount; ++i)
                 named = named || key.key() == profileKey(i);
             if (!named)
-                FUZZ_CHECK(after.value(key.key()) == key.value(),
+                FUZZ_CHECK(sameValue(after.value(key.key()), key.value()),
                            describe(key.key()) + " = "
                                + describe(after.value(key.key()).toString()));
         }

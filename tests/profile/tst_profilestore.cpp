@@ -105,6 +105,8 @@ private slots:
     void roundTrip();
     void keysAsStored();
     void missingKeysReadEmpty();
+    void valuesEditedByHandReadAsTyped_data();
+    void valuesEditedByHandReadAsTyped();
     void unreadableLinesAreNoWriteFailure_data();
     void unreadableLinesAreNoWriteFailure();
     void realWriteFailureIsReported_data();
@@ -195,6 +197,39 @@ void TestProfileStore::missingKeysReadEmpty()
     readFingerValues(store, values);
     QVERIFY(values.realName.isEmpty());
     QCOMPARE(values.hostSlots, QStringList(20, QString()));
+}
+
+// A value typed by hand reads as the text it was, and stays that text when the profile is
+// stored unchanged and read again at the next start.
+void TestProfileStore::valuesEditedByHandReadAsTyped_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QByteArray("Real%20Name=Ann") << u"Ann"_s;
+    QTest::newRow("list") << QByteArray("Real%20Name=Ann, Bob") << u"Ann, Bob"_s;
+    // QSettings reads a list with an item that starts with "@" as values, not as texts.
+    QTest::newRow("list-with-leading-at")
+        << QByteArray("Real%20Name=Olob S, @b1=") << u"Olob S, @b1="_s;
+}
+
+void TestProfileStore::valuesEditedByHandReadAsTyped()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"settings.conf"_s);
+    QVERIFY(writeFile(file, "[Finger]\n" + line + "\n"));
+    FingerValues values;
+    {
+        QSettingsStore store(file);
+        readFingerValues(store, values);
+        QCOMPARE(values.realName, text);
+        QCOMPARE(writeFingerValues(store, values), QStringList());
+    }
+    QSettingsStore next(file);
+    FingerValues again;
+    readFingerValues(next, again);
+    QCOMPARE(again.realName, text);
 }
 
 // A file that QSettings reads with a complaint (it keeps saying FormatError for good) is
