@@ -18,12 +18,12 @@ scripts/install-deps.sh fuzz
 # Runs for a minute or so each: the harnesses differ a hundredfold in speed.
 declare -A runs=(
     [answer_stream]=60000
-    [finger_request]=400000
-    [hand_over]=6000
+    [finger_request]=700000
+    [hand_over]=20000
     [layouts]=4000
-    [link_finder]=25000
-    [request_line]=100000
-    [settings_file]=6000
+    [link_finder]=60000
+    [request_line]=200000
+    [settings_file]=3000
 )
 
 seconds="${1:-}"

@@ -61,8 +61,17 @@ int connectTo(quint16 port)
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
-        fuzzFailure("cannot connect to the server", QString::fromLocal8Bit(strerror(errno)));
+    if (fd < 0)
+        fuzzFailure("no socket", QString::fromLocal8Bit(strerror(errno)));
+    // libFuzzer's timer may interrupt the call; the connection then goes on by itself.
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        pollfd wait {fd, POLLOUT, 0};
+        int error = errno;
+        socklen_t size = sizeof error;
+        if (error != EINTR || ::poll(&wait, 1, 5000) != 1
+            || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+            fuzzFailure("cannot connect to the server", QString::fromLocal8Bit(strerror(error)));
+    }
     return fd;
 }
 
@@ -87,8 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QCoreApplication::processEvents();
     bool reset = false;
     for (const QByteArray &piece : std::as_const(pieces)) {
-        if (::send(fd, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL) != piece.size())
-            reset = true;
+        for (qsizetype sent = 0; sent < piece.size() && !reset;) {
+            const ssize_t count =
+                ::send(fd, piece.constData() + sent, size_t(piece.size() - sent), MSG_NOSIGNAL);
+            if (count > 0)
+                sent += count;
+            else if (errno != EINTR)
+                reset = true;
+        }
         QCoreApplication::processEvents();
     }
     // A caller that sends nothing ends by closing its side; one that sends anything is answered.
