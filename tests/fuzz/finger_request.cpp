@@ -8,8 +8,6 @@
 #include "shell/commandline.h"
 #include "shell/fingerrequest.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 bool holdsControl(const QString &text)
@@ -39,10 +37,7 @@ void checkRequest(const FingerRequest &request, const QString &query)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "finger-wumble";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    startFuzzApplication();
 
     FuzzInput input(data, size);
     // Mostly UTF-8, as a command line comes; now and then any UTF-16, lone surrogates too.

@@ -64,6 +64,9 @@ private:
 
 // Stops the harness with a message when a property does not hold: libFuzzer, and the replay
 // program alike, report the abort with the input that caused it.
+// The application object the program's classes expect, made once for every input of the run.
+void startFuzzApplication();
+
 [[noreturn]] void fuzzFailure(const char *what, const QString &detail = QString());
 
 #define FUZZ_CHECK(condition, detail)                                                              \

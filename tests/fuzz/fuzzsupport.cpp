@@ -1,7 +1,17 @@
 #include "fuzzinput.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstdlib>
+
+void startFuzzApplication()
+{
+    static int argc = 1;
+    static char name[] = "finger-wumble";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}
 
 void fuzzFailure(const char *what, const QString &detail)
 {

@@ -92,10 +92,7 @@ QByteArray answerOf(int fd)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "finger-wumble";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    startFuzzApplication();
     static Running running;
     running.handed.clear();
 

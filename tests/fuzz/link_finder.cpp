@@ -7,8 +7,6 @@
 
 #include "shell/linkfinder.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 bool breaksALink(QStringView text, qsizetype i)
@@ -39,10 +37,7 @@ void checkMenuText(const QString &shown)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "finger-wumble";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    startFuzzApplication();
 
     FuzzInput input(data, size);
     const unsigned choice = input.takeChoice();

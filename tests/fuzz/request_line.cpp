@@ -79,10 +79,7 @@ int connectTo(quint16 port)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "finger-wumble";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    startFuzzApplication();
     static Server running;
     running.logged.clear();
 

@@ -8,7 +8,6 @@
 #include "profile/fingervalues.h"
 #include "profile/profilestore.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -65,10 +64,7 @@ QString profileKey(int index)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "finger-wumble";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    startFuzzApplication();
     // In memory where there is room: the writer's files are made and dropped at every run.
     static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
                                     ? QStringLiteral("/dev/shm/fuzz-settings-XXXXXX")
