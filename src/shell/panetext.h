@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -173,37 +174,22 @@ private:
 template<typename Visit>
 void PaneText::visitRange(qsizetype start, qsizetype count, Visit visit) const
 {
-    if (start < 0)
-        start = 0;
-    if (count > length() - start)
-        count = length() - start;
-    const qsizetype notice = m_notice.size();
-    if (start < notice && count > 0) {
-        const qsizetype run = qMin(count, notice - start);
-        if (!visit(m_notice.constData() + start, run))
-            return;
-        start += run;
-        count -= run;
-    }
-    qsizetype position = start - notice + m_textStart;
-    char16_t widened[VisitRun];
-    while (count > 0) {
-        const qsizetype offset = position & (ChunkSize - 1);
-        const Chunk &chunk = m_chunks[size_t((position >> ChunkShift) - m_firstChunk)];
-        qsizetype run = qMin(count, ChunkSize - offset);
-        const QChar *data = nullptr;
-        if (chunk.wide) {
-            data = reinterpret_cast<const QChar *>(chunk.wideData() + offset);
+    // The text as stored, with its Latin-1 runs widened VisitRun characters at a time.
+    visitStorage(start, count, [&visit](qsizetype, const auto *data, qsizetype run) {
+        if constexpr (sizeof(*data) == sizeof(char16_t)) {
+            return bool(visit(reinterpret_cast<const QChar *>(data), run));
         } else {
-            run = qMin(run, VisitRun);
-            copyRun(position, run, widened);
-            data = reinterpret_cast<const QChar *>(widened);
+            char16_t widened[VisitRun];
+            for (qsizetype done = 0; done < run;) {
+                const qsizetype piece = qMin(run - done, VisitRun);
+                std::copy(data + done, data + done + piece, widened);
+                if (!visit(reinterpret_cast<const QChar *>(widened), piece))
+                    return false;
+                done += piece;
+            }
+            return true;
         }
-        if (!visit(data, run))
-            return;
-        position += run;
-        count -= run;
-    }
+    });
 }
 
 template<typename Visit>
