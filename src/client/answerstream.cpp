@@ -10,21 +10,89 @@ qsizetype shownLength(const QString &arrival)
     return arrival.size() + (arrival.endsWith(u'\n') && !arrival.endsWith(u"\r\n") ? 1 : 0);
 }
 
+// The changes of a text of this many characters, with the style it starts in; those at its
+// end or past it mark nothing.
+StyleChanges withStart(const TextStyle &start, const StyleChanges &changes, qsizetype size)
+{
+    StyleChanges all;
+    addStyleChange(all, TextStyle(), 0, start);
+    for (const StyleChange &change : changes) {
+        if (change.offset < size)
+            addStyleChange(all, TextStyle(), change.offset, change.style);
+    }
+    if (!all.empty() && all.back().offset >= size)
+        all.pop_back();
+    return all;
+}
+
 } // namespace
+
+// Decodes the bytes the SGR parser left, piece by piece between its changes, so that the
+// offset of each change is known in characters; adds the changes, moved by base, as they come:
+// withStart() leaves out those that change nothing.
+QString AnswerStream::decodePieces(const SgrParser::Output &out, qsizetype base,
+                                   StyleChanges &changes)
+{
+    QString decoded;
+    qsizetype from = 0;
+    for (const StyleChange &change : out.changes) {
+        decoded += decoder.decode(out.text.mid(from, change.offset - from));
+        const qsizetype offset = base + decoded.size();
+        if (!changes.empty() && changes.back().offset == offset)
+            changes.back().style = change.style; // what withStart() leaves out, it leaves
+        else
+            changes.push_back({offset, change.style});
+        from = change.offset;
+    }
+    decoded += decoder.decode(from == 0 ? out.text : out.text.mid(from));
+    return decoded;
+}
+
+ArrivedText AnswerStream::textOf(const QByteArray &arrival, qint64 *sequenceBytes)
+{
+    *sequenceBytes = 0;
+    if (!colours)
+        return textToShow(decoder, arrival);
+    const TextStyle start = sgr.style();
+    const SgrParser::Output out = sgr.take(arrival);
+    *sequenceBytes = out.consumed;
+    if (out.changes.empty()) {
+        ArrivedText text = textToShow(decoder, out.text);
+        text.setStyleChanges(withStart(start, {}, text.size()));
+        return text;
+    }
+    StyleChanges changes;
+    const QString decoded = decodePieces(out, 0, changes);
+    // A CR put before the final LF takes that LF's style.
+    ArrivedText text(applyLineEndRule(decoded));
+    text.setStyleChanges(withStart(start, changes, decoded.size()));
+    return text;
+}
+
+// What the bytes held back would show, should the answer end here.
+qsizetype AnswerStream::heldCharacters() const
+{
+    if (!holdsBytes())
+        return 0;
+    AnswerDecoder rest(decoder);
+    return rest.decode(sgr.heldBytes()).size() + rest.flush().size();
+}
 
 ArrivedText AnswerStream::take(const QByteArray &arrival)
 {
     if (cut)
         return {};
-    const AnswerDecoder before = decoder;
-    const ArrivedText text = textToShow(decoder, arrival);
-    // What an unfinished sequence would show, should the answer end here, must fit as well.
-    const qsizetype unfinished = decoder.holdsBytes() ? AnswerDecoder(decoder).flush().size() : 0;
-    if (shown + text.size() + unfinished > limit) {
-        decoder = before;
+    const AnswerDecoder decoderBefore = decoder;
+    const SgrParser sgrBefore = sgr;
+    qint64 sequenceBytes = 0;
+    const ArrivedText text = textOf(arrival, &sequenceBytes);
+    if (shown + consumed + sequenceBytes + text.size() + heldCharacters() > limit) {
+        decoder = decoderBefore;
+        sgr = sgrBefore;
         return cutArrival(arrival);
     }
     taken += arrival.size();
+    consumed += sequenceBytes;
     return count(text);
 }
 
@@ -32,29 +100,51 @@ ArrivedText AnswerStream::take(const QByteArray &arrival)
 // more than the limit and the count of bytes names the byte it stops after.
 ArrivedText AnswerStream::cutArrival(const QByteArray &arrival)
 {
+    const TextStyle start = sgr.style();
     QString fitting;
+    StyleChanges changes;
+    qint64 sequenceBytes = 0;
     qsizetype whole = 0; // the characters up to the last complete one
     qsizetype wholeBytes = 0;
+    qint64 wholeSequenceBytes = 0;
     for (qsizetype i = 0; i < arrival.size(); ++i) {
-        fitting += decoder.decode(arrival.mid(i, 1));
-        if (shown + shownLength(fitting) > limit)
+        const QByteArray byte = arrival.mid(i, 1);
+        if (colours) {
+            const SgrParser::Output out = sgr.take(byte);
+            sequenceBytes += out.consumed;
+            fitting += decodePieces(out, fitting.size(), changes);
+        } else {
+            fitting += decoder.decode(byte);
+        }
+        if (shown + consumed + sequenceBytes + shownLength(fitting) > limit)
             break;
-        if (AnswerDecoder(decoder).flush().isEmpty()) {
+        if (!holdsBytes()) {
             whole = fitting.size();
             wholeBytes = i + 1;
+            wholeSequenceBytes = sequenceBytes;
         }
     }
     taken += wholeBytes;
+    consumed += wholeSequenceBytes;
     cut = true;
-    decoder = AnswerDecoder(); // the bytes past the cut are not taken, a started sequence too
-    return count(ArrivedText(applyLineEndRule(fitting.left(whole))));
+    // The bytes past the cut are not taken, a started sequence too.
+    decoder = AnswerDecoder();
+    sgr = SgrParser();
+    ArrivedText text(applyLineEndRule(fitting.left(whole)));
+    if (colours)
+        text.setStyleChanges(withStart(start, changes, whole));
+    return count(std::move(text));
 }
 
-QString AnswerStream::finish()
+ArrivedText AnswerStream::finishText()
 {
-    const QString rest = applyLineEndRule(decoder.flush());
+    const TextStyle style = sgr.style();
+    QString rest = decoder.decode(sgr.flush());
+    rest = applyLineEndRule(rest + decoder.flush());
     shown += rest.size();
-    return rest;
+    ArrivedText text(rest);
+    text.setStyleChanges(withStart(style, {}, rest.size()));
+    return text;
 }
 
 ArrivedText AnswerStream::count(ArrivedText text)

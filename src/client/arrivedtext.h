@@ -1,12 +1,14 @@
 #pragma once
 
+#include "textstyle.h"
+
 #include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
 
 // One arrival of an answer as the pane is to show it. Nearly every arrival is plain ASCII, and
 // that is handed on as the bytes that came, which the pane stores as they are; only what needed
-// decoding comes as text.
+// decoding comes as text. With colours shown, the arrival also says where its styles change.
 class ArrivedText
 {
 public:
@@ -26,6 +28,10 @@ public:
     // The decoded text; empty for plain ASCII.
     const QString &decodedText() const { return decoded; }
 
+    // Where the style changes, by offsets into the text; none for text that is plain throughout.
+    const StyleChanges &styleChanges() const { return changes; }
+    void setStyleChanges(StyleChanges styles) { changes = std::move(styles); }
+
     QString toString() const { return isAscii ? QString::fromLatin1(ascii) : decoded; }
     qsizetype size() const { return isAscii ? ascii.size() : decoded.size(); }
     bool isEmpty() const { return size() == 0; }
@@ -33,5 +39,6 @@ public:
 private:
     QString decoded;
     QByteArray ascii;
+    StyleChanges changes;
     bool isAscii = false;
 };

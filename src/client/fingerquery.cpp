@@ -21,7 +21,8 @@ void FingerQuery::start(Kind kind, const QString &host, const QString &user, qui
 {
     fingerHost = host;
     fingerUser = user;
-    answer = AnswerStream(answerLimit);
+    answer = AnswerStream(answerLimit, showColours ? AnswerStream::Colours::Shown
+                                                   : AnswerStream::Colours::AsText);
     running = true;
 
     emit statusChanged(tr("Connecting to %1").arg(fingerHost));
@@ -73,7 +74,7 @@ void FingerQuery::timeOut()
 // The reason comes after every byte of a partial answer, before the query ends.
 void FingerQuery::sayWhy(SocketError error)
 {
-    show(ArrivedText(answer.finish()));
+    show(answer.finishText());
     emit failed(failureReasonLine(error));
 }
 
@@ -94,7 +95,7 @@ void FingerQuery::cancel()
 void FingerQuery::finish(const QString &status)
 {
     // however the answer ends, every byte that arrived is shown
-    show(ArrivedText(answer.finish()));
+    show(answer.finishText());
     running = false;
     emit statusChanged(status);
     socket->close();

@@ -40,6 +40,10 @@ public:
         answerLimit = characters;
         answer.setLimit(characters);
     }
+    // Whether answers started from now on show their SGR sequences as colours; the one running
+    // keeps what it started with.
+    void setShowColours(bool show) { showColours = show; }
+    bool showsColours() const { return showColours; }
     // Characters of the current answer handed on so far, line-end rule included.
     qint64 answerCharacters() const { return answer.characters(); }
 
@@ -67,4 +71,5 @@ private:
     QString fingerUser;
     qint64 answerLimit = DefaultAnswerLimit;
     bool running = false;
+    bool showColours = false;
 };
