@@ -1,6 +1,7 @@
 #include "outputpane.h"
 
 #include "outputpaneaccessible.h"
+#include "panecolours.h"
 #include "paneselectiondata.h"
 
 #include <QApplication>
@@ -19,8 +20,8 @@ namespace {
 // Text that arrives in a burst is laid out and painted at most once per interval.
 constexpr int PendingTextInterval = 20;
 constexpr int Margin = 2;
-const QColor PaneBackground(0, 0, 0);
-const QColor PaneForeground(0, 255, 0);
+const QColor &PaneBackground = PaneColours::Background;
+const QColor &PaneForeground = PaneColours::Foreground;
 const QColor FoundBackground(0, 100, 0);
 
 QFont paneFont()
@@ -94,7 +95,9 @@ void OutputPane::appendReceivedText(const QString &text)
 
 void OutputPane::appendArrival(const ArrivedText &arrival)
 {
-    if (arrival.isPlainAscii())
+    if (!arrival.styleChanges().empty())
+        appendStyled(arrival);
+    else if (arrival.isPlainAscii())
         appendReceived(arrival.plainAsciiView());
     else
         appendReceived(QStringView(arrival.decodedText()));
@@ -109,6 +112,36 @@ void OutputPane::appendReceived(Text text)
     forgetCaretColumnIfJoined(text.front() == u'\n');
     const PaneText::Origin before = m_text.origin();
     m_text.append(text);
+    followDroppedText(before);
+    textAdded();
+}
+
+// Each piece between two changes is stored in its style; the pane's own lines that may follow
+// are plain again.
+void OutputPane::appendStyled(const ArrivedText &arrival)
+{
+    if (arrival.isEmpty())
+        return;
+    const StyleChanges &changes = arrival.styleChanges();
+    keepOfferedSelectionBeforeDrop(
+        m_text.mayDropOnAppending(arrival.size(), qsizetype(changes.size()) + 1));
+    const auto appendPiece = [&](qsizetype from, qsizetype to) {
+        if (arrival.isPlainAscii())
+            m_text.append(arrival.plainAsciiView().sliced(from, to - from));
+        else
+            m_text.append(QStringView(arrival.decodedText()).sliced(from, to - from));
+    };
+    forgetCaretColumnIfJoined(arrival.isPlainAscii() ? arrival.plainAsciiView().front() == u'\n'
+                                                     : arrival.decodedText().front() == u'\n');
+    const PaneText::Origin before = m_text.origin();
+    qsizetype from = 0;
+    for (const StyleChange &change : changes) {
+        appendPiece(from, change.offset);
+        m_text.setStyle(change.style);
+        from = change.offset;
+    }
+    appendPiece(from, arrival.size());
+    m_text.setStyle(TextStyle());
     followDroppedText(before);
     textAdded();
 }
@@ -580,6 +613,8 @@ void OutputPane::paintEvent(QPaintEvent *)
     const qsizetype selectionEnd = selectionBegin + selectionLength();
     const QColor highlight = palette().color(QPalette::Highlight);
     const QColor highlightedText = palette().color(QPalette::HighlightedText);
+    QFont boldFont = font();
+    boldFont.setBold(true);
     auto xOf = [&](qsizetype column) { return int(Margin + column * m_charWidth - xOffset); };
 
     for (qsizetype line = first; line < last; ++line) {
@@ -640,14 +675,35 @@ void OutputPane::paintEvent(QPaintEvent *)
             selectedTo = endColumn; // ends beyond what is in sight
 
         const int baseline = top + m_ascent;
+        const auto columnAt = [&](qsizetype at) {
+            return at - visibleFrom < qsizetype(visibleColumns.size())
+                       ? visibleColumns[size_t(qMax(qsizetype(0), at - visibleFrom))]
+                       : column;
+        };
+        // The stretches of one style in sight, as columns; none while the text is all plain.
+        struct StyledColumns
+        {
+            qsizetype from;
+            qsizetype to;
+            TextStyle style;
+        };
+        std::vector<StyledColumns> styled;
+        if (visibleFrom >= 0 && m_text.hasStyles()) {
+            m_text.visitStyles(visibleFrom, position - visibleFrom,
+                               [&](qsizetype at, qsizetype count, const TextStyle &style) {
+                                   const qsizetype to = qMin(columnAt(at + count), endColumn);
+                                   styled.push_back({columnAt(at), to, style});
+                               });
+            for (const StyledColumns &piece : styled) {
+                if (piece.style.background != TextStyle::NoColour && piece.to > piece.from)
+                    painter.fillRect(QRect(xOf(piece.from), top,
+                                           int(piece.to - piece.from) * m_charWidth, m_lineHeight),
+                                     PaneColours::shownBackground(piece.style));
+            }
+        }
         if (visibleFrom >= 0 && !m_highlight.needle().isEmpty()) {
             // Only the matches that show: those that start in sight or reach into it.
             const qsizetype size = m_highlight.needle().size();
-            const auto columnAt = [&](qsizetype at) {
-                return at - visibleFrom < qsizetype(visibleColumns.size())
-                           ? visibleColumns[size_t(qMax(qsizetype(0), at - visibleFrom))]
-                           : column;
-            };
             for (const qsizetype match :
                  m_highlight.matchesIn(qMax(start, visibleFrom - size + 1), position)) {
                 const qsizetype from = columnAt(match);
@@ -658,8 +714,20 @@ void OutputPane::paintEvent(QPaintEvent *)
                         FoundBackground);
             }
         }
-        painter.setPen(PaneForeground);
-        painter.drawText(xOf(firstColumn), baseline, cells);
+        if (styled.empty()) {
+            painter.setPen(PaneForeground);
+            painter.drawText(xOf(firstColumn), baseline, cells);
+        } else {
+            for (const StyledColumns &piece : styled) {
+                if (piece.to <= piece.from)
+                    continue;
+                painter.setPen(PaneColours::shownForeground(piece.style));
+                painter.setFont(piece.style.bold ? boldFont : font());
+                painter.drawText(xOf(piece.from), baseline,
+                                 cells.mid(piece.from - firstColumn, piece.to - piece.from));
+            }
+            painter.setFont(font());
+        }
         if (linked && linkFrom < endColumn && (linkFrom >= 0 || linkTo >= 0)) {
             const qsizetype from = qMax(linkFrom, firstColumn);
             const qsizetype to = linkTo < 0 ? endColumn : qMin(linkTo, endColumn);

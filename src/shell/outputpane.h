@@ -13,7 +13,8 @@
 
 class PaneSelectionData;
 
-// The main window's output pane: a read-only, unwrapped, green-on-black view of a PaneText.
+// The main window's output pane: a read-only, unwrapped, green-on-black view of a PaneText, in
+// the colours an answer asked for where the text keeps them.
 // Only the lines in sight are laid out and painted, so a pane of any size scrolls and repaints
 // at the same cost. It follows new text while scrolled to the end and stays where it is when
 // the user has scrolled up; text arriving in a burst is shown once per short interval.
@@ -109,6 +110,7 @@ private:
     void keepOfferedSelectionBeforeDrop(bool mayDrop);
     template<typename Text>
     void appendReceived(Text text);
+    void appendStyled(const ArrivedText &arrival);
     void forgetCaretColumnIfJoined(bool addedStartsWithLf);
     void applyPendingText();
     void updateScrollBars();

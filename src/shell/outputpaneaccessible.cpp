@@ -1,6 +1,7 @@
 #include "outputpaneaccessible.h"
 
 #include "outputpane.h"
+#include "panecolours.h"
 
 #include <QTextBoundaryFinder>
 
@@ -311,11 +312,28 @@ void OutputPaneAccessible::scrollToSubstring(int startIndex, int endIndex)
     pane()->scrollToShow(startIndex);
 }
 
-// Plain text in one font and one colour: one run of no particular attributes.
+// The colours of the run of one style around the offset, in the names and forms Qt's
+// accessibility bridges hand on (on Linux as AT-SPI's fg-color and bg-color, "r,g,b").
 QString OutputPaneAccessible::attributes(int offset, int *startOffset, int *endOffset) const
 {
-    Q_UNUSED(offset);
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return QString();
+    const PaneText &text = pane()->paneText();
+    if (offset < 0 || offset >= text.length()) {
+        *startOffset = *endOffset =
+            clampOffset(qBound(qsizetype(0), qsizetype(offset), text.length()));
+        return QString();
+    }
+    const PaneText::StyledRange range = text.styleAt(offset);
+    *startOffset = clampOffset(range.start);
+    *endOffset = clampOffset(range.start + range.length);
+    const auto rgb = [](const QColor &colour) {
+        return QStringLiteral("rgb(%1,%2,%3)")
+            .arg(QString::number(colour.red()), QString::number(colour.green()),
+                 QString::number(colour.blue()));
+    };
+    QString attributes = QStringLiteral("color:%1;background-color:%2;")
+                             .arg(rgb(PaneColours::shownForeground(range.style)),
+                                  rgb(PaneColours::shownBackground(range.style)));
+    if (range.style.bold)
+        attributes += QStringLiteral("font-weight:bold;");
+    return attributes;
 }

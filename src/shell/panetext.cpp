@@ -322,16 +322,63 @@ void PaneText::copyRun(qsizetype position, qsizetype count, char16_t *out) const
 
 qint64 PaneText::memoryBytes() const
 {
-    return m_chunkBytes + qint64(m_lineStarts.size()) * IndexBlockBytes;
+    return m_chunkBytes + qint64(m_lineStarts.size()) * IndexBlockBytes
+           + qint64(m_runs.size()) * qint64(sizeof(StyleRun));
 }
 
 // At worst every character added is past U+00FF, so that the chunk being written is widened and
 // every new one is UTF-16, and every character starts a line.
-bool PaneText::mayDropOnAppending(qsizetype characters) const
+bool PaneText::mayDropOnAppending(qsizetype characters, qsizetype styleRuns) const
 {
     const qint64 chunks = ((m_length & (ChunkSize - 1)) + characters) / ChunkSize + 1;
     const qint64 indexBlocks = characters / IndexBlockSize + 1;
-    return memoryBytes() + chunks * WideChunkBytes + indexBlocks * IndexBlockBytes > m_memoryLimit;
+    return memoryBytes() + chunks * WideChunkBytes + indexBlocks * IndexBlockBytes
+               + qint64(styleRuns) * qint64(sizeof(StyleRun))
+           > m_memoryLimit;
+}
+
+// A run that would hold no text gives way to the next style; runs of one style in a row are one.
+void PaneText::setStyle(const TextStyle &style)
+{
+    if (!m_runs.empty() && m_runs.back().start == m_length)
+        m_runs.pop_back();
+    const TextStyle current = m_runs.empty() ? TextStyle() : m_runs.back().style;
+    if (style != current)
+        m_runs.push_back({m_length, style});
+}
+
+// The first run that starts after an absolute position.
+std::deque<PaneText::StyleRun>::const_iterator PaneText::runAfter(qsizetype absolute) const
+{
+    return std::upper_bound(
+        m_runs.begin(), m_runs.end(), absolute,
+        [](qsizetype position, const StyleRun &run) { return position < run.start; });
+}
+
+// Runs that end before the text kept starts go with it.
+void PaneText::dropStyleRunsBefore(qsizetype absolute)
+{
+    while (m_runs.size() >= 2 && m_runs[1].start <= absolute)
+        m_runs.pop_front();
+    if (m_runs.size() == 1 && m_runs.front().start <= absolute && m_runs.front().style.isPlain())
+        m_runs.pop_front();
+}
+
+PaneText::StyledRange PaneText::styleAt(qsizetype position) const
+{
+    const qsizetype total = length();
+    const qsizetype notice = m_notice.size();
+    if (position < 0 || position >= total)
+        return {qBound(qsizetype(0), position, total), 0, TextStyle()};
+    if (position < notice)
+        return {0, notice, TextStyle()};
+    const qsizetype absolute = position - notice + m_textStart;
+    const auto next = runAfter(absolute);
+    const bool inRun = next != m_runs.begin();
+    const qsizetype runStart = inRun ? qMax(std::prev(next)->start, m_textStart) : m_textStart;
+    const qsizetype runEnd = next == m_runs.end() ? m_length : next->start;
+    const qsizetype start = runStart - m_textStart + notice;
+    return {start, runEnd - runStart, inRun ? std::prev(next)->style : TextStyle()};
 }
 
 void PaneText::setMemoryLimit(qint64 bytes)
@@ -341,7 +388,8 @@ void PaneText::setMemoryLimit(qint64 bytes)
     updateNotice();
 }
 
-// The chunk being written stays, so a limit below one chunk and its index is not met.
+// The chunk being written stays, so a limit below one chunk, its index and its style runs is not
+// met.
 void PaneText::keepWithinLimit()
 {
     if (memoryBytes() <= m_memoryLimit)
@@ -391,6 +439,7 @@ void PaneText::dropOldestChunk()
         size_t(qMin<qsizetype>(keptBlock - m_firstIndexBlock, qsizetype(m_lineStarts.size())));
     m_lineStarts.erase(m_lineStarts.begin(), m_lineStarts.begin() + qptrdiff(droppedBlocks));
     m_firstIndexBlock += qsizetype(droppedBlocks);
+    dropStyleRunsBefore(m_textStart);
 }
 
 qint64 PaneText::droppedLines() const
@@ -428,6 +477,8 @@ void PaneText::clear()
     m_notice.clear();
     m_lastLineColumns = 0;
     m_endsWithCr = false;
+    m_runs.clear();
+    m_runs.shrink_to_fit();
 }
 
 QChar PaneText::at(qsizetype position) const

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "client/textstyle.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -23,6 +26,9 @@
 // oldest chunks are dropped whole, and with them the lines that start in them. The text then
 // begins with one notice line that says how many lines are gone; that line is part of the text
 // like any other, so what is saved, printed and copied is what the pane shows.
+//
+// Colours an answer asked for are kept as runs beside the text: where each starts and the style
+// from there on. They count towards the limit with the text and go with the lines they are on.
 //
 // Display lines end at CR LF, at LF alone and at CR alone, as a text box shows them; a CR LF
 // that arrives split across two appends still ends one line, not two.
@@ -46,12 +52,29 @@ public:
     // Lowering the limit drops what no longer fits at once.
     void setMemoryLimit(qint64 bytes);
     qint64 memoryLimit() const { return m_memoryLimit; }
-    // What the text takes now: its chunks and its line index.
+    // What the text takes now: its chunks, its line index and its style runs.
     qint64 memoryBytes() const;
     // Lines dropped from the front since the last clear, a line cut in the middle among them.
     qint64 droppedLines() const;
-    // Whether appending that many characters could drop text from the front.
-    bool mayDropOnAppending(qsizetype characters) const;
+    // Whether appending that many characters, in that many style runs, could drop text from the
+    // front.
+    bool mayDropOnAppending(qsizetype characters, qsizetype styleRuns = 0) const;
+
+    // The style of the text appended from now on; plain until set.
+    void setStyle(const TextStyle &style);
+    bool hasStyles() const { return !m_runs.empty(); }
+    // The longest stretch around a position that has one style, and that style.
+    struct StyledRange
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        TextStyle style;
+    };
+    StyledRange styleAt(qsizetype position) const;
+    // Calls visit(start, length, style) for consecutive stretches of one style that make up the
+    // range.
+    template<typename Visit>
+    void visitStyles(qsizetype start, qsizetype count, Visit visit) const;
 
     qsizetype length() const { return m_notice.size() + m_length - m_textStart; }
     bool isEmpty() const { return length() == 0; }
@@ -149,6 +172,14 @@ private:
     void updateNotice();
     qsizetype noticeLines() const { return m_notice.isEmpty() ? 0 : 1; }
 
+    struct StyleRun
+    {
+        qsizetype start; // absolute; the run lasts until the next one starts
+        TextStyle style;
+    };
+    std::deque<StyleRun>::const_iterator runAfter(qsizetype absolute) const;
+    void dropStyleRunsBefore(qsizetype absolute);
+
     std::vector<Chunk> m_chunks; // oldest first
     qsizetype m_firstChunk = 0;  // number of m_chunks.front()
     qint64 m_chunkBytes = 0;     // what all the chunks take
@@ -169,6 +200,7 @@ private:
     qint64 m_memoryLimit = DefaultMemoryLimit;
     qsizetype m_lastLineColumns = 0;
     bool m_endsWithCr = false;
+    std::deque<StyleRun> m_runs; // oldest first; before the first the text is plain
 };
 
 template<typename Visit>
@@ -219,5 +251,34 @@ void PaneText::visitStorage(qsizetype start, qsizetype count, Visit visit) const
         position += run;
         start += run;
         count -= run;
+    }
+}
+
+template<typename Visit>
+void PaneText::visitStyles(qsizetype start, qsizetype count, Visit visit) const
+{
+    if (start < 0)
+        start = 0;
+    if (count > length() - start)
+        count = length() - start;
+    const qsizetype notice = m_notice.size();
+    if (start < notice && count > 0) {
+        const qsizetype run = qMin(count, notice - start);
+        visit(start, run, TextStyle());
+        start += run;
+        count -= run;
+    }
+    if (count <= 0)
+        return;
+    qsizetype position = start - notice + m_textStart;
+    const qsizetype end = position + count;
+    auto next = runAfter(position);
+    TextStyle style = next == m_runs.begin() ? TextStyle() : std::prev(next)->style;
+    while (position < end) {
+        const qsizetype until = next == m_runs.end() ? end : qMin(end, next->start);
+        visit(position - m_textStart + notice, until - position, style);
+        position = until;
+        if (next != m_runs.end() && next->start <= position)
+            style = (next++)->style;
     }
 }

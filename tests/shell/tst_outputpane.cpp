@@ -1,4 +1,5 @@
 #include "shell/outputpane.h"
+#include "shell/panecolours.h"
 #include "shell/paneselectiondata.h"
 
 #include <QAction>
@@ -75,6 +76,9 @@ private slots:
     void paintsGreenOnBlack();
     void linkUnderThePointerIsUnderlined();
     void matchesInSightAreHighlighted();
+    void lowContrastColoursShowInGreen_data();
+    void lowContrastColoursShowInGreen();
+    void paintsTheColoursAnAnswerAsksFor();
     void clickOnALinkActivatesItDragSelects();
 };
 
@@ -509,6 +513,99 @@ void TestOutputPane::matchesInSightAreHighlighted()
     QCOMPARE(groundColumns(), (QList<int> {0, 1, 3, 4, 9, 10}));
     pane.setFindHighlight(QStringLiteral("AB"), Qt::CaseSensitive);
     QVERIFY(groundColumns().isEmpty());
+}
+
+namespace {
+
+TextStyle styleOf(quint32 foreground, quint32 background = TextStyle::NoColour)
+{
+    TextStyle style;
+    style.foreground = foreground;
+    style.background = background;
+    return style;
+}
+
+} // namespace
+
+void TestOutputPane::lowContrastColoursShowInGreen_data()
+{
+    QTest::addColumn<uint>("foreground");
+    QTest::addColumn<uint>("background");
+    QTest::addColumn<QColor>("shown");
+
+    const uint none = TextStyle::NoColour;
+    QTest::newRow("pane-own") << none << none << QColor(0, 255, 0);
+    QTest::newRow("red-on-black") << 0xCD0000u << none << QColor(0xCD, 0, 0);
+    QTest::newRow("blue-on-black-too-dark") << 0x0000EEu << none << QColor(0, 255, 0);
+    QTest::newRow("black-on-black") << 0x000000u << none << QColor(0, 255, 0);
+    QTest::newRow("black-on-yellow") << 0x000000u << 0xCDCD00u << QColor(0, 0, 0);
+    QTest::newRow("yellow-on-white") << 0xFFFF00u << 0xFFFFFFu << QColor(0, 255, 0);
+    QTest::newRow("grey-just-enough") << 0x595959u << 0xFFFFFFu << QColor(0x59, 0x59, 0x59);
+}
+
+// Measured by WCAG's contrast ratio against the ground the text stands on: below 3:1 the text
+// shows in the pane's green.
+void TestOutputPane::lowContrastColoursShowInGreen()
+{
+    QFETCH(uint, foreground);
+    QFETCH(uint, background);
+    QFETCH(QColor, shown);
+    QCOMPARE(PaneColours::shownForeground(styleOf(foreground, background)), shown);
+    QCOMPARE(qRound(PaneColours::contrastRatio(qRgb(0, 0, 0), qRgb(255, 255, 255))), 21);
+    QCOMPARE(PaneColours::contrastRatio(qRgb(9, 9, 9), qRgb(9, 9, 9)), 1.0);
+}
+
+// Each stretch in its colours, the ground behind it too; the pane's own lines after it in green.
+void TestOutputPane::paintsTheColoursAnAnswerAsksFor()
+{
+    OutputPane pane;
+    pane.resize(400, 200);
+    ArrivedText arrival(QStringLiteral("######\r\n"));
+    arrival.setStyleChanges({{0, styleOf(0xCD0000)},
+                             {2, styleOf(0x0000EE)},
+                             {4, styleOf(0x000000, 0xCDCD00)},
+                             {6, TextStyle()}});
+    pane.appendArrival(arrival);
+    pane.appendLine(QStringLiteral("##"));
+    pane.setSelection(0, 0);
+    QCOMPARE(pane.text(), QStringLiteral("######\r\n##\r\n"));
+
+    const QFontMetrics metrics(pane.font());
+    const int width = metrics.horizontalAdvance(QLatin1Char('x'));
+    const int height = metrics.lineSpacing();
+    const QImage image = pane.viewport()->grab().toImage();
+    // The colours found within the cells of two columns of a line.
+    const auto coloursIn = [&](int line, int column) {
+        QSet<QRgb> colours;
+        for (int y = line * height; y < (line + 1) * height; ++y) {
+            for (int x = 2 + column * width; x < 2 + (column + 2) * width; ++x)
+                colours << image.pixel(x, y);
+        }
+        return colours;
+    };
+    // Glyphs are smoothed at their edges: a colour counts where a pixel is mostly of it.
+    const auto has = [&](int line, int column, QRgb colour) {
+        const QSet<QRgb> colours = coloursIn(line, column);
+        return std::any_of(colours.begin(), colours.end(), [colour](QRgb pixel) {
+            return qAbs(qRed(pixel) - qRed(colour)) + qAbs(qGreen(pixel) - qGreen(colour))
+                       + qAbs(qBlue(pixel) - qBlue(colour))
+                   < 60;
+        });
+    };
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb green = qRgb(0, 255, 0);
+    const QRgb red = qRgb(0xCD, 0, 0);
+    const QRgb yellow = qRgb(0xCD, 0xCD, 0);
+    QVERIFY(has(0, 0, red));
+    QVERIFY(!has(0, 0, green));
+    QVERIFY(has(0, 2, green)); // blue is too dark on black
+    QVERIFY(!has(0, 2, qRgb(0, 0, 0xEE)));
+    QVERIFY(coloursIn(0, 4).contains(yellow));
+    QVERIFY(has(0, 4, black));
+    QVERIFY(!has(0, 4, green));
+    QVERIFY(!coloursIn(0, 6).contains(yellow)); // the ground ends with its text
+    QVERIFY(has(1, 0, green));
+    QVERIFY(!has(1, 0, red));
 }
 
 QTEST_MAIN(TestOutputPane)

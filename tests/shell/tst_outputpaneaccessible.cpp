@@ -128,6 +128,7 @@ private slots:
     void removalsAreReportedWithoutCopyingThePane();
     void droppedOldLinesAreReportedAsRemoved();
     void nothingIsSentWhileNoReaderListens();
+    void coloursAreTextAttributes();
 };
 
 void TestOutputPaneAccessible::initTestCase()
@@ -458,6 +459,50 @@ void TestOutputPaneAccessible::nothingIsSentWhileNoReaderListens()
     QTRY_COMPARE(eventsOf(QAccessible::TextInserted).size(), 1);
     QCOMPARE(eventsOf(QAccessible::TextInserted).at(0).position, 1400);
     QCOMPARE(eventsOf(QAccessible::TextInserted).at(0).length, 12);
+}
+
+// A reader hears the colours of each stretch as the pane shows them: the pane's own green on
+// black where the answer chose none, the contrast rule applied, and the stretch they hold for.
+void TestOutputPaneAccessible::coloursAreTextAttributes()
+{
+    OutputPane pane;
+    pane.appendLine(QStringLiteral("plain"));
+    ArrivedText arrival(QStringLiteral("red blue bold"));
+    TextStyle red;
+    red.foreground = 0xCD0000;
+    TextStyle blue;
+    blue.foreground = 0x0000EE;
+    blue.background = 0xE5E5E5;
+    TextStyle bold;
+    bold.bold = true;
+    arrival.setStyleChanges({{0, red}, {4, blue}, {9, bold}});
+    pane.appendArrival(arrival);
+    QAccessibleTextInterface *text = textOf(pane);
+    QVERIFY(text);
+
+    struct Expected
+    {
+        int offset;
+        int start;
+        int end;
+        QString attributes;
+    };
+    const QString plain = QStringLiteral("color:rgb(0,255,0);background-color:rgb(0,0,0);");
+    const QList<Expected> expected = {
+        {0, 0, 7, plain},
+        {6, 0, 7, plain},
+        {7, 7, 11, QStringLiteral("color:rgb(205,0,0);background-color:rgb(0,0,0);")},
+        {12, 11, 16, QStringLiteral("color:rgb(0,0,238);background-color:rgb(229,229,229);")},
+        {19, 16, 20, plain + QStringLiteral("font-weight:bold;")},
+    };
+    for (const Expected &at : expected) {
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->attributes(at.offset, &start, &end), at.attributes);
+        QCOMPARE(start, at.start);
+        QCOMPARE(end, at.end);
+    }
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("plain\r\nred blue bold"));
 }
 
 QTEST_MAIN(TestOutputPaneAccessible)

@@ -51,6 +51,11 @@ private slots:
     void droppedLongestLineNoLongerCounts();
     void positionsFollowDroppedText();
     void dropIsForeseenBeforeAppending();
+
+    void styleRunsFollowTheText_data();
+    void styleRunsFollowTheText();
+    void styleRunsGoWithDroppedLines();
+    void styleRunsCountTowardsTheBound();
 };
 
 namespace {
@@ -451,6 +456,131 @@ void TestPaneText::dropIsForeseenBeforeAppending()
     }
     QVERIFY(text.droppedLines() > 0);
     QVERIFY(foreseen < 4000); // it does not cry wolf on every append
+}
+
+namespace {
+
+TextStyle foreground(quint32 colour)
+{
+    TextStyle style;
+    style.foreground = colour;
+    return style;
+}
+
+// The stretches of one style in a range, as "start+length:colour" ("-" for plain).
+QString stylesIn(const PaneText &pane, qsizetype start, qsizetype count)
+{
+    QStringList parts;
+    pane.visitStyles(start, count, [&](qsizetype at, qsizetype length, const TextStyle &style) {
+        parts << QStringLiteral("%1+%2:%3")
+                     .arg(at)
+                     .arg(length)
+                     .arg(style.foreground == TextStyle::NoColour
+                              ? QStringLiteral("-")
+                              : QString::number(style.foreground, 16));
+    });
+    return parts.join(u' ');
+}
+
+} // namespace
+
+void TestPaneText::styleRunsFollowTheText_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "S:<colour in hex, or ->" sets the style
+    QTest::addColumn<QString>("styles");
+    QTest::addColumn<bool>("hasStyles");
+
+    QTest::newRow("plain") << QStringList {"R:abc"} << "0+3:-" << false;
+    QTest::newRow("coloured-then-plain")
+        << QStringList {"R:ab", "S:ff", "R:cd", "S:-", "L:e"} << "0+2:- 2+2:ff 4+3:-" << true;
+    QTest::newRow("style-without-text-leaves-nothing")
+        << QStringList {"S:ff", "S:-", "R:abc"} << "0+3:-" << false;
+    QTest::newRow("last-style-before-text-wins")
+        << QStringList {"S:ff", "S:ee", "R:abc"} << "0+3:ee" << true;
+    QTest::newRow("same-style-again-is-one-run")
+        << QStringList {"S:ff", "R:ab", "S:ff", "R:cd"} << "0+4:ff" << true;
+    QTest::newRow("across-line-ends")
+        << QStringList {"S:ff", "R:a\r\nb", "S:-", "R:c"} << "0+4:ff 4+1:-" << true;
+}
+
+void TestPaneText::styleRunsFollowTheText()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, styles);
+    QFETCH(bool, hasStyles);
+    PaneText pane;
+    for (const QString &step : steps) {
+        if (step.startsWith(u"S:")) {
+            const QString colour = step.mid(2);
+            pane.setStyle(colour == u"-" ? TextStyle() : foreground(colour.toUInt(nullptr, 16)));
+        } else {
+            QString text = step;
+            applySteps(pane, {text.replace(QStringLiteral("\\r"), QStringLiteral("\r"))
+                                  .replace(QStringLiteral("\\n"), QStringLiteral("\n"))});
+        }
+    }
+    QCOMPARE(stylesIn(pane, 0, pane.length()), styles);
+    QCOMPARE(pane.hasStyles(), hasStyles);
+    // Each stretch is what styleAt() finds at each of its positions.
+    pane.visitStyles(0, pane.length(), [&](qsizetype at, qsizetype length, const TextStyle &style) {
+        for (qsizetype i = at; i < at + length; ++i) {
+            const PaneText::StyledRange range = pane.styleAt(i);
+            QCOMPARE(range.start, at);
+            QCOMPARE(range.length, length);
+            QVERIFY(range.style == style);
+        }
+    });
+}
+
+// Lines dropped to keep the bound take their colours with them: the notice is plain, every line
+// kept has the colour it came in, and the runs of dropped lines are given back.
+void TestPaneText::styleRunsGoWithDroppedLines()
+{
+    PaneText pane;
+    pane.setMemoryLimit(limitOfChunks(3));
+    int next = 0;
+    while (pane.droppedLines() < 200000) {
+        pane.setStyle(next % 2 ? TextStyle() : foreground(quint32(next % 1000)));
+        pane.appendLine(QStringLiteral("line %1").arg(next++));
+        QVERIFY(pane.memoryBytes() <= pane.memoryLimit());
+    }
+    pane.setStyle(TextStyle());
+    QCOMPARE(pane.styleAt(0).style, TextStyle());
+    QCOMPARE(pane.styleAt(0).length, pane.lineStart(1));
+    for (qsizetype line = 1; line + 1 < pane.lineCount(); line += 997) {
+        const qint64 number = pane.droppedLines() + line - 1;
+        QCOMPARE(pane.substring(pane.lineStart(line), pane.lineLength(line)),
+                 QStringLiteral("line %1").arg(number));
+        const TextStyle expected = number % 2 ? TextStyle() : foreground(quint32(number % 1000));
+        QVERIFY2(pane.styleAt(pane.lineStart(line)).style == expected,
+                 qPrintable(QString::number(number)));
+    }
+    // One run per coloured line kept, one per plain line after one: no run of a dropped line.
+    PaneText plain;
+    plain.setMemoryLimit(pane.memoryLimit());
+    plain.append(pane.substring(pane.lineStart(1), pane.length()));
+    const qint64 keptLines = pane.lineCount() - 2;
+    QVERIFY(pane.memoryBytes() - plain.memoryBytes() <= (keptLines + 2) * 24);
+    pane.clear();
+    QVERIFY(!pane.hasStyles());
+    QCOMPARE(pane.memoryBytes(), 0);
+}
+
+// A style for every character: the runs take more than the text, and the bound still holds
+// wherever it leaves room for the chunk being written and its runs.
+void TestPaneText::styleRunsCountTowardsTheBound()
+{
+    PaneText pane;
+    pane.setMemoryLimit(limitOfChunks(3) + PaneText::ChunkSize * 24);
+    for (int i = 0; i < 8 * int(PaneText::ChunkSize); ++i) {
+        pane.setStyle(foreground(quint32(i % 2)));
+        pane.append(QLatin1StringView(i % 80 == 79 ? "\n" : "x"));
+    }
+    QVERIFY(pane.droppedLines() > 0);
+    QVERIFY(pane.memoryBytes() <= pane.memoryLimit());
+    QVERIFY(!pane.mayDropOnAppending(1)
+            || pane.mayDropOnAppending(1, 1)); // runs only add to what an append may take
+    QVERIFY(pane.mayDropOnAppending(0, pane.memoryLimit() / 8));
 }
 
 QTEST_APPLESS_MAIN(TestPaneText)
