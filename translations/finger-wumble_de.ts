@@ -366,6 +366,10 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <source>&amp;Find...</source>
         <translation>&amp;Suchen...</translation>
     </message>
+    <message>
+        <source>Show &amp;Colours</source>
+        <translation>Farben &amp;zeigen</translation>
+    </message>
 </context>
 <context>
     <name>LogFile</name>

@@ -214,6 +214,9 @@ void FingerWindow::buildMenus()
     setupMenu->setObjectName(QStringLiteral("setupMenu"));
     serverAction = addItem(setupMenu, "serverAction", tr("Ser&ver"));
     connect(serverAction, &QAction::triggered, this, &FingerWindow::openServerSetup);
+    showColoursAction = addItem(setupMenu, "showColoursAction", tr("Show &Colours"));
+    showColoursAction->setCheckable(true);
+    connect(showColoursAction, &QAction::toggled, this, &FingerWindow::setShowColours);
     connect(setupMenu, &QMenu::aboutToShow, this, &FingerWindow::updateSetupMenu);
 
     QMenu *helpMenu = menuBar()->addMenu(tr("&Help"));
@@ -433,6 +436,8 @@ void FingerWindow::openWhereLeft()
 {
     view = readViewState(*services.settings);
     setPanePoints(view.panePoints);
+    showColoursAction->setChecked(view.showColours);
+    setShowColours(view.showColours);
 
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
@@ -551,6 +556,14 @@ void FingerWindow::selectAllOfPane()
 {
     pane->setFocus();
     pane->selectAll();
+}
+
+// Answers that start from now on show their colours, or their escapes in caret notation; the
+// one arriving keeps the way it started with, and the pane keeps what it shows.
+void FingerWindow::setShowColours(bool show)
+{
+    view.showColours = show;
+    query->setShowColours(show);
 }
 
 void FingerWindow::openServerSetup()

@@ -92,6 +92,7 @@ private:
     void storeSettings();
     QStringList writeSettings();
     void openServerSetup();
+    void setShowColours(bool show);
     void saveOutput();
     void showSaveFailure(const QString &reason);
     void printOutput();
@@ -136,5 +137,6 @@ private:
     QAction *selectAllAction = nullptr;
     QAction *findAction = nullptr;
     QAction *serverAction = nullptr;
+    QAction *showColoursAction = nullptr;
     QAction *aboutAction = nullptr;
 };

@@ -17,6 +17,7 @@ const QString TopKey = QStringLiteral("Top");
 const QString WidthKey = QStringLiteral("Width");
 const QString HeightKey = QStringLiteral("Height");
 const QString MaximizedKey = QStringLiteral("Maximized");
+const QString ShowColoursKey = QStringLiteral("Show Colours");
 
 // The sizes zooming steps through; a size edited in by hand joins the steps where it falls.
 constexpr std::array<double, 17> Steps = {
@@ -45,6 +46,7 @@ ViewState readViewState(const SettingsStore &store)
     if (left && top && width && height && *width > 0 && *height > 0)
         state.normalGeometry = QRect(*left, *top, *width, *height);
     state.maximized = store.read(Section, MaximizedKey) == QLatin1String("true");
+    state.showColours = store.read(Section, ShowColoursKey) == QLatin1String("true");
     return state;
 }
 
@@ -59,6 +61,8 @@ void writeViewState(SettingsStore &store, const ViewState &state)
     }
     store.write(Section, MaximizedKey,
                 state.maximized ? QStringLiteral("true") : QStringLiteral("false"));
+    store.write(Section, ShowColoursKey,
+                state.showColours ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 double zoomedPoints(double points, int steps)

@@ -133,6 +133,7 @@ private slots:
     void exitTellsOnlyRealStoreFailures_data();
     void exitTellsOnlyRealStoreFailures();
     void callersAnsweredWhileSetupIsOpen();
+    void showColoursHoldsForAnswersStartedAfterwards();
 
     void menuRules_data();
     void menuRules();
@@ -659,6 +660,43 @@ void TestFingerWindow::exitTellsOnlyRealStoreFailures()
                  qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("is a file, not a folder")), qPrintable(text));
     }
+}
+
+// Setup > Show Colours: off, an answer's escapes show in caret notation; on, the next answer
+// shows its colours, with the same text apart from the sequences. The choice is kept in [View].
+void TestFingerWindow::showColoursHoldsForAnswersStartedAfterwards()
+{
+    AnsweringServer server({"\x1b[31mred\x1b[0m ok\r\n"});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    {
+        FingerWindow &window = fixture.window();
+        window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+        QAction *colours = item(window, "showColoursAction");
+        QVERIFY(colours && colours->isCheckable());
+        QVERIFY(!colours->isChecked());
+        window.shortFinger();
+        QTRY_VERIFY(!window.isBusy());
+        const PaneText &pane = window.outputPane()->paneText();
+        QCOMPARE(pane.text(), QStringLiteral("^[[31mred^[[0m ok\r\n"));
+        QVERIFY(!pane.hasStyles());
+
+        colours->trigger();
+        QVERIFY(colours->isChecked());
+        window.shortFinger();
+        QTRY_VERIFY(!window.isBusy());
+        QCOMPARE(pane.text(), QStringLiteral("red ok\r\n"));
+        QCOMPARE(pane.styleAt(0).length, 3);
+        QCOMPARE(pane.styleAt(0).style.foreground, 0xCD0000u);
+        QVERIFY(pane.styleAt(3).style.isPlain());
+        window.close();
+        fixture.created.reset();
+    }
+    QSettings stored(fixture.settings.fileName(), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("View/Show Colours")).toString(), QStringLiteral("true"));
+    FingerWindow &again = fixture.window();
+    QVERIFY(item(again, "showColoursAction")->isChecked());
 }
 
 void TestFingerWindow::callersAnsweredWhileSetupIsOpen()

@@ -96,6 +96,7 @@ void TestViewState::storedAndReadBack()
     state.panePoints = 16;
     state.normalGeometry = QRect(-20, 30, 900, 640); // a frame may stand past the left edge
     state.maximized = true;
+    state.showColours = true;
     {
         QSettingsStore store(file);
         store.write(QStringLiteral("Finger"), QStringLiteral("Real Name"), QStringLiteral("Ann"));
@@ -107,6 +108,7 @@ void TestViewState::storedAndReadBack()
     QCOMPARE(read.panePoints, 16.0);
     QCOMPARE(read.normalGeometry, state.normalGeometry);
     QVERIFY(read.maximized);
+    QVERIFY(read.showColours);
     // The rest of the file is as it was.
     QCOMPARE(store.read(QStringLiteral("Finger"), QStringLiteral("Real Name")),
              QStringLiteral("Ann"));
@@ -117,14 +119,20 @@ void TestViewState::unreadableValuesAreLeftAlone_data()
     QTest::addColumn<QByteArray>("view");
     QTest::addColumn<double>("points");
     QTest::addColumn<bool>("placed");
-    QTest::newRow("nothing") << QByteArray() << 11.25 << false;
-    QTest::newRow("huge-size") << QByteArray("Font%20Size=1e300\n") << 48.0 << false;
-    QTest::newRow("tiny-size") << QByteArray("Font%20Size=0.5\n") << 6.0 << false;
-    QTest::newRow("not-a-number") << QByteArray("Font%20Size=nan\n") << 11.25 << false;
-    QTest::newRow("half-a-place") << QByteArray("Left=1\nTop=2\nWidth=300\n") << 11.25 << false;
-    QTest::newRow("no-width") << QByteArray("Left=1\nTop=2\nWidth=0\nHeight=9\n") << 11.25 << false;
+    QTest::addColumn<bool>("colours");
+    QTest::newRow("nothing") << QByteArray() << 11.25 << false << false;
+    QTest::newRow("huge-size") << QByteArray("Font%20Size=1e300\n") << 48.0 << false << false;
+    QTest::newRow("tiny-size") << QByteArray("Font%20Size=0.5\n") << 6.0 << false << false;
+    QTest::newRow("not-a-number") << QByteArray("Font%20Size=nan\n") << 11.25 << false << false;
+    QTest::newRow("half-a-place") << QByteArray("Left=1\nTop=2\nWidth=300\n") << 11.25 << false
+                                  << false;
+    QTest::newRow("no-width") << QByteArray("Left=1\nTop=2\nWidth=0\nHeight=9\n") << 11.25 << false
+                              << false;
     QTest::newRow("whole-place") << QByteArray("Left=1\nTop=2\nWidth=300\nHeight=9\n") << 11.25
-                                 << true;
+                                 << true << false;
+    QTest::newRow("colours-on") << QByteArray("Show%20Colours=true\n") << 11.25 << false << true;
+    QTest::newRow("colours-other-word")
+        << QByteArray("Show%20Colours=yes\n") << 11.25 << false << false;
 }
 
 void TestViewState::unreadableValuesAreLeftAlone()
@@ -132,6 +140,7 @@ void TestViewState::unreadableValuesAreLeftAlone()
     QFETCH(QByteArray, view);
     QFETCH(double, points);
     QFETCH(bool, placed);
+    QFETCH(bool, colours);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("settings.conf"));
     QFile file(path);
@@ -143,6 +152,7 @@ void TestViewState::unreadableValuesAreLeftAlone()
     QCOMPARE(read.panePoints, points);
     QCOMPARE(read.normalGeometry.isValid(), placed);
     QVERIFY(!read.maximized);
+    QCOMPARE(read.showColours, colours);
 }
 
 QTEST_MAIN(TestViewState)
