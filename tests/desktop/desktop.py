@@ -668,6 +668,12 @@ class Screen:
             return node.queryText().getText(0, -1) if node else None
         return None
 
+    def pane_attributes(self, offset):
+        """The text attributes a screen reader hears at an offset of the pane, and the stretch
+        they hold for: (attributes, start, end)."""
+        attributes, start, end = self._atspi.Text.get_text_attributes(self.pane_reading(), offset)
+        return dict(attributes), start, end
+
     def pane_reading(self):
         """The pane as a screen reader reads it: the one read-only text of the main window."""
         for node in self.nodes(self.window(MAIN_TITLE)):

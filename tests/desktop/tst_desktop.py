@@ -631,6 +631,56 @@ class ShownTextTests(DesktopCase):
         self.assertTrue(written.endswith(b'\r\n\r\n' + ANSWER.encode() + b'\r\n\r\n'), written)
 
 
+class ColourTests(DesktopCase):
+    """Setup > Show Colours: an answer's SGR sequences as colours in the pane, or, as before,
+    in caret notation."""
+    needs_peer = True
+    ANSWER = b'\x1b[31mred\x1b[0m \x1b[34mblue\x1b[0m plain\r\n'
+    AS_TEXT = '^[[31mred^[[0m ^[[34mblue^[[0m plain\r\n'
+    COLOURED = 'red blue plain\r\n'
+
+    def colours_at(self, offset):
+        """(foreground, background, start, end) at an offset, as a screen reader hears them."""
+        attributes, start, end = self.screen.pane_attributes(offset)
+        return attributes.get('fg-color'), attributes.get('bg-color'), start, end
+
+    def finger_and_read(self):
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        PEER.wait_for_queries(1)
+        PEER.reset(self.ANSWER)
+        return self.pane_text()
+
+    def test_colours_show_once_switched_on(self):
+        self.start_program()
+        PEER.reset(self.ANSWER)
+        self.assertEqual(self.finger_and_read(), self.AS_TEXT)
+        self.assertEqual(self.colours_at(0), ('0,255,0', '0,0,0', 0, len(self.AS_TEXT)))
+
+        self.choose('Setup', 'Show Colours')
+        self.assertEqual(self.finger_and_read(), self.COLOURED,
+                         'copying the pane took the sequences or lost text')
+        self.assertEqual(self.colours_at(1), ('205,0,0', '0,0,0', 0, 3))
+        # Blue on black is too dark to read: it shows in the pane's green.
+        self.assertEqual(self.colours_at(5), ('0,255,0', '0,0,0', 4, 8))
+        self.assertEqual(self.colours_at(10), ('0,255,0', '0,0,0', 8, len(self.COLOURED)))
+
+        # The choice is kept for the next start.
+        self.program.stop()
+        self.assertEqual(self.program.stored('View', 'Show Colours'), 'true')
+        self.program.start()
+        self.screen = desktop.Screen(self.program)
+        self.screen.wait_for_status(READY_STATUS)
+        self.assertEqual(self.finger_and_read(), self.COLOURED)
+
+        # Off again, by the menu's access keys: the next answer shows its escapes.
+        keys('alt+s')
+        wait_until(lambda: self.screen.menu_open('Setup'), 'Alt+S did not open the Setup menu')
+        keys('c')
+        wait_until(lambda: not self.screen.menu_open('Setup'), 'C did not choose Show Colours')
+        self.assertEqual(self.finger_and_read(), self.AS_TEXT)
+
+
 class FailureTests(DesktopCase):
     """A query that fails says why in the pane, a link that cannot open says so in a box."""
 
