@@ -4,7 +4,9 @@
 //   (b) a 64 MiB answer of 80-character CR LF lines, arriving 4 KiB at a time, 64 KiB at each
 //       turn of the event loop, through the answer decoder into a shown pane; once with the
 //       pointer away from the pane and once with it resting over the pane, where the pane looks
-//       for the link under it after every batch, the two in turn within each round;
+//       for the link under it after every batch, the two in turn within each round; beside
+//       them, with Show Colours on, the same answer and one whose every line has two colour
+//       changes, through the answer stream that takes the SGR sequences out;
 //   (c) the same answer sent by a loopback finger server, through the real finger query into a
 //       shown pane, cleared before each query as the main window clears it; beside it, what the
 //       transfer alone takes (a plain recv loop) and what a bare QTcpSocket takes to read the
@@ -35,6 +37,7 @@
 #include "privatenetwork.h"
 
 #include "client/answerdecoder.h"
+#include "client/answerstream.h"
 #include "client/fingerquery.h"
 #include "client/querytext.h"
 #include "platform/clientsocket.h"
@@ -159,6 +162,26 @@ QByteArray makeAnswer()
     }
     answer.truncate(AnswerBytes);
     return answer;
+}
+
+// The same lines, each coloured: its number in one of the eight colours, the rest in the pane's
+// own, so that every line holds two SGR sequences. What shows is the answer above, character for
+// character.
+QByteArray colourAnswer(const QByteArray &answer)
+{
+    QByteArray coloured;
+    coloured.reserve(answer.size() + answer.size() / 8);
+    qsizetype line = 0;
+    for (qsizetype start = 0; start < answer.size(); ++line) {
+        const qsizetype lineEnd = answer.indexOf('\n', start);
+        const qsizetype end = lineEnd < 0 ? answer.size() : lineEnd + 1;
+        const qsizetype number = qMin<qsizetype>(10, end - start);
+        coloured += "\x1b[3" + QByteArray::number(line % 8) + 'm';
+        coloured += answer.mid(start, number) + "\x1b[0m";
+        coloured += answer.mid(start + number, end - start - number);
+        start = end;
+    }
+    return coloured;
 }
 
 // Wall time, and the processor time of the thread that does the work (of the whole process, for
@@ -291,6 +314,44 @@ Run paneDecode(OutputPane &pane, const QByteArray &answer, bool pointerOver)
     run.memoryRatio = memory.growthRatio();
     runEventsFor(30);
     checkPane(pane, "(b)");
+    return run;
+}
+
+// As paneDecode, with Show Colours on: the arrivals go through the answer stream, which takes the
+// SGR sequences out, and the pane keeps their colours beside the text.
+Run paneDecodeColours(OutputPane &pane, const QByteArray &answer)
+{
+    pane.clear();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(pane.viewport(), &leave);
+    settleMemory();
+    const MemoryWatch memory;
+    AnswerStream stream(answer.size() + 1, AnswerStream::Colours::Shown);
+    qsizetype offset = 0;
+    QEventLoop loop;
+    QTimer feeder;
+    feeder.setInterval(0);
+    QObject::connect(&feeder, &QTimer::timeout, &loop, [&] {
+        const qsizetype turnEnd = qMin(offset + ReadAheadBytes, answer.size());
+        while (offset < turnEnd) {
+            const qsizetype size = qMin(ArrivalBytes, turnEnd - offset);
+            pane.appendArrival(
+                stream.take(QByteArray::fromRawData(answer.constData() + offset, size)));
+            offset += size;
+        }
+        if (offset >= answer.size()) {
+            pane.appendArrival(stream.finishText());
+            feeder.stop();
+            loop.quit();
+        }
+    });
+    const Stopwatch watch;
+    feeder.start();
+    loop.exec();
+    Run run {timingOf(watch), 0};
+    run.memoryRatio = memory.growthRatio();
+    runEventsFor(30);
+    checkPane(pane, "(b) with colours");
     return run;
 }
 
@@ -457,6 +518,7 @@ void compare(const char *figure, const Samples &path, const Samples &other, doub
 void benchAnswer(const QString &parts, int runs, bool port79, const std::string &why)
 {
     const QByteArray answer = makeAnswer();
+    const QByteArray coloured = parts.contains(u'b') ? colourAnswer(answer) : QByteArray();
     LoopbackAnswerServer server(answer);
     if (!server.start(port79 ? 79 : 0)) {
         std::printf("the loopback server could not listen\n");
@@ -484,10 +546,11 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
     OutputPane pane;
     showPane(pane);
     Client client;
-    Samples reference, decoded, decodedLinks, queried, finger;
+    Samples reference, decoded, decodedLinks, queried, finger, colours, colourful;
     std::vector<double> warmReference, plain, bare, transfer;
     double firstTransfer = 0;
     double decodedMemory = 0;
+    double colourMemory = 0;
     double queriedMemory = 0;
     Timing firstQuery;
     const double firstSettle = settleMemory();
@@ -524,6 +587,10 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
                 (pointerOver ? decodedLinks : decoded).add(run.time);
                 decodedMemory = qMax(decodedMemory, run.memoryRatio);
             }
+            colours.add(paneDecodeColours(pane, answer).time);
+            const Run run = paneDecodeColours(pane, coloured);
+            colourful.add(run.time);
+            colourMemory = qMax(colourMemory, run.memoryRatio);
         }
         plain.push_back(plainFromUtf8(answer));
     }
@@ -553,6 +620,20 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
         compare("    pointer over it / away: link detection", decodedLinks, decoded, 1.05);
         report("    resident memory peak growth / answer bytes (most of any run)", decodedMemory,
                "x", 2.5);
+        std::printf("(b) with Show Colours on, beside the pane path above\n");
+        noteTimes("    the same answer", colours);
+        compare("    the same answer / reference", colours, reference, 2.0);
+        note("    the same answer / pane path, wall time medians",
+             spreadOf(colours.wall).median / spreadOf(decoded.wall).median, "x");
+        std::printf("    an answer with two colour changes in every line (%.1f MiB with its "
+                    "sequences, %lld of them)\n",
+                    coloured.size() / 1048576.0, qlonglong(coloured.count("\x1b[")));
+        noteTimes("    coloured answer", colourful);
+        compare("    coloured answer / reference", colourful, reference, 2.0);
+        note("    coloured answer / pane path, wall time medians",
+             spreadOf(colourful.wall).median / spreadOf(decoded.wall).median, "x");
+        report("    coloured answer: resident memory peak growth / answer bytes (most of any run)",
+               colourMemory, "x", 2.5);
     }
     if (!queried.wall.empty()) {
         std::printf("(c) streamed from a loopback server through the finger query into a shown "

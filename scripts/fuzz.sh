@@ -24,7 +24,7 @@ declare -A runs=(
     [link_finder]=60000
     [request_line]=200000
     [settings_file]=3000
-    [sgr_parser]=100000
+    [sgr_parser]=300000
 )
 
 seconds="${1:-}"

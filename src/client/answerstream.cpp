@@ -61,6 +61,14 @@ ArrivedText AnswerStream::textOf(const QByteArray &arrival, qint64 *sequenceByte
         text.setStyleChanges(withStart(start, {}, text.size()));
         return text;
     }
+    // Plain ASCII between the sequences, as nearly every coloured answer is: its bytes are its
+    // characters, and the offsets of the changes stand as they are.
+    const bool bareLfAtEnd = out.text.endsWith('\n') && !out.text.endsWith("\r\n");
+    if (!bareLfAtEnd && decoder.showsAsIs(out.text)) {
+        ArrivedText text = ArrivedText::plainAscii(out.text);
+        text.setStyleChanges(withStart(start, out.changes, out.text.size()));
+        return text;
+    }
     StyleChanges changes;
     const QString decoded = decodePieces(out, 0, changes);
     // A CR put before the final LF takes that LF's style.
