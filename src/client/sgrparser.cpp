@@ -14,35 +14,32 @@ bool isParameterByte(char byte)
 }
 
 // The parameters of one sequence as numbers; a parameter with sub-parameters (":") is none of
-// the supported forms and reads as -1. An empty parameter is 0, as terminals read it.
+// the supported forms and reads as -1. An empty parameter is 0, as terminals read it. A sequence
+// is at most LongestSequence bytes, so its parameters fit in place: a colourful answer has one
+// in every few bytes.
 class Parameters
 {
 public:
     Parameters(const char *text, qsizetype length)
     {
-        qsizetype start = 0;
+        int value = 0;
         for (qsizetype i = 0; i <= length; ++i) {
             if (i == length || text[i] == ';') {
-                values.push_back(valueOf(text + start, i - start));
-                start = i + 1;
+                values[size_t(count++)] = value;
+                value = 0;
+            } else if (text[i] == ':' || value < 0) {
+                value = -1;
+            } else {
+                value = qMin(value * 10 + (text[i] - '0'), 100000); // far past every meaning
             }
         }
     }
-    qsizetype size() const { return qsizetype(values.size()); }
-    int at(qsizetype i) const { return i < size() ? values[size_t(i)] : -1; }
+    qsizetype size() const { return count; }
+    int at(qsizetype i) const { return i < count ? values[size_t(i)] : -1; }
 
 private:
-    static int valueOf(const char *text, qsizetype length)
-    {
-        int value = 0;
-        for (qsizetype i = 0; i < length; ++i) {
-            if (text[i] == ':')
-                return -1;
-            value = qMin(value * 10 + (text[i] - '0'), 100000); // far past every meaning
-        }
-        return value;
-    }
-    std::vector<int> values;
+    std::array<int, SgrParser::LongestSequence> values; // one more than the ";" that fit
+    qsizetype count = 0;
 };
 
 bool isByteValue(int value)

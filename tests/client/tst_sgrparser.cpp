@@ -136,6 +136,10 @@ void TestSgrParser::takesSequencesOut_data()
                                        << longSequence(SgrParser::LongestSequence + 1, 'm') + "x" << "" << 0;
     QTest::newRow("too-long-unfinished") << longSequence(SgrParser::LongestSequence + 1, '1')
                                          << longSequence(SgrParser::LongestSequence + 1, '1') << "" << 0;
+    // The most parameters that fit, all empty: each a reset.
+    QTest::newRow("longest-all-empty-parameters")
+        << "\x1b[31m\x1b[" + QByteArray(SgrParser::LongestSequence - 3, ';') + "mx" << QByteArray("x")
+        << "" << int(SgrParser::LongestSequence) + 5;
     const QByteArray manyParameters = "\x1b[" + QByteArray("1;").repeated(100000) + "31mx";
     QTest::newRow("100000-parameters") << manyParameters << manyParameters << "" << 0;
 }
