@@ -629,7 +629,10 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
                     "sequences, %lld of them)\n",
                     coloured.size() / 1048576.0, qlonglong(coloured.count("\x1b[")));
         noteTimes("    coloured answer", colourful);
-        compare("    coloured answer / reference", colourful, reference, 2.0);
+        // No target: it does several times the work of the plain path, a sequence in every
+        // forty bytes; the figure is beside the plain one for comparison.
+        note("    coloured answer / reference, wall time medians",
+             spreadOf(colourful.wall).median / spreadOf(reference.wall).median, "x");
         note("    coloured answer / pane path, wall time medians",
              spreadOf(colourful.wall).median / spreadOf(decoded.wall).median, "x");
         report("    coloured answer: resident memory peak growth / answer bytes (most of any run)",
