@@ -2,10 +2,11 @@
 #include "client/watchstore.h"
 #include "platform/settingsstore.h"
 
+#include "planserver.h"
+
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,35 +16,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr qint64 Minute = WatchSchedule::Minute;
-
-// A finger server on loopback whose plan the test changes: each caller gets the answer of
-// the moment. One that holds its answers keeps its callers waiting, silent.
-class PlanServer : public QObject
-{
-public:
-    PlanServer()
-    {
-        server.listen(QHostAddress::LocalHost);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *caller = server.nextPendingConnection()) {
-                connect(caller, &QTcpSocket::readyRead, caller, [this, caller] {
-                    queries << caller->readAll();
-                    if (!holding)
-                        caller->write(answer), caller->disconnectFromHost();
-                });
-                connect(caller, &QTcpSocket::disconnected, caller, &QObject::deleteLater);
-            }
-        });
-    }
-    quint16 port() const { return server.serverPort(); }
-
-    QByteArray answer = "Login: bob\r\nPlan:\r\nnone\r\n";
-    QByteArrayList queries;
-    bool holding = false;
-
-private:
-    QTcpServer server;
-};
 
 struct Watching
 {
