@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,21 +87,32 @@ WatchedDialog::WatchedDialog(PlanWatcher &planWatcher, QWidget *parent)
     list->setFocus();
 }
 
-// The list is made anew from the watches; the one selected stays selected.
+// The rows follow the watches, changed in place: a screen reader on a row stays on it while
+// the watches are checked.
 void WatchedDialog::refresh()
 {
-    const int selected = selectedId();
-    list->clear();
-    int row = 0;
-    for (const WatchSchedule::Entry &watch : watcher.entries()) {
-        auto *item = new QListWidgetItem(watchListText(watch.query, watcher.status(watch.id)));
-        item->setData(Qt::UserRole, watch.id);
-        list->addItem(item);
-        if (watch.id == selected)
-            row = list->count() - 1;
+    const QList<WatchSchedule::Entry> &watches = watcher.entries();
+    QSet<int> ids;
+    for (const WatchSchedule::Entry &watch : watches)
+        ids.insert(watch.id);
+    for (int row = list->count() - 1; row >= 0; --row) {
+        if (!ids.contains(list->item(row)->data(Qt::UserRole).toInt()))
+            delete list->takeItem(row);
     }
-    if (list->count() > 0)
-        list->setCurrentRow(row);
+    for (int row = 0; row < watches.size(); ++row) {
+        const WatchSchedule::Entry &watch = watches.at(row);
+        const QString text = watchListText(watch.query, watcher.status(watch.id));
+        QListWidgetItem *item = list->item(row);
+        if (!item || item->data(Qt::UserRole).toInt() != watch.id) {
+            item = new QListWidgetItem(text);
+            item->setData(Qt::UserRole, watch.id);
+            list->insertItem(row, item);
+        } else if (item->text() != text) {
+            item->setText(text);
+        }
+    }
+    if (!list->currentItem() && list->count() > 0)
+        list->setCurrentRow(0);
     updateButtons();
 }
 

@@ -513,9 +513,15 @@ class WatchTests(DesktopCase):
     CHANGED = 'Login: bob\r\nPlan:\r\nlunch at noon\r\n'
 
     def watched_entries(self):
+        """The rows of the list of watches as a screen reader reads them; a row that goes while
+        it is read is left out."""
         window = self.screen.window('Watched Queries')
-        return [node.name for node in self.screen.nodes(window)
-                if node.getRole() == self.screen.role('list_item')] if window else []
+        entries = []
+        for node in self.screen.nodes(window) if window else ():
+            with contextlib.suppress(Exception):
+                if node.getRole() == self.screen.role('list_item'):
+                    entries.append(node.name)
+        return entries
 
     def wait_for_entry(self, row, words):
         """The entry of the list of watches in this row, once it holds these words."""
