@@ -394,6 +394,10 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <source>%1 changed</source>
         <translation>%1 hat sich geändert</translation>
     </message>
+    <message>
+        <source>Watching %1 every minute</source>
+        <translation>%1 wird jede Minute beobachtet</translation>
+    </message>
 </context>
 <context>
     <name>LogFile</name>

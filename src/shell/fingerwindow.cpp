@@ -678,8 +678,10 @@ void FingerWindow::watchShownQuery()
                 BoxStyle::Warning, applicationTitle());
             return;
         }
-        setStatusText(tr("Watching %1 every %2 minutes")
-                          .arg(watched.name(), QString::number(watched.intervalMinutes)));
+        setStatusText(watched.intervalMinutes == 1
+                          ? tr("Watching %1 every minute").arg(watched.name())
+                          : tr("Watching %1 every %2 minutes")
+                                .arg(watched.name(), QString::number(watched.intervalMinutes)));
     });
     dialog->open();
 }

@@ -214,13 +214,14 @@ void TestWatchWindow::watchedListChecksAndStops()
     WatchFixture watching;
     FingerWindow &window = watching.window();
     watching.fingerBob();
-    watching.watch(60);
+    watching.watch(1);
+    QCOMPARE(window.statusText(), u"Watching bob@127.0.0.1 every minute"_s);
     window.findChild<QAction *>(u"watchedAction"_s)->trigger();
     auto *dialog = window.findChild<WatchedDialog *>();
     QVERIFY(dialog);
     auto *list = dialog->findChild<QListWidget *>(u"watchList"_s);
     QCOMPARE(list->count(), 1);
-    QVERIFY(list->item(0)->text().startsWith(u"bob@127.0.0.1, every 60 min: answer kept at "_s));
+    QVERIFY(list->item(0)->text().startsWith(u"bob@127.0.0.1, every 1 min: answer kept at "_s));
 
     dialog->findChild<QPushButton *>(u"checkNowButton"_s)->click();
     QTRY_VERIFY(list->item(0)->text().contains(u": unchanged at "_s));
