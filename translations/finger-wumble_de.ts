@@ -873,6 +873,10 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <source>&amp;Stop</source>
         <translation>&amp;Stoppen</translation>
     </message>
+    <message>
+        <source>waiting its turn</source>
+        <translation>wartet, bis sie an der Reihe ist</translation>
+    </message>
 </context>
 <context>
     <name>WebLinks</name>

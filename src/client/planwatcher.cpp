@@ -58,6 +58,10 @@ void PlanWatcher::checkNow(int id)
 {
     schedule.checkNow(id, clock());
     poll();
+    if (schedule.entry(id) && schedule.running() != id) {
+        statuses[id].state = State::Waiting;
+        emit watchesChanged();
+    }
 }
 
 void PlanWatcher::setUserQueryRunning(bool userRuns)

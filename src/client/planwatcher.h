@@ -29,7 +29,8 @@ public:
     // fifty answers, and a plan is seldom a page.
     static constexpr qint64 AnswerLimit = 1024 * 1024;
 
-    enum class State { NotChecked, Checking, Kept, Unchanged, Changed, Failed };
+    // Waiting: asked to check now, it waits for its host's minute or the user's query.
+    enum class State { NotChecked, Waiting, Checking, Kept, Unchanged, Changed, Failed };
     struct Status
     {
         State state = State::NotChecked;

@@ -23,6 +23,8 @@ QString stateText(const PlanWatcher::Status &status)
     switch (status.state) {
     case PlanWatcher::State::NotChecked:
         return WatchedDialog::tr("not checked yet");
+    case PlanWatcher::State::Waiting:
+        return WatchedDialog::tr("waiting its turn");
     case PlanWatcher::State::Checking:
         return WatchedDialog::tr("checking now");
     case PlanWatcher::State::Kept:

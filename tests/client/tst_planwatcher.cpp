@@ -110,6 +110,12 @@ void TestPlanWatcher::firstFetchOnlyKeeps()
     QCOMPARE(watching.watcher.status(id).state, PlanWatcher::State::Kept);
     QCOMPARE(watching.changes.size(), 0);
 
+    // Checked now, within its host's minute: it waits, and says so.
+    watching.watcher.checkNow(id);
+    QCOMPARE(watching.watcher.status(id).state, PlanWatcher::State::Waiting);
+    QTest::qWait(50);
+    QCOMPARE(server.queries.size(), 1);
+
     // Its interval later (the timer's own wait is the clock's: the test moves the clock and
     // asks), the changed answer shows.
     server.answer = "Plan: gone\r\n";
