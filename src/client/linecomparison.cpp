@@ -38,7 +38,7 @@ struct Range
 };
 
 // Myers' greedy search for the shortest edit script between the middles. The frontier of
-// each step is kept, the part of it the step reached (2d + 1 entries), so that the path can be
+// each step is kept, as far as the step reached (2d + 1 entries), so that the path can be
 // walked back: memory grows with the square of the changes, which the change bound holds.
 // False when the work or the number of changes goes past its bound.
 bool shortestScript(const AnswerLines &before, const AnswerLines &after, const Range &range,
