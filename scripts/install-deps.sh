@@ -16,9 +16,9 @@ packages=(
     qt6-base-private-dev libcups2-dev cups-daemon cups-client cups-filters finger
     # the process and desktop suites: a window manager, real X input, the X selections, the
     # screen read over the accessibility bus, links opened as a desktop opens them, and a
-    # private network for port 79
+    # private network for port 79, and a notification service on the session bus
     openbox xdotool xclip x11-utils xdg-utils iproute2
-    dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi
+    dbus-daemon dbus-session-bus-common at-spi2-core python3-pyatspi python3-gi
     # the Debian package: built by cpack with dpkg-shlibdeps, checked by lintian, and installed
     # by its test without a download, so what it depends on and recommends is here already
     dpkg-dev lintian libcap2-bin qt6-qpa-plugins qt6-translations-l10n qt6-wayland

@@ -370,6 +370,38 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <source>Show &amp;Colours</source>
         <translation>Farben &amp;zeigen</translation>
     </message>
+    <message>
+        <source>Watched answer from %1 cut after %2 bytes</source>
+        <translation>Beobachtete Antwort von %1 nach %2 Bytes abgeschnitten</translation>
+    </message>
+    <message>
+        <source>&amp;Watch...</source>
+        <translation>Be&amp;obachten...</translation>
+    </message>
+    <message>
+        <source>Watch&amp;ed...</source>
+        <translation>Beobachtete &amp;Abfragen...</translation>
+    </message>
+    <message>
+        <source>You are watching %1 queries, the most there can be. Stop one under File, Watched... first.</source>
+        <translation>Sie beobachten %1 Abfragen, mehr können es nicht sein. Stoppen Sie zuerst eine unter Datei, Beobachtete Abfragen...</translation>
+    </message>
+    <message>
+        <source>Watching %1 every %2 minutes</source>
+        <translation>%1 wird alle %2 Minuten beobachtet</translation>
+    </message>
+    <message>
+        <source>%1 changed at %2</source>
+        <translation>%1 hat sich um %2 geändert</translation>
+    </message>
+    <message>
+        <source>%1 changed</source>
+        <translation>%1 hat sich geändert</translation>
+    </message>
+    <message>
+        <source>Watching %1 every minute</source>
+        <translation>%1 wird jede Minute beobachtet</translation>
+    </message>
 </context>
 <context>
     <name>LogFile</name>
@@ -778,6 +810,76 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>The recipient&apos;s address is not one a mail server can take.</source>
         <translation>Die Empfängeradresse kann kein Mailserver annehmen.</translation>
+    </message>
+</context>
+<context>
+    <name>WatchDialog</name>
+    <message>
+        <source>Watch</source>
+        <translation>Beobachten</translation>
+    </message>
+    <message>
+        <source>Check %1 for changes, and say when it changed.</source>
+        <translation>%1 auf Änderungen prüfen und melden, wenn sich etwas geändert hat.</translation>
+    </message>
+    <message>
+        <source>&amp;Minutes between checks:</source>
+        <translation>&amp;Minuten zwischen den Prüfungen:</translation>
+    </message>
+</context>
+<context>
+    <name>WatchedDialog</name>
+    <message>
+        <source>not checked yet</source>
+        <translation>noch nicht geprüft</translation>
+    </message>
+    <message>
+        <source>checking now</source>
+        <translation>wird gerade geprüft</translation>
+    </message>
+    <message>
+        <source>answer kept at %1</source>
+        <translation>Antwort um %1 gemerkt</translation>
+    </message>
+    <message>
+        <source>unchanged at %1</source>
+        <translation>um %1 unverändert</translation>
+    </message>
+    <message>
+        <source>changed at %1</source>
+        <translation>um %1 geändert</translation>
+    </message>
+    <message>
+        <source>failed at %1: %2</source>
+        <translation>um %1 fehlgeschlagen: %2</translation>
+    </message>
+    <message>
+        <source>%1 (long), every %2 min: %3</source>
+        <translation>%1 (lang), alle %2 Min.: %3</translation>
+    </message>
+    <message>
+        <source>%1, every %2 min: %3</source>
+        <translation>%1, alle %2 Min.: %3</translation>
+    </message>
+    <message>
+        <source>Watched Queries</source>
+        <translation>Beobachtete Abfragen</translation>
+    </message>
+    <message>
+        <source>&amp;Watched queries:</source>
+        <translation>&amp;Beobachtete Abfragen:</translation>
+    </message>
+    <message>
+        <source>Check &amp;Now</source>
+        <translation>&amp;Jetzt prüfen</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>&amp;Stoppen</translation>
+    </message>
+    <message>
+        <source>waiting its turn</source>
+        <translation>wartet, bis sie an der Reihe ist</translation>
     </message>
 </context>
 <context>

@@ -24,6 +24,7 @@ void FingerQuery::start(Kind kind, const QString &host, const QString &user, qui
     answer = AnswerStream(answerLimit, showColours ? AnswerStream::Colours::Shown
                                                    : AnswerStream::Colours::AsText);
     running = true;
+    whole = false;
 
     emit statusChanged(tr("Connecting to %1").arg(fingerHost));
     socket->setReadBufferSize(4096);
@@ -41,7 +42,11 @@ void FingerQuery::readAnswer()
 {
     if (!running)
         return;
-    show(answer.take(socket->readAll()));
+    const QByteArray arrival = socket->readAll();
+    const qint64 before = answer.bytesTaken();
+    show(answer.take(arrival));
+    if (answer.bytesTaken() > before)
+        emit bytesTaken(arrival.left(answer.bytesTaken() - before));
     if (answer.isCut())
         finish(tr("Answer from %1 cut after %2 bytes")
                    .arg(fingerHost, QString::number(answer.bytesTaken())));
@@ -82,6 +87,7 @@ void FingerQuery::endOfAnswer()
 {
     if (!running)
         return;
+    whole = true;
     // The status after a whole answer names the client, the same in every language.
     finish(QStringLiteral("Finger Wumble Finger Client 1.0"));
 }

@@ -46,10 +46,16 @@ public:
     bool showsColours() const { return showColours; }
     // Characters of the current answer handed on so far, line-end rule included.
     qint64 answerCharacters() const { return answer.characters(); }
+    // Whether the last query ended as the server ended its answer: not failed, cancelled or
+    // cut at the bound.
+    bool endedWhole() const { return whole; }
 
 signals:
     void statusChanged(const QString &text);
     void textArrived(const ArrivedText &text);
+    // The bytes of the answer as received, those the bound lets in: what arrives is compared
+    // as bytes, since the text it shows depends on how the bytes were cut into arrivals.
+    void bytesTaken(const QByteArray &bytes);
     // The query failed: the pane's line that names the reason, after any partial answer and
     // before finished().
     void failed(const QString &reasonLine);
@@ -72,4 +78,5 @@ private:
     qint64 answerLimit = DefaultAnswerLimit;
     bool running = false;
     bool showColours = false;
+    bool whole = false;
 };

@@ -90,6 +90,8 @@ QString QSettingsStore::read(const QString &section, const QString &key,
     const auto writtenValue = written.constFind(path);
     if (writtenValue != written.cend())
         return *writtenValue;
+    if (removedSections.contains(section))
+        return defaultValue;
     const QVariant value = settings->value(path);
     if (!value.isValid())
         return defaultValue;
@@ -106,10 +108,24 @@ void QSettingsStore::write(const QString &section, const QString &key, const QSt
     // Each write of the file costs time in proportion to all it holds, seconds for a
     // description of tens of megabytes: a value it holds already is not written again.
     const QString path = keyPath(section, key);
-    const bool held = written.contains(path) || settings->contains(path);
+    const bool held =
+        written.contains(path) || (!removedSections.contains(section) && settings->contains(path));
     if (held && read(section, key) == value)
         return;
     written.insert(path, value);
+    changed = true;
+}
+
+void QSettingsStore::removeSection(const QString &section)
+{
+    const QString prefix = section + QLatin1Char('/');
+    for (auto value = written.begin(); value != written.end();) {
+        if (value.key().startsWith(prefix))
+            value = written.erase(value);
+        else
+            ++value;
+    }
+    removedSections.insert(section);
     changed = true;
 }
 
@@ -146,6 +162,8 @@ bool QSettingsStore::replaceFile(QString *error)
     // final "/" in it) is a line it could not read, too.
     bool unreadableKeys = false;
     for (const QString &key : readKeys) {
+        if (removedSections.contains(key.section(QLatin1Char('/'), 0, 0)))
+            continue;
         const QVariant value = settings->value(key);
         if (value.isValid())
             values.insert(key, value);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -18,6 +19,9 @@ public:
                          const QString &defaultValue = QString()) const = 0;
     // Takes the value at once for later reads; it reaches the file with the next flush().
     virtual void write(const QString &section, const QString &key, const QString &value) = 0;
+    // Drops every key of the section, those of the file and those written before; keys written
+    // afterwards are its only ones. Taken at once, stored with the next flush().
+    virtual void removeSection(const QString &section) = 0;
     // Stores every value written since the last flush in one go. Returns false and fills
     // *error with the reason when they could not be stored.
     virtual bool flush(QString *error = nullptr) = 0;
@@ -41,6 +45,7 @@ public:
     QString read(const QString &section, const QString &key,
                  const QString &defaultValue = QString()) const override;
     void write(const QString &section, const QString &key, const QString &value) override;
+    void removeSection(const QString &section) override;
     bool flush(QString *error = nullptr) override;
 
     QString fileName() const;
@@ -53,6 +58,8 @@ private:
     std::unique_ptr<QSettings> settings;
     // Every value written in this run, by its key path, over what the file held.
     QMap<QString, QString> written;
+    // Sections whose keys in the file are dropped.
+    QSet<QString> removedSections;
     bool changed = false;
     bool fileAsReadKept = false;
 };

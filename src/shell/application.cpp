@@ -13,6 +13,7 @@
 #include "client/answerdecoder.h"
 
 #include "platform/clipboard.h"
+#include "platform/desktopnotifier.h"
 #include "platform/messageboxes.h"
 #include "platform/savefiledialog.h"
 #include "platform/settingsstore.h"
@@ -128,6 +129,7 @@ int runFingerWumble(int argc, char *argv[])
     SystemClipboard clipboard;
     QtSaveFileDialog saveDialog(messageBoxes);
     DesktopUrlOpener urlOpener;
+    DBusNotifier notifier;
 
     ShellServices services;
     services.messageBoxes = &messageBoxes;
@@ -135,6 +137,7 @@ int runFingerWumble(int argc, char *argv[])
     services.clipboard = &clipboard;
     services.saveDialog = &saveDialog;
     services.urlOpener = &urlOpener;
+    services.notifier = &notifier;
 
     FingerWindow window(services);
     QObject::connect(&window, &FingerWindow::programEnded, &app, &QApplication::quit,

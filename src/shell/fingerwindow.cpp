@@ -6,16 +6,21 @@
 #include "findbar.h"
 #include "outputpane.h"
 #include "panecommands.h"
+#include "watchdialog.h"
+#include "watcheddialog.h"
 #include "weblinks.h"
 
 #include "client/answerdecoder.h"
+#include "client/planwatcher.h"
 #include "client/querytext.h"
+#include "client/watchstore.h"
 #include "export/logwriter.h"
 #include "export/printjob.h"
 #include "export/savelog.h"
 #include "mail/sendform.h"
 #include "platform/clientsocket.h"
 #include "platform/clipboard.h"
+#include "platform/desktopnotifier.h"
 #include "platform/messageboxes.h"
 #include "platform/selectonfocus.h"
 #include "platform/trimblanks.h"
@@ -69,8 +74,16 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     connect(query, &FingerQuery::statusChanged, this, &FingerWindow::setStatusText);
     connect(query, &FingerQuery::textArrived, this,
             [this](const ArrivedText &text) { pane->appendArrival(text); });
-    connect(query, &FingerQuery::failed, this,
-            [this](const QString &reasonLine) { pane->appendLineOnItsOwn(reasonLine); });
+    connect(query, &FingerQuery::failed, this, [this](const QString &reasonLine) {
+        shownQueryFailed = true;
+        pane->appendLineOnItsOwn(reasonLine);
+    });
+    connect(query, &FingerQuery::bytesTaken, this, [this](const QByteArray &bytes) {
+        shownAnswerFits =
+            shownAnswerFits && shownAnswer.size() + bytes.size() <= PlanWatcher::AnswerLimit;
+        if (shownAnswerFits)
+            shownAnswer += bytes;
+    });
     connect(query, &FingerQuery::finished, this, [this] {
         setBusy(false);
         cancelShortcut->setEnabled(false);
@@ -83,6 +96,16 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
 
     printJob = new PrintJob(services.makePrinter, *this, this);
     connect(printJob, &PrintJob::failed, this, &FingerWindow::showPrintFailure);
+
+    // The watches fetch on a connection of their own and wait while the user's query runs.
+    watcher = new PlanWatcher(services.clock, services.fingerPort, services.connectTimeout,
+                              services.idleTimeout, this);
+    connect(this, &FingerWindow::busyChanged, watcher, &PlanWatcher::setUserQueryRunning);
+    connect(watcher, &PlanWatcher::changed, this, &FingerWindow::showChangedAnswer);
+    connect(watcher, &PlanWatcher::answerCut, this, [this](const QString &name, qint64 bytes) {
+        setStatusText(
+            tr("Watched answer from %1 cut after %2 bytes").arg(name, QString::number(bytes)));
+    });
 
     server = new FingerServer(values, this);
     connect(server, &FingerServer::callerLogged, this,
@@ -98,7 +121,11 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
         new PaneCommands(*pane, *statusBar(), *services.urlOpener, *services.clipboard, this);
     connect(paneCommands, &PaneCommands::queryRequested, this, &FingerWindow::queryRequested);
     paneCommands->setEditActions({copyAction, selectAllAction, findAction});
-    connect(paneCommands, &PaneCommands::menuAboutToShow, this, &FingerWindow::updateEditMenu);
+    paneCommands->setWatchAction(watchAction);
+    connect(paneCommands, &PaneCommands::menuAboutToShow, this, [this] {
+        updateEditMenu();
+        watchAction->setEnabled(canWatchShownQuery());
+    });
     connect(findAction, &QAction::triggered, paneCommands->findBar(), &FindBar::open);
     paneCommands->findBar()->installEventFilter(this); // the pane makes room for it
     resize(twips(DesignWidth), twips(DesignHeight));
@@ -194,6 +221,11 @@ void FingerWindow::buildMenus()
     printAction = addItem(fileMenu, "printAction", tr("&Print"));
     connect(printAction, &QAction::triggered, this, &FingerWindow::printOutput);
     fileMenu->addSeparator();
+    watchAction = addItem(fileMenu, "watchAction", tr("&Watch..."));
+    connect(watchAction, &QAction::triggered, this, &FingerWindow::watchShownQuery);
+    watchedAction = addItem(fileMenu, "watchedAction", tr("Watch&ed..."));
+    connect(watchedAction, &QAction::triggered, this, &FingerWindow::openWatchedList);
+    fileMenu->addSeparator();
     QAction *exitAction = addItem(fileMenu, "exitAction", tr("E&xit"));
     connect(exitAction, &QAction::triggered, this, &FingerWindow::exitProgram);
     connect(fileMenu, &QMenu::aboutToShow, this, &FingerWindow::updateFileMenu);
@@ -270,6 +302,8 @@ void FingerWindow::start()
     longButton->setEnabled(true);
     setBusy(false);
     setStatusText(tr("Finger Wumble is ready for action!"));
+    for (const WatchedQuery &watched : readWatchList(*services.settings))
+        watcher->add(watched);
 }
 
 // What the pane shows is the log, saved, printed and copied as it stands: its lines are the
@@ -341,6 +375,12 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
     pane->clear();
     fingerHost = hostCombo->currentText();
     fingerUser = userEdit->text();
+    queryShown = false;
+    shownQuery = {fingerHost, fingerUser, kind == FingerQuery::Kind::Long,
+                  WatchedQuery::DefaultInterval};
+    shownQueryFailed = false;
+    shownAnswer.clear();
+    shownAnswerFits = true;
     if (kind == FingerQuery::Kind::Long)
         fingerUser = longFormQuery(fingerUser);
 
@@ -354,6 +394,7 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
     }
 
     updateHostHistory(fingerHost);
+    queryShown = true;
     query->start(kind, fingerHost, fingerUser, services.fingerPort);
     cancelShortcut->setEnabled(query->isRunning());
 }
@@ -521,6 +562,7 @@ void FingerWindow::updateFileMenu()
     const bool enabled = !isBusy() && !pane->isEmpty();
     saveAction->setEnabled(enabled);
     printAction->setEnabled(enabled);
+    watchAction->setEnabled(canWatchShownQuery());
 }
 
 void FingerWindow::updateEditMenu()
@@ -618,6 +660,67 @@ void FingerWindow::openAboutBox()
     about.exec();
 }
 
+// A query that ended with an answer, the one the pane shows, can be watched.
+bool FingerWindow::canWatchShownQuery() const
+{
+    return queryShown && !isBusy() && !shownQueryFailed;
+}
+
+void FingerWindow::watchShownQuery()
+{
+    if (!canWatchShownQuery())
+        return;
+    // The box does not hold up the window: the pane and the watches go on while it is open.
+    auto *dialog = new WatchDialog(shownQuery.name(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const WatchedQuery asked = shownQuery;
+    // The answer the user has seen is the first one kept, when it is whole: the first check
+    // then already tells what changed since.
+    const bool whole = query->endedWhole() && shownAnswerFits
+                       && query->answerCharacters() <= PlanWatcher::AnswerLimit;
+    const QByteArray answer = shownAnswer;
+    connect(dialog, &QDialog::accepted, this, [this, dialog, asked, whole, answer] {
+        WatchedQuery watched = asked;
+        watched.intervalMinutes = dialog->intervalMinutes();
+        if (watcher->add(watched, whole ? &answer : nullptr) == WatchSchedule::Added::Full) {
+            services.messageBoxes->show(
+                this,
+                tr("You are watching %1 queries, the most there can be. Stop one under "
+                   "File, Watched... first.")
+                    .arg(WatchSchedule::MostWatches),
+                BoxStyle::Warning, applicationTitle());
+            return;
+        }
+        setStatusText(watched.intervalMinutes == 1
+                          ? tr("Watching %1 every minute").arg(watched.name())
+                          : tr("Watching %1 every %2 minutes")
+                                .arg(watched.name(), QString::number(watched.intervalMinutes)));
+    });
+    dialog->open();
+}
+
+void FingerWindow::openWatchedList()
+{
+    if (!watchedDialog) {
+        watchedDialog = new WatchedDialog(*watcher, this);
+        watchedDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    watchedDialog->show();
+    watchedDialog->raise();
+    watchedDialog->activateWindow();
+}
+
+// A changed answer is logged in the pane as a caller is, and said on the status line and on
+// the desktop.
+void FingerWindow::showChangedAnswer(const QString &name, const QString &block, qint64 at)
+{
+    pane->appendLineOnItsOwn(block);
+    const QString time = QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("HH:mm"));
+    setStatusText(tr("%1 changed at %2").arg(name, time));
+    if (services.notifier)
+        services.notifier->notify(applicationTitle(), tr("%1 changed").arg(name));
+}
+
 QStringList FingerWindow::writeSettings()
 {
     settingsStored = true;
@@ -625,6 +728,7 @@ QStringList FingerWindow::writeSettings()
     view.normalGeometry = view.maximized ? normalGeometry() : geometry();
     writeViewState(*services.settings, view);
     history.copyInto(values.hostSlots);
+    writeWatchList(*services.settings, watcher->queries());
     return writeFingerValues(*services.settings, values);
 }
 

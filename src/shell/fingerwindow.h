@@ -4,18 +4,22 @@
 #include "viewstate.h"
 
 #include "client/fingerquery.h"
+#include "client/watchedquery.h"
 #include "platform/busystate.h"
 #include "platform/statusline.h"
 #include "profile/fingervalues.h"
 #include "profile/hosthistory.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class ClientSocket;
 class FingerServer;
 class PrintJob;
 class OutputPane;
 class PaneCommands;
+class PlanWatcher;
+class WatchedDialog;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -46,6 +50,7 @@ public:
     QComboBox *hostBox() const { return hostCombo; }
     QLineEdit *userBox() const { return userEdit; }
     FingerServer *fingerServer() const { return server; }
+    PlanWatcher *planWatcher() const { return watcher; }
     FingerValues &fingerValues() { return values; }
 
     QString statusText() const override;
@@ -99,6 +104,10 @@ private:
     void showPrintFailure(const QString &reason);
     void openMailForm(QWidget *parent);
     void openAboutBox();
+    bool canWatchShownQuery() const;
+    void watchShownQuery();
+    void openWatchedList();
+    void showChangedAnswer(const QString &name, const QString &block, qint64 at);
 
     void updateFileMenu();
     void updateEditMenu();
@@ -114,6 +123,15 @@ private:
     ClientSocket *fingerSocket = nullptr;
     FingerQuery *query = nullptr;
     PrintJob *printJob = nullptr;
+    PlanWatcher *watcher = nullptr;
+    QPointer<WatchedDialog> watchedDialog;
+    // The user's last query, which the pane shows: what Watch... watches, with its answer as
+    // received while it is whole and within a watched answer's bound.
+    WatchedQuery shownQuery;
+    bool queryShown = false;
+    bool shownQueryFailed = false;
+    QByteArray shownAnswer;
+    bool shownAnswerFits = true;
     QString fingerHost;
     QString fingerUser;
     bool settingsStored = false;
@@ -133,6 +151,8 @@ private:
 
     QAction *saveAction = nullptr;
     QAction *printAction = nullptr;
+    QAction *watchAction = nullptr;
+    QAction *watchedAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *selectAllAction = nullptr;
     QAction *findAction = nullptr;

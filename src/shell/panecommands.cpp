@@ -60,6 +60,10 @@ void PaneCommands::showMenu(const QPoint &globalPosition, const FoundLink &link)
     shown->setObjectName(QStringLiteral("paneMenu"));
     shown->setAttribute(Qt::WA_DeleteOnClose);
     shown->addActions(editActions);
+    if (watchAction && watchAction->isEnabled()) {
+        shown->addSeparator();
+        shown->addAction(watchAction);
+    }
     const QString target = pane.linkText(link);
     if (link.isValid()) {
         shown->addSeparator();

@@ -33,6 +33,8 @@ public:
 
     // The Edit menu's items, which the context menu shows as they are.
     void setEditActions(const QList<QAction *> &actions) { editActions = actions; }
+    // The File menu's Watch..., which the menu offers while it is enabled: on a finished answer.
+    void setWatchAction(QAction *action) { watchAction = action; }
     // The context menu, while it is open.
     QMenu *menu() const { return openMenu; }
 
@@ -53,6 +55,7 @@ private:
     UrlOpener &urlOpener;
     Clipboard &clipboard;
     QList<QAction *> editActions;
+    QPointer<QAction> watchAction;
     QPointer<QMenu> openMenu;
     FindBar *finding = nullptr;
 };

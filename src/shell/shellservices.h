@@ -6,12 +6,14 @@
 #include "platform/porthelper.h"
 #include "platform/printerdevice.h"
 
+#include <QDateTime>
 #include <QHostAddress>
 
 #include <chrono>
 #include <functional>
 
 class Clipboard;
+class DesktopNotifier;
 class MessageBoxes;
 class SaveFileDialog;
 class SettingsStore;
@@ -25,6 +27,7 @@ struct ShellServices
     SettingsStore *settings = nullptr;
     Clipboard *clipboard = nullptr;
     UrlOpener *urlOpener = nullptr;
+    DesktopNotifier *notifier = nullptr; // none: no desktop notifications
     SaveFileDialog *saveDialog = nullptr;
     PrinterFactory makePrinter = openDefaultPrinter;
     MailServer mailServer; // the maker's mail server, port 25
@@ -37,4 +40,6 @@ struct ShellServices
     QString portHelper = QString::fromStdString(installedPortHelper());
     std::chrono::milliseconds connectTimeout {30000};
     std::chrono::milliseconds idleTimeout {60000};
+    // The time watched queries are scheduled by, in milliseconds since the epoch.
+    std::function<qint64()> clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
 };

@@ -9,6 +9,8 @@ Everything here is started by the suite and ended by it, also when a case fails:
   network namespace of its own, linked to ours by a veth pair, so that the program's own
   server can hold port 79 here at the same time. It records every query and answers it.
 - Program: the binary with a temporary HOME, started and ended per case.
+- NotificationServer: the desktop's notification service on the session bus, which records
+  what it is asked to show.
 - Screen: what the user sees, read over AT-SPI (Qt's accessibility bridge).
 - Input: real key presses and clicks through the X server (xdotool), and the X selections
   (xclip).
@@ -20,6 +22,7 @@ then listens on the real port 79 and fingers the real port 79 of the peer.
 import contextlib
 import ctypes
 import importlib.util
+import json
 import os
 import shutil
 import signal
@@ -82,6 +85,8 @@ def run_in_private_network(argv):
     missing = {package for tool, package in TOOLS.items() if not shutil.which(tool)}
     if importlib.util.find_spec('pyatspi') is None:   # reads the screen as a screen reader
         missing.add('python3-pyatspi')
+    if importlib.util.find_spec('gi') is None:   # the notification service on the session bus
+        missing.add('python3-gi')
     missing = sorted(missing)
     if missing:
         print('The desktop suite needs these Debian packages: ' + ' '.join(missing)
@@ -192,6 +197,40 @@ class Desktop:
             _ended(process)
         self._processes.clear()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class NotificationServer:
+    """The desktop's notification service (org.freedesktop.Notifications) on the desktop's
+    session bus, started by a case and ended with it; it records each notification."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.record = os.path.join(tempfile.mkdtemp(prefix='fw-notices-', dir=desktop.folder),
+                                   'notifications')
+        self.process = None
+
+    def start(self):
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                              'notification_server.py')
+        self.process = subprocess.Popen([sys.executable, script, self.record],
+                                        env=self.desktop.environment, start_new_session=True,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        text=True)
+        if self.process.stdout.readline().strip() != 'ready':
+            self.stop()
+            raise DesktopError('the notification service did not take its name on the bus')
+        return self
+
+    def stop(self):
+        _ended(self.process)
+        self.process = None
+
+    def notifications(self):
+        """What the service was asked to show, oldest first: dicts of app, summary, body."""
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record, encoding='utf-8') as recorded:
+            return [json.loads(line) for line in recorded if line.strip()]
 
 
 class Query:

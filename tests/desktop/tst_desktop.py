@@ -159,6 +159,25 @@ class DesktopCase(unittest.TestCase):
         else:
             self.click_button('Short Finger')
 
+    def open_menu_by(self, key):
+        """Opens the pane's context menu by a key; gives its place on the screen (x, y)."""
+        keys(key)
+        return wait_until(self._shown_menu, f'{key} opened no context menu')
+
+    def _shown_menu(self):
+        # A popup menu is no child of the program for a screen reader: it is found as the
+        # program's other window on the X display.
+        found = desktop.xdotool('search', '--onlyvisible', '--pid', self.program.process.pid)
+        for window in found.split():
+            if int(window) != self.program.window:
+                geometry = desktop.xdotool('getwindowgeometry', window)
+                x, y = re.search(r'Position: (-?\d+),(-?\d+)', geometry).groups()
+                return int(x), int(y)
+        return None
+
+    def wait_for_menu_closed(self):
+        wait_until(lambda: self._shown_menu() is None, 'the context menu stayed open')
+
     def assert_answer_shown(self):
         self.screen.wait_for_status(CLIENT_ENDED)
         self.assertEqual(self.pane_text(), ANSWER, 'the pane does not show the answer')
@@ -434,25 +453,6 @@ class LinkTests(OpenerCase):
 class ContextMenuTests(OpenerCase):
     ANSWER = f'{OpenerCase.WEB} is the plan\r\nask bob@{PEER_HOST}\r\n'
 
-    def open_menu_by(self, key):
-        """Opens the pane's context menu by a key; gives its place on the screen (x, y)."""
-        keys(key)
-        return wait_until(self._shown_menu, f'{key} opened no context menu')
-
-    def _shown_menu(self):
-        # A popup menu is no child of the program for a screen reader: it is found as the
-        # program's other window on the X display.
-        found = desktop.xdotool('search', '--onlyvisible', '--pid', self.program.process.pid)
-        for window in found.split():
-            if int(window) != self.program.window:
-                geometry = desktop.xdotool('getwindowgeometry', window)
-                x, y = re.search(r'Position: (-?\d+),(-?\d+)', geometry).groups()
-                return int(x), int(y)
-        return None
-
-    def wait_for_menu_closed(self):
-        wait_until(lambda: self._shown_menu() is None, 'the context menu stayed open')
-
     def test_menu_key_and_shift_f10_open_the_menu_at_the_caret(self):
         self.start_with_opener()
         PEER.reset(self.ANSWER.encode())
@@ -504,6 +504,113 @@ class ContextMenuTests(OpenerCase):
         self.wait_for_menu_closed()
         wait_until(lambda: self.clipboard.text() == 'Login: bob',
                    lambda: f'Copy in the menu copied "{self.clipboard.text()}"')
+
+
+class WatchTests(DesktopCase):
+    """Watched queries: a plan that changed is logged in the pane, said on the status line and
+    on the desktop; one that did not change shows nothing."""
+    needs_peer = True
+    CHANGED = 'Login: bob\r\nPlan:\r\nlunch at noon\r\n'
+
+    def watched_entries(self):
+        """The rows of the list of watches as a screen reader reads them; a row that goes while
+        it is read is left out."""
+        window = self.screen.window('Watched Queries')
+        entries = []
+        for node in self.screen.nodes(window) if window else ():
+            with contextlib.suppress(Exception):
+                if node.getRole() == self.screen.role('list_item'):
+                    entries.append(node.name)
+        return entries
+
+    def wait_for_entry(self, row, words):
+        """The entry of the list of watches in this row, once it holds these words."""
+        def entry():
+            entries = self.watched_entries()
+            return entries[row] if len(entries) > row and words in entries[row] else None
+        return wait_until(entry, lambda: f'the list of watches reads {self.watched_entries()}')
+
+    def test_a_changed_plan_is_logged_and_notified(self):
+        notices = desktop.NotificationServer(DESK).start()
+        self.addCleanup(notices.stop)
+        self.start_program()
+        keys('Tab')
+        type_text('bob<&>')   # a name that is markup to the notification service
+        keys('shift+Tab')
+        type_text(PEER_HOST)
+        keys('Return')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        wait_until(lambda: self.screen.pane_text() == ANSWER, 'the answer was not shown')
+
+        # The context menu on the finished answer offers Watch..., by its key.
+        name = f'bob<&>@{PEER_HOST}'
+        self.click_control(self.screen.pane(), 'the output pane')
+        self.open_menu_by('shift+F10')
+        keys('w')
+        self.wait_for_window('Watch')
+        keys('Return')   # every 60 minutes, as offered
+        self.screen.wait_for_status(f'Watching {name} every 60 minutes')
+
+        # The plan changes; File, Watched... by the mouse, and Check Now.
+        PEER.reset(self.CHANGED.encode())
+        self.choose('File', 'Watched...')
+        self.wait_for_window('Watched Queries')
+        self.click_button('Check Now')
+        self.assertEqual([q.received for q in PEER.wait_for_queries(1)], [b'bob<&>\r\n'])
+        entry = self.wait_for_entry(0, 'changed at')
+        at = re.search(r'changed at (\d\d:\d\d)$', entry)
+        self.assertTrue(at, f'the list says "{entry}", not when it changed')
+        at = at.group(1)
+        self.assertEqual(entry, f'{name}, every 60 min: changed at {at}')
+        block = (f'[{name} changed at {at}]\r\n Login: bob\r\n Plan:\r\n-none\r\n'
+                 '+lunch at noon\r\n')
+        wait_until(lambda: self.screen.pane_text() == ANSWER + block,
+                   lambda: f'the pane reads {self.screen.pane_text()!r}')
+        self.screen.wait_for_status(f'{name} changed at {at}')
+        wait_until(lambda: notices.notifications(), 'no notification reached the desktop')
+        self.assertEqual(notices.notifications(),
+                         [{'app': 'Finger Wumble', 'summary': 'Finger Wumble',
+                           'body': f'bob&lt;&amp;&gt;@{PEER_HOST} changed'}])
+        keys('Escape')
+        wait_until(lambda: not desktop.xwindow('Watched Queries'),
+                   'Esc did not close the list of watches')
+
+        # A second watch, by File, Watch... and its key, of a host whose plan stays the same:
+        # its check shows nothing.
+        self.click_control(self.screen.host_box(), 'the host box')
+        keys('ctrl+a')
+        type_text(PEER_OTHER_HOST)
+        keys('Return')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        keys('alt+f')
+        wait_until(lambda: self.screen.menu_open('File'), 'Alt+F did not open the File menu')
+        keys('w')
+        self.wait_for_window('Watch')
+        keys('Return')
+        other = f'bob<&>@{PEER_OTHER_HOST}'
+        self.screen.wait_for_status(f'Watching {other} every 60 minutes')
+        self.choose('File', 'Watched...')
+        self.wait_for_window('Watched Queries')
+        desktop.activate(desktop.xwindow('Watched Queries'))
+        keys('Down', 'alt+n')   # the second entry, Check Now by its key
+        PEER.wait_for_queries(3)
+        entry = self.wait_for_entry(1, 'unchanged at')
+        self.assertTrue(re.fullmatch(re.escape(other) + r', every 60 min: unchanged at \d\d:\d\d',
+                                     entry), entry)
+        self.assertEqual(self.screen.pane_text(), self.CHANGED)
+        self.assertEqual(self.screen.status(), f'Watching {other} every 60 minutes')
+        self.assertEqual(len(notices.notifications()), 1)
+
+        # Stop the first; the one left is stored for the next start, as an array.
+        keys('alt+w', 'Up', 'alt+s')   # the list, its first entry, Stop
+        wait_until(lambda: len(self.watched_entries()) == 1,
+                   lambda: f'Stop left {self.watched_entries()}')
+        self.assertTrue(self.watched_entries()[0].startswith(other + ','))
+        keys('Escape')
+        self.program.stop()
+        self.assertEqual(self.program.stored('Watch', 'size'), '1')
+        self.assertEqual(self.program.stored('Watch', '1\\Host'), PEER_OTHER_HOST)
+        self.assertEqual(self.program.stored('Watch', '1\\Interval'), '60')
 
 
 class FindTests(DesktopCase):

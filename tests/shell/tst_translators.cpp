@@ -2,6 +2,8 @@
 #include "shell/fingerwindow.h"
 #include "shell/outputpane.h"
 #include "shell/translators.h"
+#include "shell/watchdialog.h"
+#include "shell/watcheddialog.h"
 
 #include "mail/mailserver.h"
 #include "mail/sendform.h"
@@ -45,11 +47,16 @@ struct Chrome
         setup = std::make_unique<FingerServerSetup>(values, boxes);
         mailForm = std::make_unique<SendForm>(MailServer(), boxes, clipboard);
         about = std::make_unique<AboutBox>(urls, AboutBox::MailFormOpener());
+        watch = std::make_unique<WatchDialog>(QStringLiteral("bob@example.org"));
+        watched = std::make_unique<WatchedDialog>(*main->planWatcher());
         for (QWidget *dialog : dialogs())
             dialog->show();
     }
 
-    QList<QWidget *> dialogs() const { return {setup.get(), mailForm.get(), about.get()}; }
+    QList<QWidget *> dialogs() const
+    {
+        return {setup.get(), mailForm.get(), about.get(), watch.get(), watched.get()};
+    }
     QList<QWidget *> windows() const { return QList<QWidget *> {main} + dialogs(); }
 
     Translators translators;
@@ -62,6 +69,8 @@ struct Chrome
     std::unique_ptr<FingerServerSetup> setup;
     std::unique_ptr<SendForm> mailForm;
     std::unique_ptr<AboutBox> about;
+    std::unique_ptr<WatchDialog> watch;
+    std::unique_ptr<WatchedDialog> watched;
 };
 
 QString nameOf(const QWidget *widget)

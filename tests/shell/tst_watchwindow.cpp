@@ -1,0 +1,237 @@
+#include "shell/fingerwindow.h"
+#include "shell/outputpane.h"
+#include "shell/watchdialog.h"
+#include "shell/watcheddialog.h"
+
+#include "client/planwatcher.h"
+#include "client/watchstore.h"
+#include "platform/desktopnotifier.h"
+
+#include "answeringserver.h"
+#include "planserver.h"
+#include "shell_windowfixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct RecordedNotifications final : DesktopNotifier
+{
+    void notify(const QString &title, const QString &text) override
+    {
+        shown << title + u'|' + text;
+    }
+    QStringList shown;
+};
+
+// A window whose watches go by a clock the test moves, fingering a plan server of its own.
+struct WatchFixture
+{
+    WatchFixture()
+    {
+        fixture.services.fingerPort = server.port();
+        fixture.services.notifier = &notifications;
+        fixture.services.clock = [this] { return now; };
+    }
+    FingerWindow &window() { return fixture.window(); }
+    QAction *watchAction() { return window().findChild<QAction *>(u"watchAction"_s); }
+
+    // A short finger of bob on the server, run to its end.
+    void fingerBob()
+    {
+        window().hostBox()->setEditText(u"127.0.0.1"_s);
+        window().userBox()->setText(u"bob"_s);
+        window().shortFinger();
+        QTRY_VERIFY(!window().isBusy());
+    }
+
+    // File, Watch..., answered with an interval.
+    void watch(int minutes)
+    {
+        emit window().findChild<QMenu *>(u"fileMenu"_s)->aboutToShow();
+        QVERIFY(watchAction()->isEnabled());
+        watchAction()->trigger();
+        auto *dialog = window().findChild<WatchDialog *>();
+        QVERIFY(dialog);
+        dialog->findChild<QSpinBox *>(u"intervalBox"_s)->setValue(minutes);
+        dialog->accept();
+    }
+
+    qint64 now = 1'800'000'000'000;
+    PlanServer server;
+    RecordedNotifications notifications;
+    WindowFixture fixture;
+};
+
+} // namespace
+
+class TestWatchWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void watchOffersAFinishedAnswer_data();
+    void watchOffersAFinishedAnswer();
+    void changedAnswerIsLoggedAndSaid();
+    void watchesWaitWhileTheWindowIsBusy();
+    void fiftyWatchesAreTheMost();
+    void watchesSurviveARestart();
+    void watchedListChecksAndStops();
+};
+
+// Watch... is on, in the File menu and in the pane's context menu, once the user's query has
+// ended with an answer; not before any query, not while one runs, not after one failed.
+void TestWatchWindow::watchOffersAFinishedAnswer_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("offered");
+
+    QTest::newRow("before-any-query") << u"none"_s << false;
+    QTest::newRow("answered") << u"answered"_s << true;
+    QTest::newRow("running") << u"running"_s << false;
+    QTest::newRow("failed") << u"failed"_s << false;
+}
+
+void TestWatchWindow::watchOffersAFinishedAnswer()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, offered);
+    WatchFixture watching;
+    if (query == u"failed"_s)
+        watching.fixture.services.fingerPort = closedLoopbackPort();
+    watching.server.holding = query == u"running"_s;
+    FingerWindow &window = watching.window();
+    if (query == u"running"_s) {
+        window.hostBox()->setEditText(u"127.0.0.1"_s);
+        window.shortFinger();
+        QTRY_COMPARE(watching.server.queries.size(), 1);
+    } else if (query != u"none"_s) {
+        watching.fingerBob();
+    }
+    emit window.findChild<QMenu *>(u"fileMenu"_s)->aboutToShow();
+    QCOMPARE(watching.watchAction()->isEnabled(), offered);
+    emit window.outputPane()->contextMenuRequested(QPoint(10, 10), FoundLink());
+    auto *menu = window.findChild<QMenu *>(u"paneMenu"_s);
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().contains(watching.watchAction()), offered);
+    menu->close();
+}
+
+// The answer the user saw is the first kept; the watch finds it changed and logs the block in
+// the pane, says it on the status line and on the desktop. The same answer again shows nothing.
+void TestWatchWindow::changedAnswerIsLoggedAndSaid()
+{
+    WatchFixture watching;
+    FingerWindow &window = watching.window();
+    watching.fingerBob();
+    watching.watch(5);
+    QCOMPARE(window.statusText(), u"Watching bob@127.0.0.1 every 5 minutes"_s);
+    QCOMPARE(window.planWatcher()->entries().size(), 1);
+    QCOMPARE(window.planWatcher()->entries().constFirst().query,
+             (WatchedQuery {u"127.0.0.1"_s, u"bob"_s, false, 5}));
+
+    watching.server.answer = "Login: bob\r\nPlan:\r\nlunch\r\n";
+    watching.now += 5 * WatchSchedule::Minute;
+    window.planWatcher()->poll();
+    const QString shown = u"Login: bob\r\nPlan:\r\nnone\r\n"_s;
+    const QString at = QDateTime::fromMSecsSinceEpoch(watching.now).toString(u"HH:mm"_s);
+    const QString block =
+        u"[bob@127.0.0.1 changed at %1]\r\n Login: bob\r\n Plan:\r\n-none\r\n+lunch\r\n"_s.arg(at);
+    QTRY_COMPARE(window.outputPane()->text(), shown + block);
+    QCOMPARE(window.statusText(), u"bob@127.0.0.1 changed at %1"_s.arg(at));
+    QCOMPARE(watching.notifications.shown, QStringList {u"Finger Wumble|bob@127.0.0.1 changed"_s});
+    QVERIFY(!window.isBusy());
+
+    window.setStatusText(u"ready"_s);
+    watching.now += 5 * WatchSchedule::Minute;
+    window.planWatcher()->poll();
+    QTRY_COMPARE(watching.server.queries.size(), 3);
+    QTRY_COMPARE(
+        window.planWatcher()->status(window.planWatcher()->entries().constFirst().id).state,
+        PlanWatcher::State::Unchanged);
+    QCOMPARE(window.outputPane()->text(), shown + block);
+    QCOMPARE(window.statusText(), u"ready"_s);
+    QCOMPARE(watching.notifications.shown.size(), 1);
+}
+
+// The window's busy state, the user's query, holds every fetch back.
+void TestWatchWindow::watchesWaitWhileTheWindowIsBusy()
+{
+    WatchFixture watching;
+    FingerWindow &window = watching.window();
+    window.setBusy(true);
+    window.planWatcher()->add({u"127.0.0.1"_s, u"bob"_s, false, 5});
+    QTest::qWait(200);
+    QVERIFY(watching.server.queries.isEmpty());
+    window.setBusy(false);
+    QTRY_COMPARE(watching.server.queries, QByteArrayList {"bob\r\n"});
+}
+
+// Past fifty watches a box says so, and the list stays as it was.
+void TestWatchWindow::fiftyWatchesAreTheMost()
+{
+    WatchFixture watching;
+    FingerWindow &window = watching.window();
+    watching.fingerBob();
+    for (int i = 0; i < WatchSchedule::MostWatches; ++i)
+        window.planWatcher()->add({u"127.0.0.1"_s, u"user%1"_s.arg(i), false, 60});
+    watching.watch(60);
+    QCOMPARE(window.planWatcher()->entries().size(), WatchSchedule::MostWatches);
+    QCOMPARE(watching.fixture.boxes.shown.size(), 1);
+    QVERIFY(watching.fixture.boxes.shown[0].text.startsWith(
+        u"You are watching 50 queries, the most there can be."_s));
+}
+
+// The list comes back at the next start, and is stored again at exit.
+void TestWatchWindow::watchesSurviveARestart()
+{
+    const QList<WatchedQuery> watches = {{u"example.org"_s, u"bob"_s, true, 15},
+                                         {u"plan.example"_s, QString(), false, 1440}};
+    WatchFixture watching;
+    watching.fixture.services.fingerPort = closedLoopbackPort();
+    writeWatchList(watching.fixture.settings, watches);
+    FingerWindow &window = watching.window();
+    QCOMPARE(window.planWatcher()->queries(), watches);
+    window.planWatcher()->remove(window.planWatcher()->entries().constFirst().id);
+    window.exitProgram();
+    QCOMPARE(readWatchList(QSettingsStore(watching.fixture.settings.fileName())),
+             QList<WatchedQuery> {watches.at(1)});
+}
+
+// File, Watched...: each watch with how its last check went; Check Now and Stop act on the
+// one selected.
+void TestWatchWindow::watchedListChecksAndStops()
+{
+    WatchFixture watching;
+    FingerWindow &window = watching.window();
+    watching.fingerBob();
+    watching.watch(1);
+    QCOMPARE(window.statusText(), u"Watching bob@127.0.0.1 every minute"_s);
+    window.findChild<QAction *>(u"watchedAction"_s)->trigger();
+    auto *dialog = window.findChild<WatchedDialog *>();
+    QVERIFY(dialog);
+    auto *list = dialog->findChild<QListWidget *>(u"watchList"_s);
+    QCOMPARE(list->count(), 1);
+    QVERIFY(list->item(0)->text().startsWith(u"bob@127.0.0.1, every 1 min: answer kept at "_s));
+
+    dialog->findChild<QPushButton *>(u"checkNowButton"_s)->click();
+    QTRY_VERIFY(list->item(0)->text().contains(u": unchanged at "_s));
+    QCOMPARE(watching.server.queries.size(), 2);
+
+    dialog->findChild<QPushButton *>(u"stopButton"_s)->click();
+    QCOMPARE(list->count(), 0);
+    QVERIFY(window.planWatcher()->entries().isEmpty());
+    QVERIFY(!dialog->findChild<QPushButton *>(u"stopButton"_s)->isEnabled());
+}
+
+QTEST_MAIN(TestWatchWindow)
+#include "tst_watchwindow.moc"
