@@ -64,10 +64,11 @@ void QueryRequests::askAboutNext()
         asking = true;
         const BoxAnswer answer = boxes.show(&window, portQuestion(next.request), BoxStyle::Confirm);
         asking = false;
+        // (Those handed on while it was open were added at the back: `next` is still the front.)
         if (answer == BoxAnswer::Ok) {
-            waiting.front().agreed = true;
+            next.agreed = true;
         } else {
-            window.setStatusText(tr("Finger to %1 cancelled").arg(waiting.front().request.host));
+            window.setStatusText(tr("Finger to %1 cancelled").arg(next.request.host));
             waiting.pop_front();
         }
     }

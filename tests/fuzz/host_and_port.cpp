@@ -54,7 +54,9 @@ void checkRequest(const QString &query)
     const ParsedFingerRequest parsed = parseFingerRequest(query);
     if (!parsed.valid)
         return;
-    const HostAndPort target = splitHostAndPort(parsed.request.host);
+    // As the window reads the host box it fills in, for a query of this kind.
+    const HostAndPort target =
+        FingerQuery::target(parsed.request.kind, parsed.request.host, FingerPort);
     FUZZ_CHECK(target.isValid(), describe(query) + " fills in " + describe(parsed.request.host)
                                      + ": " + describe(target.error));
     FUZZ_CHECK(target.port == parsed.request.port && target.port != 0,
