@@ -20,6 +20,7 @@ declare -A runs=(
     [answer_stream]=60000
     [finger_request]=700000
     [hand_over]=20000
+    [host_and_port]=700000
     [layouts]=4000
     [link_finder]=60000
     [request_line]=200000

@@ -71,6 +71,10 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <source>one QUERY at most, %1 given</source>
         <translation>höchstens eine QUERY, %1 angegeben</translation>
     </message>
+    <message>
+        <source>A host may end in :port ([IPv6]:port); a port other than 79 is asked about first.</source>
+        <translation>Ein Host kann auf :Port enden ([IPv6]:Port); ein anderer Port als 79 wird zuerst erfragt.</translation>
+    </message>
 </context>
 <context>
     <name>FindBar</name>
@@ -171,10 +175,6 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>&quot;%1&quot; is a finger link with a password</source>
         <translation>„%1“ ist ein Finger-Link mit einem Passwort</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; names port %2; finger queries go to port 79</source>
-        <translation>„%1“ nennt Port %2; Finger-Abfragen gehen an Port 79</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not UTF-8 text once decoded</source>
@@ -404,6 +404,25 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     </message>
 </context>
 <context>
+    <name>HostAndPort</name>
+    <message>
+        <source>&quot;%1&quot; ends in &quot;:&quot; but names no port after it</source>
+        <translation>„%1“ endet auf „:“, nennt danach aber keinen Port</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no port: a port is a number from 1 to 65535</source>
+        <translation>„%1“ nennt keinen Port: ein Port ist eine Zahl von 1 bis 65535</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has text after its port: &quot;%2&quot;</source>
+        <translation>„%1“ hat Text nach dem Port: „%2“</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names port %2: a port is a number from 1 to 65535</source>
+        <translation>„%1“ nennt Port %2: ein Port ist eine Zahl von 1 bis 65535</translation>
+    </message>
+</context>
+<context>
     <name>LogFile</name>
     <message>
         <source>Finger Wumble Log.txt</source>
@@ -599,6 +618,22 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
             <numerusform>%n Abfrage wartet bereits; bitte erneut versuchen, wenn sie gelaufen ist</numerusform>
             <numerusform>%n Abfragen warten bereits; bitte erneut versuchen, wenn sie gelaufen sind</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Finger to %1 cancelled</source>
+        <translation>Abfrage an %1 abgebrochen</translation>
+    </message>
+    <message>
+        <source>Finger %1 on port %2?</source>
+        <translation>%1 auf Port %2 abfragen?</translation>
+    </message>
+    <message>
+        <source>Send the finger query &quot;%1&quot; to %2 on port %3?</source>
+        <translation>Die Finger-Abfrage „%1“ an %2 auf Port %3 senden?</translation>
+    </message>
+    <message>
+        <source>Finger servers answer on port 79. This query comes from a link or from another start of the program, and a service on port %1 may read its line as a command of its own.</source>
+        <translation>Finger-Server antworten auf Port 79. Diese Abfrage kommt aus einem Link oder von einem weiteren Start des Programms, und ein Dienst auf Port %1 könnte ihre Zeile als eigenen Befehl lesen.</translation>
     </message>
 </context>
 <context>

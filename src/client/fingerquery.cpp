@@ -1,6 +1,7 @@
 #include "fingerquery.h"
 
 #include "failurereason.h"
+#include "hostandport.h"
 #include "querytext.h"
 
 #include "platform/clientsocket.h"
@@ -17,7 +18,12 @@ FingerQuery::FingerQuery(ClientSocket *connection, QObject *parent)
     connect(socket, &ClientSocket::disconnected, this, &FingerQuery::endOfAnswer);
 }
 
-void FingerQuery::start(Kind kind, const QString &host, const QString &user, quint16 port)
+HostAndPort FingerQuery::target(Kind kind, const QString &fingerHost, quint16 defaultPort)
+{
+    return splitHostAndPort(kind == Kind::Short ? trimBlanks(fingerHost) : fingerHost, defaultPort);
+}
+
+void FingerQuery::start(Kind kind, const QString &host, const QString &user, quint16 defaultPort)
 {
     fingerHost = host;
     fingerUser = user;
@@ -25,17 +31,33 @@ void FingerQuery::start(Kind kind, const QString &host, const QString &user, qui
                                                    : AnswerStream::Colours::AsText);
     running = true;
     whole = false;
+    ++started;
+    connectName = kind == Kind::Short ? trimBlanks(fingerHost) : fingerHost;
+    const HostAndPort where = target(kind, fingerHost, defaultPort);
+    if (!where.isValid()) {
+        // Nothing goes to a port the host does not name clearly. The end comes from the event
+        // loop, as every other end does, and only to this query.
+        QMetaObject::invokeMethod(
+            this,
+            [this, query = started, error = where.error] {
+                if (running && query == started)
+                    finish(error);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
 
     emit statusChanged(tr("Connecting to %1").arg(fingerHost));
     socket->setReadBufferSize(4096);
-    socket->connectToHost(kind == Kind::Short ? trimBlanks(fingerHost) : fingerHost, port);
+    socket->connectToHost(where.host, where.port);
 }
 
 void FingerQuery::sendQuery()
 {
     socket->write(queryLine(fingerUser));
-    const QString name = socket->peerName();
-    emit statusChanged(tr("Connected to %1").arg(name.isEmpty() ? socket->peerAddress() : name));
+    // The host as the query was given it, its port too; the address only when that is empty.
+    emit statusChanged(
+        tr("Connected to %1").arg(connectName.isEmpty() ? socket->peerAddress() : connectName));
 }
 
 void FingerQuery::readAnswer()

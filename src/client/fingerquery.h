@@ -2,6 +2,7 @@
 
 #include "answerstream.h"
 #include "arrivedtext.h"
+#include "hostandport.h"
 
 #include "platform/socketerrors.h"
 
@@ -28,9 +29,15 @@ public:
 
     explicit FingerQuery(ClientSocket *connection, QObject *parent = nullptr);
 
-    // Connects to the host as typed (the short finger drops its surrounding blanks) and sends
-    // fingerUser once connected.
-    void start(Kind kind, const QString &fingerHost, const QString &fingerUser, quint16 port);
+    // Where a query of this kind connects for the host as typed: the short finger drops the
+    // blanks around it, and a port the host ends in ("host:port", "[IPv6]:port") stands in for
+    // defaultPort. Not valid when that port is unclear; the error says why.
+    static HostAndPort target(Kind kind, const QString &fingerHost, quint16 defaultPort);
+
+    // Connects to target() and sends fingerUser once connected; when target() is not valid it
+    // sends nothing and finishes with its error as the status.
+    void start(Kind kind, const QString &fingerHost, const QString &fingerUser,
+               quint16 defaultPort);
     bool isRunning() const { return running; }
     // Ends a running query at once, as the user asked: what has arrived stays shown.
     void cancel();
@@ -74,9 +81,11 @@ private:
     ClientSocket *socket;
     AnswerStream answer {DefaultAnswerLimit};
     QString fingerHost;
+    QString connectName; // the host the socket connects to, with the port it names
     QString fingerUser;
     qint64 answerLimit = DefaultAnswerLimit;
     bool running = false;
     bool showColours = false;
     bool whole = false;
+    quint64 started = 0; // queries started so far
 };

@@ -31,13 +31,34 @@ BoxAnswer QtMessageBoxes::show(QWidget *parent, const QString &text, BoxStyle st
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
+    case BoxStyle::Confirm:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        // Enter, or a key pressed by habit, must not agree to what the box asks.
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
     }
     switch (box.exec()) {
+    case QMessageBox::Ok:
+        return BoxAnswer::Ok;
     case QMessageBox::Yes:
         return BoxAnswer::Yes;
     case QMessageBox::No:
         return BoxAnswer::No;
+    case QMessageBox::Cancel:
+        return BoxAnswer::Cancel;
     default:
-        return style == BoxStyle::Question ? BoxAnswer::No : BoxAnswer::Ok;
+        // A box closed without a button answers as its safe button would.
+        switch (style) {
+        case BoxStyle::Question:
+            return BoxAnswer::No;
+        case BoxStyle::Confirm:
+            return BoxAnswer::Cancel;
+        case BoxStyle::Critical:
+        case BoxStyle::Warning:
+            break;
+        }
+        return BoxAnswer::Ok;
     }
 }

@@ -9,9 +9,10 @@ enum class BoxStyle {
     Critical, // stop icon, OK
     Warning,  // warning icon, OK
     Question, // question icon, Yes and No
+    Confirm,  // question icon, OK and Cancel, Cancel the default: a step the user must agree to
 };
 
-enum class BoxAnswer { Ok, Yes, No };
+enum class BoxAnswer { Ok, Yes, No, Cancel };
 
 // Seam for every message box, so that tests can answer them instead of a person.
 class MessageBoxes

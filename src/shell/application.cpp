@@ -144,7 +144,7 @@ int runFingerWumble(int argc, char *argv[])
                      Qt::QueuedConnection);
     TerminationSignals termination;
     endOnTerminationSignals(termination, window, &QCoreApplication::exit);
-    QueryRequests requests(window);
+    QueryRequests requests(window, messageBoxes);
     instance.setQueryTaker(
         [&requests](const QString &query) { return requests.takeHandedQuery(query); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopServing);

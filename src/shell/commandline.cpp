@@ -22,7 +22,11 @@ CommandLine readCommandLine(const QStringList &arguments)
         QCoreApplication::translate(
             "CommandLine", "What to finger: host, @host, user@host, or a link finger://host, "
                            "finger://host/user or finger://user@host. A user that starts with /W "
-                           "runs the long finger."),
+                           "runs the long finger.")
+            + QLatin1Char(' ')
+            + QCoreApplication::translate(
+                "CommandLine", "A host may end in :port ([IPv6]:port); a port other than 79 "
+                               "is asked about first."),
         QStringLiteral("[QUERY]"));
 
     CommandLine command;

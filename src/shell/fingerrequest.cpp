@@ -1,5 +1,7 @@
 #include "fingerrequest.h"
 
+#include "client/hostandport.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -88,12 +90,30 @@ ParsedFingerRequest makeRequest(QString user, QString host, const QString &query
     return parsed;
 }
 
+ParsedFingerRequest failed(const QString &error)
+{
+    ParsedFingerRequest parsed;
+    parsed.error = error;
+    return parsed;
+}
+
 ParsedFingerRequest parsePlain(const QString &text, const QString &query)
 {
     const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
-    if (at < 0)
-        return makeRequest(QString(), text, query);
-    return makeRequest(text.left(at), text.mid(at + 1), query);
+    const QString user = at < 0 ? QString() : text.left(at);
+    const QString hostText = text.mid(at + 1);
+    const HostAndPort target = splitHostAndPort(hostText);
+    if (!target.isValid())
+        return failed(target.error);
+    if (!target.portNamed)
+        return makeRequest(user, hostText, query);
+    ParsedFingerRequest parsed = makeRequest(user, target.host, query);
+    if (parsed.valid) {
+        // The host box reads the port from the host as written, and shows it so.
+        parsed.request.host = hostText;
+        parsed.request.port = target.port;
+    }
+    return parsed;
 }
 
 // Percent-decodes one part of a link; false when the bytes it names are no UTF-8 text.
@@ -104,17 +124,32 @@ bool decodePart(const QString &encoded, QString &decoded)
     return !utf8.hasError();
 }
 
-ParsedFingerRequest failed(const QString &error)
+// Why the port of a link is none a query can go to, or empty when the link names no port or a
+// good one: the host box's reasons, for the host and port as the link writes them.
+QString linkPortError(const QString &link)
 {
-    ParsedFingerRequest parsed;
-    parsed.error = error;
-    return parsed;
+    const QString afterScheme = link.mid(QStringLiteral("finger:").size());
+    if (!afterScheme.startsWith(QLatin1String("//")))
+        return {};
+    QString authority = afterScheme.mid(2);
+    const qsizetype end = authority.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
+    if (end >= 0)
+        authority.truncate(end);
+    const QString hostAndPort = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
+    const bool bracketed = hostAndPort.startsWith(QLatin1Char('['));
+    const qsizetype close = hostAndPort.indexOf(QLatin1Char(']'));
+    const bool namesPort = bracketed ? close >= 0 && hostAndPort.mid(close + 1).startsWith(u':')
+                                     : hostAndPort.count(QLatin1Char(':')) == 1;
+    return namesPort ? splitHostAndPort(hostAndPort).error : QString();
 }
 
 ParsedFingerRequest parseLink(const QString &text)
 {
     const QUrl url(text, QUrl::TolerantMode);
-    if (!url.isValid()) {
+    // Port 0 passes for a URL's port, but no connection can go there.
+    if (!url.isValid() || url.port() == 0) {
+        if (const QString why = linkPortError(text); !why.isEmpty())
+            return failed(why);
         if (text.section(QLatin1Char('/'), 2, 2).count(QLatin1Char(':')) > 1) {
             return failed(QCoreApplication::translate(
                               "FingerRequest",
@@ -138,11 +173,6 @@ ParsedFingerRequest parseLink(const QString &text)
         return failed(
             QCoreApplication::translate("FingerRequest", "\"%1\" is a finger link with a password")
                 .arg(text));
-    if (url.port() != -1 && url.port() != 79) {
-        return failed(QCoreApplication::translate(
-                          "FingerRequest", "\"%1\" names port %2; finger queries go to port 79")
-                          .arg(text, QString::number(url.port())));
-    }
 
     QString path;
     QString userInfo;
@@ -160,7 +190,17 @@ ParsedFingerRequest parseLink(const QString &text)
     if (!userInfo.isEmpty() && !path.isEmpty())
         return failed(
             QCoreApplication::translate("FingerRequest", "\"%1\" names a user twice").arg(text));
-    return makeRequest(userInfo.isEmpty() ? path : userInfo, url.host(QUrl::FullyDecoded), text);
+    const QString host = url.host(QUrl::FullyDecoded);
+    ParsedFingerRequest parsed = makeRequest(userInfo.isEmpty() ? path : userInfo, host, text);
+    const int port = url.port(FingerPort);
+    if (parsed.valid && port != FingerPort) {
+        // The host box takes the port after the host, and an IPv6 address in brackets before it.
+        const bool ipv6 = host.contains(QLatin1Char(':'));
+        parsed.request.host = (ipv6 ? QLatin1Char('[') + host + QLatin1Char(']') : host)
+                              + QLatin1Char(':') + QString::number(port);
+        parsed.request.port = quint16(port);
+    }
+    return parsed;
 }
 
 } // namespace

@@ -393,6 +393,16 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
         return;
     }
 
+    // A port the host names must be clear before anything is sent or remembered.
+    const HostAndPort target = FingerQuery::target(kind, fingerHost, services.fingerPort);
+    if (!target.isValid()) {
+        services.messageBoxes->show(this, target.error, BoxStyle::Warning, applicationTitle());
+        setStatusText(target.error);
+        setBusy(false);
+        hostCombo->setFocus();
+        return;
+    }
+
     updateHostHistory(fingerHost);
     queryShown = true;
     query->start(kind, fingerHost, fingerUser, services.fingerPort);

@@ -2,11 +2,22 @@
 
 #include "fingerwindow.h"
 
+#include "client/answerdecoder.h"
+#include "client/querytext.h"
+#include "platform/messageboxes.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 
-QueryRequests::QueryRequests(FingerWindow &mainWindow, QObject *parent)
-    : QObject(parent), window(mainWindow)
+namespace {
+
+// The most characters of the query line the box shows: enough to see what it asks for.
+constexpr qsizetype ShownQueryLength = 80;
+
+} // namespace
+
+QueryRequests::QueryRequests(FingerWindow &mainWindow, MessageBoxes &messageBoxes, QObject *parent)
+    : QObject(parent), window(mainWindow), boxes(messageBoxes)
 {
     // Queued: the query that just ended finishes its own handling before the next one starts.
     connect(&window, &FingerWindow::busyChanged, this, &QueryRequests::runNext,
@@ -22,22 +33,75 @@ QueryRequests::QueryRequests(FingerWindow &mainWindow, QObject *parent)
 
 void QueryRequests::run(const FingerRequest &request)
 {
-    waiting.push_back(request);
+    waiting.push_back({request});
     runNext();
 }
 
 void QueryRequests::runNext()
 {
-    if (waiting.empty() || window.isBusy())
+    if (waiting.empty() || window.isBusy() || asking)
         return;
-    const FingerRequest request = waiting.front();
+    const Waiting next = waiting.front();
+    if (next.request.port != FingerPort && !next.agreed) {
+        if (!askingQueued) {
+            askingQueued = true;
+            QMetaObject::invokeMethod(this, &QueryRequests::askAboutNext, Qt::QueuedConnection);
+        }
+        return;
+    }
     waiting.pop_front();
+    start(next.request);
+}
+
+void QueryRequests::askAboutNext()
+{
+    askingQueued = false;
+    if (waiting.empty() || window.isBusy() || asking)
+        return;
+    Waiting &next = waiting.front();
+    if (next.request.port != FingerPort && !next.agreed) {
+        // Queries handed on while the box is open wait behind this one.
+        asking = true;
+        const BoxAnswer answer = boxes.show(&window, portQuestion(next.request), BoxStyle::Confirm);
+        asking = false;
+        // (Those handed on while it was open were added at the back: `next` is still the front.)
+        if (answer == BoxAnswer::Ok) {
+            next.agreed = true;
+        } else {
+            window.setStatusText(tr("Finger to %1 cancelled").arg(next.request.host));
+            waiting.pop_front();
+        }
+    }
+    runNext();
+}
+
+void QueryRequests::start(const FingerRequest &request)
+{
     window.hostBox()->setEditText(request.host);
     window.userBox()->setText(request.user);
     if (request.kind == FingerQuery::Kind::Long)
         window.longFinger();
     else
         window.shortFinger();
+}
+
+QString QueryRequests::portQuestion(const FingerRequest &request)
+{
+    const HostAndPort target = splitHostAndPort(request.host);
+    const QString port = QString::number(request.port);
+    QString line = visibleLine(request.kind == FingerQuery::Kind::Long ? longFormQuery(request.user)
+                                                                       : request.user);
+    if (line.size() > ShownQueryLength)
+        line = line.left(ShownQueryLength) + QChar(0x2026);
+    const QString question =
+        line.isEmpty()
+            ? tr("Finger %1 on port %2?").arg(target.host, port)
+            : tr("Send the finger query \"%1\" to %2 on port %3?").arg(line, target.host, port);
+    return question + QStringLiteral("\n\n")
+           + tr("Finger servers answer on port 79. This query comes from a link or from another "
+                "start of the program, and a service on port %1 may read its line as a command "
+                "of its own.")
+                 .arg(port);
 }
 
 void QueryRequests::present()

@@ -39,6 +39,8 @@ private slots:
     void resetEndsAsAnError();
     void bracketedIpv6Literal_data();
     void bracketedIpv6Literal();
+    void portAfterTheHost_data();
+    void portAfterTheHost();
     void bidiControlsShownVisibly();
     void everyAddressOfAHostIsTried_data();
     void everyAddressOfAHostIsTried();
@@ -443,6 +445,68 @@ void TestFingerQuery::bracketedIpv6Literal()
         QCOMPARE(run.shown, QStringLiteral("hello\r\n"));
     }
     QVERIFY(run.finishedOnce);
+}
+
+// A port after the host takes the place of the default port, and every status keeps the host as
+// typed, port and all; a port that is unclear sends nothing anywhere. "%1" in a host stands for
+// the test server's port, which the default port never is.
+// clang-format off
+void TestFingerQuery::portAfterTheHost_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("ipv6");
+    QTest::addColumn<QStringList>("statuses");
+
+    const int s = int(FingerQuery::Kind::Short);
+    const int l = int(FingerQuery::Kind::Long);
+    const QString ready = QStringLiteral("Finger Wumble Finger Client 1.0");
+    QTest::newRow("ipv4") << s << "127.0.0.1:%1" << false
+                          << QStringList{"Connecting to 127.0.0.1:%1", "Connected to 127.0.0.1:%1",
+                                         ready};
+    QTest::newRow("leading-zero") << l << "127.0.0.1:0%1" << false
+                                  << QStringList{"Connecting to 127.0.0.1:0%1",
+                                                 "Connected to 127.0.0.1:0%1", ready};
+    QTest::newRow("short-trims-blanks") << s << " 127.0.0.1:%1 " << false
+                                        << QStringList{"Connecting to  127.0.0.1:%1 ",
+                                                       "Connected to 127.0.0.1:%1", ready};
+    QTest::newRow("name") << s << "localhost:%1" << false
+                          << QStringList{"Connecting to localhost:%1", "Connected to localhost:%1",
+                                         ready};
+    QTest::newRow("ipv6") << s << "[::1]:%1" << true
+                          << QStringList{"Connecting to [::1]:%1", "Connected to [::1]:%1", ready};
+    // The long finger takes the host as typed: a blank after the port is text after it.
+    QTest::newRow("long-keeps-blanks") << l << "127.0.0.1:%1 " << false
+                                       << QStringList{"\"127.0.0.1:%1 \" has text after its "
+                                                      "port: \" \""};
+    QTest::newRow("port-0") << s << "127.0.0.1:0" << false
+                            << QStringList{"\"127.0.0.1:0\" names port 0: a port is a number "
+                                           "from 1 to 65535"};
+}
+// clang-format on
+
+void TestFingerQuery::portAfterTheHost()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, host);
+    QFETCH(bool, ipv6);
+    QFETCH(QStringList, statuses);
+
+    AnsweringServer server({"hello\r\n"});
+    if (!server.listen(ipv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost))
+        QSKIP("this machine has no IPv6 loopback");
+    const QString port = QString::number(server.port());
+    for (QString &status : statuses)
+        status.replace(QLatin1String("%1"), port);
+
+    const QueryRun run =
+        runQuery(FingerQuery::Kind(kind), QString(host).replace(QLatin1String("%1"), port),
+                 closedLoopbackPort());
+    QCOMPARE(run.statuses, statuses);
+    QVERIFY(run.finishedOnce);
+    const bool answered = statuses.last() == QLatin1String("Finger Wumble Finger Client 1.0");
+    QCOMPARE(server.received, answered ? QByteArray("bob\r\n") : QByteArray());
+    QCOMPARE(run.shown, answered ? QStringLiteral("hello\r\n") : QString());
 }
 
 // Direction overrides from a server would turn text around on screen: they show as their code

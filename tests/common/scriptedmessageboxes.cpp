@@ -6,5 +6,14 @@ BoxAnswer ScriptedMessageBoxes::show(QWidget *parent, const QString &text, BoxSt
     shown.append({text, style, title, parent});
     if (!answers.isEmpty())
         return answers.takeFirst();
-    return style == BoxStyle::Question ? BoxAnswer::Yes : BoxAnswer::Ok;
+    switch (style) {
+    case BoxStyle::Question:
+        return BoxAnswer::Yes;
+    case BoxStyle::Confirm:
+        return BoxAnswer::Cancel; // as the box's default button answers
+    case BoxStyle::Critical:
+    case BoxStyle::Warning:
+        break;
+    }
+    return BoxAnswer::Ok;
 }

@@ -23,6 +23,7 @@ public:
                    const QString &title = QString()) override;
 
     QList<Shown> shown;
-    // Answers given in turn; when none is queued, OK boxes answer Ok and questions answer Yes.
+    // Answers given in turn; when none is queued, OK boxes answer Ok, questions answer Yes and
+    // confirmations answer Cancel.
     QList<BoxAnswer> answers;
 };

@@ -8,6 +8,7 @@ Everything here is started by the suite and ended by it, also when a case fails:
 - FingerPeer: a finger server on port 79 of two addresses (PEER_HOST, PEER_OTHER_HOST) in a
   network namespace of its own, linked to ours by a veth pair, so that the program's own
   server can hold port 79 here at the same time. It records every query and answers it.
+  FingerPeer.on_loopback(OTHER_PORT) is one on another port of 127.0.0.1, beside the program.
 - Program: the binary with a temporary HOME, started and ended per case.
 - NotificationServer: the desktop's notification service on the session bus, which records
   what it is asked to show.
@@ -42,6 +43,8 @@ OUR_ADDRESS = '10.79.0.1'
 PEER_REFUSING_HOST = 'fd00:79::2'
 OUR_IPV6_ADDRESS = 'fd00:79::1'
 FINGER_PORT = 79
+# A port no finger server uses, for a server a link may name.
+OTHER_PORT = 7979
 READY_STATUS = 'Finger Wumble is ready for action!'
 MAIN_TITLE = 'Finger Wumble 1.0'
 
@@ -236,8 +239,9 @@ class NotificationServer:
 class Query:
     """One caller of the finger peer, as the peer saw it."""
 
-    def __init__(self, address):
+    def __init__(self, address, port=FINGER_PORT):
         self.address = address     # the peer address the caller connected to
+        self.port = port           # and its port
         self.received = b''
 
 
@@ -246,19 +250,26 @@ class FingerPeer:
     namespace linked to ours. Each query gets `answer`; after hold(), answers wait until
     release()."""
 
-    def __init__(self):
+    def __init__(self, listen=None):
         self.answer = b'Login: bob\r\nPlan:\r\nnone\r\n'
         self.queries = []
         self._lock = threading.Lock()
         self._released = threading.Event()
         self._released.set()
+        self._listen = listen or _listen_in_linked_namespace
+        self._linked = listen is None
         self._listener = None
         self._closing = False
         self._thread = None
 
+    @classmethod
+    def on_loopback(cls, port):
+        """A peer on port `port` of 127.0.0.1 in our own namespace, beside the program."""
+        return cls(lambda: socket.create_server(('127.0.0.1', port), backlog=16))
+
     def start(self):
         try:
-            self._listener = _listen_in_linked_namespace()
+            self._listener = self._listen()
         except OSError as problem:
             raise DesktopError('the finger peer\'s network could not be set up: '
                                + str(problem)) from problem
@@ -275,8 +286,9 @@ class FingerPeer:
             self._listener.close()
         if self._thread:
             self._thread.join(5)
-        with contextlib.suppress(OSError):
-            _ip('link', 'delete', 'fwpeer0')
+        if self._linked:
+            with contextlib.suppress(OSError):
+                _ip('link', 'delete', 'fwpeer0')
 
     def reset(self, answer=None):
         with self._lock:
@@ -301,7 +313,8 @@ class FingerPeer:
         def seen():
             with self._lock:
                 queries = [(q.address, q.received) for q in self.queries]
-            return f'the finger server at {PEER_HOST} expected {count} whole queries, ' \
+            where = f'{self._listener.getsockname()[0]}:{self._listener.getsockname()[1]}'
+            return f'the finger server at {where} expected {count} whole queries, ' \
                    f'got {queries or "no caller at all"}'
         return wait_until(arrived, seen, timeout)
 
@@ -315,7 +328,7 @@ class FingerPeer:
 
     def _answer(self, connection):
         with connection:
-            query = Query(connection.getsockname()[0])
+            query = Query(*connection.getsockname()[:2])
             with self._lock:
                 self.queries.append(query)
             connection.settimeout(10)
@@ -390,11 +403,12 @@ class Program:
     It runs in English unless `language` gives the locale variables of another
     ({'LANG': 'de_DE.UTF-8', 'LANGUAGE': 'de'}), which then replace all the desktop's."""
 
-    def __init__(self, desktop, binary, language=None, environment=None):
+    def __init__(self, desktop, binary, language=None, environment=None, arguments=()):
         self.desktop = desktop
         self.binary = binary
         self.language = language
         self.extra_environment = environment or {}
+        self.arguments = list(arguments)
         self.home = tempfile.mkdtemp(prefix='fw-home-', dir=desktop.folder)
         self.process = None
         self.output = None
@@ -428,7 +442,7 @@ class Program:
                         return value
         return None
 
-    def start(self):
+    def environment(self):
         environment = dict(self.desktop.environment, HOME=self.home,
                            XDG_CONFIG_HOME=os.path.join(self.home, '.config'),
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
@@ -443,10 +457,22 @@ class Program:
             options = environment['ASAN_OPTIONS'].split(':')
             environment['ASAN_OPTIONS'] = ':'.join(
                 o for o in options if not o.startswith('strict_string_checks'))
+        return environment
+
+    def hand_over(self, *arguments):
+        """Starts the binary again, as a browser does for a link: it hands its arguments to
+        this running program and ends. Returns the finished second start."""
+        return subprocess.run([self.binary, *arguments], env=self.environment(), cwd=self.home,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=30)
+
+    def start(self):
+        environment = self.environment()
         self.output = open(os.path.join(self.home, 'output.log'), 'w+')
-        self.process = subprocess.Popen([self.binary], env=environment, cwd=self.home,
-                                        start_new_session=True, stdin=subprocess.DEVNULL,
-                                        stdout=self.output, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen([self.binary, *self.arguments], env=environment,
+                                        cwd=self.home, start_new_session=True,
+                                        stdin=subprocess.DEVNULL, stdout=self.output,
+                                        stderr=subprocess.STDOUT)
         self.window = wait_until(lambda: self._exited() or xwindow(MAIN_TITLE),
                                  'the main window "Finger Wumble 1.0" did not appear')
         return self

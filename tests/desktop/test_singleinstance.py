@@ -26,7 +26,7 @@ class CommandLine(unittest.TestCase):
         self.sandbox.close()
 
     def test_bad_query_is_refused_before_any_window(self):
-        for query in [["bob@"], ["finger://h:7979/bob"], ["finger://h/a%0Ab"],
+        for query in [["bob@"], ["finger://h:65536/bob"], ["bob@h:79x"], ["finger://h/a%0Ab"],
                       ["a" * 66000 + "@127.0.0.1"], ["\u00f6" * 35000],
                       ["finger://h/bob#top"], ["--", "--help"]]:
             result = self.sandbox.run(*query)

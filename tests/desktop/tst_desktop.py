@@ -14,6 +14,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import warnings
 import xml.etree.ElementTree as ElementTree
@@ -21,7 +22,7 @@ import xml.etree.ElementTree as ElementTree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402  (beside this file)
 from desktop import (PEER_HOST, PEER_OTHER_HOST, OUR_ADDRESS, READY_STATUS,  # noqa: E402
-                     wait_until, keys, type_text, click, drag)
+                     OTHER_PORT, wait_until, keys, type_text, click, drag)
 
 PROGRAM = None
 DESK = None
@@ -448,6 +449,99 @@ class LinkTests(OpenerCase):
         wait_until(lambda: self.screen.pane_text() == 'Login: alice\r\n',
                    'the finger link\'s answer was not shown')
         self.assertEqual(self.opened(), [self.WEB], 'the finger link went to the desktop')
+
+
+class PortTests(DesktopCase):
+    """A host may name its port. Typed in the host box it is fingered there at once; named by a
+    link or a command line, whatever a web page handed over, only once the user agrees."""
+
+    HOST = f'127.0.0.1:{OTHER_PORT}'
+    LINK = f'finger://127.0.0.1:{OTHER_PORT}/bob'
+
+    def setUp(self):
+        super().setUp()
+        self.other = desktop.FingerPeer.on_loopback(OTHER_PORT).start()
+        self.addCleanup(self.other.stop)
+
+    def box(self):
+        """The box over the main window, once it has the keyboard."""
+        box = wait_until(lambda: self.screen.window('Finger Wumble'),
+                         lambda: f'no box appeared; windows shown: {self.screen.window_titles()}')
+        shown = wait_until(lambda: desktop.xwindow('Finger Wumble'), 'the box has no window')
+        wait_until(lambda: desktop.active_window() == shown, 'the box did not get the keyboard')
+        return box
+
+    def box_text(self, box):
+        return '\n'.join(self.screen.labels(box))
+
+    def assert_sent(self, count):
+        """After a moment in which a query could have gone out, exactly `count` have."""
+        time.sleep(0.5)
+        self.assertEqual(len(self.other.queries), count,
+                         f'the server on port {OTHER_PORT} got {self.other.queries}')
+
+    def test_a_link_to_another_port_is_asked_about_first(self):
+        program, _ = self.start_program()
+        handed = program.hand_over(self.LINK)
+        self.assertEqual(handed.returncode, 0, 'the second start waited for the box: '
+                         + handed.stderr)
+        box = self.box()
+        text = self.box_text(box)
+        for part in ('"bob"', '127.0.0.1', f'port {OTHER_PORT}'):
+            self.assertIn(part, text, 'the box does not say where the query would go')
+        self.assert_sent(0)
+        self.click_control(self.screen.find(self.screen.role('push_button'), 'OK', root=box),
+                           'the box\'s button "OK"')
+        queries = self.other.wait_for_queries(1)
+        self.assertEqual([(q.port, q.received) for q in queries], [(OTHER_PORT, b'bob\r\n')])
+        self.assert_answer_shown()
+        self.assertEqual(self.host_text(), self.HOST)
+
+        # Enter answers as the box's default button does: Cancel, and nothing is sent.
+        handed = program.hand_over(f'finger://127.0.0.1:{OTHER_PORT}/FLUSHALL')
+        self.assertEqual(handed.returncode, 0, handed.stderr)
+        self.assertIn('"FLUSHALL"', self.box_text(self.box()))
+        keys('Return')
+        self.screen.wait_for_status(f'Finger to {self.HOST} cancelled')
+        self.assertIsNone(self.screen.window('Finger Wumble'), 'Enter did not close the box')
+        self.assert_sent(1)
+
+    def test_a_link_on_the_command_line_is_asked_about_first(self):
+        program = desktop.Program(DESK, PROGRAM, arguments=[self.LINK])
+        self.addCleanup(program.stop)
+        program.start()
+        self.screen = desktop.Screen(program)
+        self.assertIn(f'port {OTHER_PORT}', self.box_text(self.box()))
+        keys('Escape')
+        self.screen.wait_for_status(f'Finger to {self.HOST} cancelled')
+        self.assert_sent(0)
+
+    def test_a_port_typed_in_the_host_box_is_fingered_at_once(self):
+        program, _ = self.start_program()
+        type_text(self.HOST)
+        keys('Tab')
+        type_text('bob')
+        self.other.hold()
+        keys('Return')
+        # The status line keeps the host as typed, port and all.
+        self.screen.wait_for_status(f'Connected to {self.HOST}')
+        self.other.release()
+        self.assertEqual([q.received for q in self.other.wait_for_queries(1)], [b'bob\r\n'])
+        self.assert_answer_shown()
+        self.assertIsNone(self.screen.window('Finger Wumble'), 'a box asked about a typed port')
+        program.stop()
+        self.assertEqual(program.stored('Setup', 'Host List0'), self.HOST)
+
+    def test_a_port_out_of_range_is_said_and_nothing_is_sent(self):
+        self.start_program()
+        type_text('127.0.0.1:65536')
+        keys('Return')
+        reason = '"127.0.0.1:65536" names port 65536: a port is a number from 1 to 65535'
+        self.assertIn(reason, self.box_text(self.box()))
+        keys('Return')
+        self.screen.wait_for_status(reason)
+        self.assertIsNone(self.screen.window('Finger Wumble'), 'Enter did not close the box')
+        self.assert_sent(0)
 
 
 class ContextMenuTests(OpenerCase):

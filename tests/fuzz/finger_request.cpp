@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const ParsedFingerRequest again = parseFingerRequest(command.query);
         FUZZ_CHECK(again.valid && again.request.host == command.request->host
                        && again.request.user == command.request->user
-                       && again.request.kind == command.request->kind,
+                       && again.request.kind == command.request->kind
+                       && again.request.port == command.request->port,
                    describe(command.query));
     }
     if (command.action == CommandLine::Action::Refuse)

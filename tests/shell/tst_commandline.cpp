@@ -16,6 +16,8 @@ class TestCommandLine : public QObject
 private slots:
     void queryIsRead_data();
     void queryIsRead();
+    void portIsRead_data();
+    void portIsRead();
     void badQueryIsRefused_data();
     void badQueryIsRefused();
     void commandLine_data();
@@ -91,6 +93,75 @@ void TestCommandLine::queryIsRead()
     QCOMPARE(parsed.request.user, user);
 }
 
+// A host may end in a port. The host box gets the host as written, with its port, and reads
+// the port from there again; a link's host comes as the URL reads it. Port 79, named or not,
+// is the port every finger query goes to unasked.
+// clang-format off
+void TestCommandLine::portIsRead_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("port");
+
+    const Kind s = Kind::Short;
+    const Kind l = Kind::Long;
+    QTest::newRow("host-port") << "example.org:7979" << s << "example.org:7979" << "" << 7979;
+    QTest::newRow("user-at-host-port") << "bob@example.org:7979" << s << "example.org:7979"
+                                       << "bob" << 7979;
+    QTest::newRow("port-79-named") << "bob@example.org:79" << s << "example.org:79" << "bob"
+                                   << 79;
+    QTest::newRow("leading-zeros") << "bob@h:07979" << s << "h:07979" << "bob" << 7979;
+    QTest::newRow("leading-zeros-79") << "bob@h:079" << s << "h:079" << "bob" << 79;
+    QTest::newRow("highest-port") << "bob@127.0.0.1:65535" << s << "127.0.0.1:65535" << "bob"
+                                  << 65535;
+    QTest::newRow("ipv6-port") << "bob@[2001:db8::1]:7979" << s << "[2001:db8::1]:7979" << "bob"
+                               << 7979;
+    QTest::newRow("ipv6-bare-is-no-port") << "bob@2001:db8::7979" << s << "2001:db8::7979"
+                                          << "bob" << 79;
+    QTest::newRow("ipv6-bracketed-no-port") << "bob@[::1]" << s << "::1" << "bob" << 79;
+    QTest::newRow("forwarding-port-of-last-host") << "bob@inner:7@outer:7979" << s
+                                                  << "outer:7979" << "bob@inner:7" << 7979;
+    QTest::newRow("long-with-port") << "/W bob@h:7979" << l << "h:7979" << "bob" << 7979;
+
+    QTest::newRow("link-port") << "finger://h:7979/bob" << s << "h:7979" << "bob" << 7979;
+    QTest::newRow("link-userinfo-port") << "finger://bob@h:7979" << s << "h:7979" << "bob"
+                                        << 7979;
+    QTest::newRow("link-ipv6-port") << "finger://[::1]:7979/bob" << s << "[::1]:7979" << "bob"
+                                    << 7979;
+    QTest::newRow("link-leading-zeros") << "finger://h:07979/bob" << s << "h:7979" << "bob"
+                                        << 7979;
+    QTest::newRow("link-name-as-url-reads-it") << "FINGER://Example.ORG:7979/bob" << s
+                                               << "example.org:7979" << "bob" << 7979;
+    QTest::newRow("link-long") << "finger://h:7979//W%20bob" << l << "h:7979" << "bob" << 7979;
+    QTest::newRow("link-port-79") << "finger://h:079/bob" << s << "h" << "bob" << 79;
+    QTest::newRow("link-empty-port") << "finger://h:/bob" << s << "h" << "bob" << 79;
+    QTest::newRow("link-without-slashes-port") << "finger:bob@h:7979" << s << "h:7979" << "bob"
+                                               << 7979;
+}
+// clang-format on
+
+void TestCommandLine::portIsRead()
+{
+    QFETCH(QString, query);
+    QFETCH(Kind, kind);
+    QFETCH(QString, host);
+    QFETCH(QString, user);
+    QFETCH(int, port);
+
+    const ParsedFingerRequest parsed = parseFingerRequest(query);
+    QVERIFY2(parsed.valid, qPrintable(parsed.error));
+    QCOMPARE(parsed.request.kind, kind);
+    QCOMPARE(parsed.request.host, host);
+    QCOMPARE(parsed.request.user, user);
+    QCOMPARE(int(parsed.request.port), port);
+    // The host box reads the same port from the host it is given.
+    const HostAndPort again = splitHostAndPort(parsed.request.host);
+    QVERIFY2(again.isValid(), qPrintable(again.error));
+    QCOMPARE(int(again.port), port);
+}
+
 // clang-format off
 void TestCommandLine::badQueryIsRefused_data()
 {
@@ -100,7 +171,14 @@ void TestCommandLine::badQueryIsRefused_data()
     QTest::newRow("empty") << "" << "empty";
     QTest::newRow("user-without-host") << "bob@" << "names no host";
     QTest::newRow("blank-host") << "bob@ex ample" << "not a host name";
-    QTest::newRow("host-with-port") << "bob@example.org:79" << "not a host name";
+    QTest::newRow("port-0") << "bob@h:0" << "\"h:0\" names port 0";
+    QTest::newRow("port-65536") << "bob@h:65536" << "\"h:65536\" names port 65536";
+    QTest::newRow("colon-without-port") << "bob@h:" << "names no port after it";
+    QTest::newRow("letters-for-port") << "bob@h:finger" << "names no port";
+    QTest::newRow("text-after-port") << "bob@h:79x" << "text after its port: \"x\"";
+    QTest::newRow("port-without-host") << "bob@:7979" << "names no host";
+    QTest::newRow("name-in-brackets-with-port") << "[example.org]:7979" << "not an IPv6 address";
+    QTest::newRow("host-with-port-and-slash") << "bob@example.org:79/x" << "text after its port";
     QTest::newRow("host-with-slash") << "bob@example.org/x" << "not a host name";
     QTest::newRow("empty-label") << "a..b" << "not a host name";
     QTest::newRow("brackets-around-name") << "bob@[example.org]" << "not an IPv6 address";
@@ -108,7 +186,12 @@ void TestCommandLine::badQueryIsRefused_data()
     QTest::newRow("escape-in-host") << "bob@h\x1b" << "control character";
     QTest::newRow("other-scheme") << "http://example.org/" << "no finger link";
     QTest::newRow("link-without-host") << "finger:///bob" << "names no host";
-    QTest::newRow("link-other-port") << "finger://h:7979/bob" << "port 7979";
+    QTest::newRow("link-port-0") << "finger://h:0/bob" << "\"h:0\" names port 0";
+    QTest::newRow("link-port-65536") << "finger://h:65536/bob" << "\"h:65536\" names port 65536";
+    QTest::newRow("link-text-after-port") << "finger://h:79x/bob" << "text after its port: \"x\"";
+    QTest::newRow("link-ipv6-text-after-port") << "finger://[::1]:7x/bob"
+                                               << "\"[::1]:7x\" has text after its port";
+    QTest::newRow("link-letters-for-port") << "finger://bob@h:x/y" << "\"h:x\" names no port";
     QTest::newRow("link-password") << "finger://bob:secret@h" << "password";
     QTest::newRow("link-query-part") << "finger://h/bob?x=1" << "\"?\" part";
     QTest::newRow("link-fragment") << "finger://h/bob#top" << "\"#\" part";
@@ -154,6 +237,12 @@ void TestCommandLine::commandLine_data()
     QTest::newRow("nothing") << QStringList() << A::Run << "" << "";
     QTest::newRow("query") << QStringList{"bob@h"} << A::Run << "" << "h";
     QTest::newRow("link") << QStringList{"finger://h/bob"} << A::Run << "" << "h";
+    QTest::newRow("link-with-port") << QStringList{"finger://h:7979/bob"} << A::Run << ""
+                                    << "h:7979";
+    QTest::newRow("help-names-ports") << QStringList{"--help"} << A::ShowHelp
+                                      << "asked about first" << "";
+    QTest::newRow("bad-port") << QStringList{"bob@h:65536"} << A::Refuse << "names port 65536"
+                              << "";
     QTest::newRow("query-after-dashes") << QStringList{"--", "h"} << A::Run << "" << "h";
     QTest::newRow("option-after-dashes") << QStringList{"--", "--help"} << A::Refuse
                                          << "cannot begin with" << "";

@@ -116,6 +116,10 @@ private slots:
     void enterStartsShortFinger();
     void hostBoxQueriesWhatIsTyped_data();
     void hostBoxQueriesWhatIsTyped();
+    void hostBoxTakesAPort_data();
+    void hostBoxTakesAPort();
+    void unclearPortSendsNothing_data();
+    void unclearPortSendsNothing();
     void hostShownAtStartIsSelected();
     void statusLineShowsPlainText();
     void paneFillsWindowOnResize();
@@ -355,6 +359,104 @@ void TestFingerWindow::hostBoxQueriesWhatIsTyped()
 }
 
 // The host box has the focus from the start, with the last host shown: typing replaces it.
+// What the user types in the host box goes to the port it names without a question; the
+// status line and the history keep the host as typed, port and all. "%1" stands for the
+// server's port; the default port points nowhere.
+// clang-format off
+void TestFingerWindow::hostBoxTakesAPort_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("longFinger");
+    QTest::addColumn<QString>("connected"); // the status once connected
+
+    QTest::newRow("ipv4") << "127.0.0.1:%1" << false << "Connected to 127.0.0.1:%1";
+    QTest::newRow("long") << "127.0.0.1:%1" << true << "Connected to 127.0.0.1:%1";
+    QTest::newRow("leading-zero") << "127.0.0.1:0%1" << false << "Connected to 127.0.0.1:0%1";
+    QTest::newRow("blanks-around") << " 127.0.0.1:%1 " << false << "Connected to 127.0.0.1:%1";
+    QTest::newRow("ipv6") << "[::1]:%1" << false << "Connected to [::1]:%1";
+}
+// clang-format on
+
+void TestFingerWindow::hostBoxTakesAPort()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, longFinger);
+    QFETCH(QString, connected);
+
+    AnsweringServer server({"Login: bob\r\n"});
+    if (!server.listen(typed.contains(u'[') ? QHostAddress::LocalHostIPv6
+                                            : QHostAddress::LocalHost))
+        QSKIP("this machine has no IPv6 loopback");
+    const QString port = QString::number(server.port());
+    typed.replace(QLatin1String("%1"), port);
+    connected.replace(QLatin1String("%1"), port);
+    WindowFixture fixture;
+    fixture.services.fingerPort = closedLoopbackPort();
+    FingerWindow &window = fixture.window();
+    QStringList statuses;
+    connect(window.findChild<FingerQuery *>(), &FingerQuery::statusChanged, this,
+            [&](const QString &text) { statuses << text; });
+    window.hostBox()->setEditText(typed);
+    window.userBox()->setText(QStringLiteral("bob"));
+
+    if (longFinger)
+        window.longFinger();
+    else
+        window.shortFinger();
+    QTRY_VERIFY(!window.isBusy());
+    QCOMPARE(server.received, QByteArray(longFinger ? "/w bob\r\n" : "bob\r\n"));
+    QCOMPARE(window.outputPane()->text(), QStringLiteral("Login: bob\r\n"));
+    QCOMPARE(statuses, (QStringList {"Connecting to " + typed, connected,
+                                     QStringLiteral("Finger Wumble Finger Client 1.0")}));
+    QCOMPARE(window.hostBox()->itemText(0), typed);
+    QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+// A port that is unclear is said in a box and in the status line, and nothing is sent or
+// remembered.
+// clang-format off
+void TestFingerWindow::unclearPortSendsNothing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason");
+
+    const QString range = QStringLiteral(": a port is a number from 1 to 65535");
+    QTest::newRow("port-0") << "127.0.0.1:0" << "\"127.0.0.1:0\" names port 0" + range;
+    QTest::newRow("port-65536") << "127.0.0.1:65536" << "\"127.0.0.1:65536\" names port 65536"
+                                                        + range;
+    QTest::newRow("no-port") << "127.0.0.1:" << "\"127.0.0.1:\" ends in \":\" but names no port "
+                                                "after it";
+    QTest::newRow("text-after-port") << "127.0.0.1:79x"
+                                     << "\"127.0.0.1:79x\" has text after its port: \"x\"";
+    QTest::newRow("user-after-port") << "127.0.0.1:79/bob"
+                                     << "\"127.0.0.1:79/bob\" has text after its port: \"/bob\"";
+}
+// clang-format on
+
+void TestFingerWindow::unclearPortSendsNothing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+
+    AnsweringServer server({"Login: bob\r\n"});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port(); // a query that went anywhere would reach it
+    FingerWindow &window = fixture.window();
+    window.hostBox()->setEditText(typed);
+
+    window.shortFinger();
+    QCOMPARE(fixture.boxes.shown.size(), 1);
+    QCOMPARE(fixture.boxes.shown[0].text, reason);
+    QCOMPARE(fixture.boxes.shown[0].style, BoxStyle::Warning);
+    QCOMPARE(window.statusText(), reason);
+    QVERIFY(!window.isBusy());
+    QCOMPARE(window.hostBox()->count(), 0);
+    QCOMPARE(window.hostBox()->currentText(), typed);
+    QTest::qWait(100);
+    QCOMPARE(server.callersGone, 0);
+}
+
 void TestFingerWindow::hostShownAtStartIsSelected()
 {
     WindowFixture fixture;

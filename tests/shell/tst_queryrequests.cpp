@@ -26,6 +26,11 @@ private slots:
     void handedQueryBringsTheWindowBack();
     void handedQueriesAreRefusedPastTheWaitingLimit();
     void linksInThePaneRunOrOpen();
+    void otherPortIsAskedFirst_data();
+    void otherPortIsAskedFirst();
+    void port79IsNotAsked_data();
+    void port79IsNotAsked();
+    void questionWaitsItsTurn();
 };
 
 void TestQueryRequests::requestFillsTheBoxesAndRuns_data()
@@ -51,7 +56,7 @@ void TestQueryRequests::requestFillsTheBoxesAndRuns()
     WindowFixture fixture;
     fixture.services.fingerPort = server.port();
     FingerWindow &window = fixture.window();
-    QueryRequests requests(window);
+    QueryRequests requests(window, fixture.boxes);
 
     requests.run({kind, QStringLiteral("127.0.0.1"), user});
     QCOMPARE(window.hostBox()->currentText(), QStringLiteral("127.0.0.1"));
@@ -69,7 +74,7 @@ void TestQueryRequests::requestsWhileBusyWaitTheirTurn()
     WindowFixture fixture;
     fixture.services.fingerPort = server.port();
     FingerWindow &window = fixture.window();
-    QueryRequests requests(window);
+    QueryRequests requests(window, fixture.boxes);
 
     requests.run({Kind::Short, QStringLiteral("127.0.0.1"), QStringLiteral("alice")});
     QVERIFY(window.isBusy());
@@ -93,7 +98,7 @@ void TestQueryRequests::handedQueryBringsTheWindowBack()
     WindowFixture fixture;
     fixture.services.fingerPort = server.port();
     FingerWindow &window = fixture.window();
-    QueryRequests requests(window);
+    QueryRequests requests(window, fixture.boxes);
 
     window.showMinimized();
     QTRY_VERIFY(window.isMinimized());
@@ -124,7 +129,7 @@ void TestQueryRequests::handedQueriesAreRefusedPastTheWaitingLimit()
     WindowFixture fixture;
     fixture.services.fingerPort = server.port();
     FingerWindow &window = fixture.window();
-    QueryRequests requests(window);
+    QueryRequests requests(window, fixture.boxes);
 
     QCOMPARE(requests.takeHandedQuery(QStringLiteral("running@127.0.0.1")), QString());
     QVERIFY(window.isBusy());
@@ -168,7 +173,7 @@ void TestQueryRequests::linksInThePaneRunOrOpen()
     WindowFixture fixture;
     fixture.services.fingerPort = server.port();
     FingerWindow &window = fixture.window();
-    QueryRequests requests(window);
+    QueryRequests requests(window, fixture.boxes);
     OutputPane &pane = *window.outputPane();
     const QString line = QStringLiteral("see <https://example.org/a?b=1&c=d>, "
                                         "finger://127.0.0.1:80/x or finger://127.0.0.1/bob.");
@@ -185,14 +190,168 @@ void TestQueryRequests::linksInThePaneRunOrOpen()
     pointAndClick(pane, lineStart + 1, false);
     QCOMPARE(window.statusBar()->currentMessage(), QString());
 
+    // A link to another port runs only once the user agrees, which the box's default does not.
     pointAndClick(pane, lineStart + line.indexOf(u"finger://127.0.0.1:80") + 2);
-    QVERIFY2(window.statusText().contains(u"port"), qPrintable(window.statusText()));
+    QTRY_COMPARE(window.statusText(), QStringLiteral("Finger to 127.0.0.1:80 cancelled"));
+    QCOMPARE(fixture.boxes.shown.size(), 1);
+    QCOMPARE(fixture.boxes.shown.first().style, BoxStyle::Confirm);
     QVERIFY(!window.isBusy());
 
     pointAndClick(pane, lineStart + line.indexOf(u"finger://127.0.0.1/bob") + 2);
     QTRY_COMPARE(server.received, QByteArray("bob\r\n"));
     QTRY_COMPARE(pane.text(), QStringLiteral("Login: bob\r\n"));
     QCOMPARE(fixture.urls.opened.size(), 1);
+}
+
+// A query from outside the window to a port other than 79 goes there only when the user agrees
+// in a box that names host and port; whatever the answer, the second start that handed it on
+// has had its answer already. The default port points nowhere, so only the port named reaches
+// the server.
+// clang-format off
+void TestQueryRequests::otherPortIsAskedFirst_data()
+{
+    QTest::addColumn<QString>("query"); // "%1" stands for the server's port
+    QTest::addColumn<BoxAnswer>("answer");
+    QTest::addColumn<QString>("host");     // as the host box and the status line show it
+    QTest::addColumn<QByteArray>("line");  // what the server receives; empty: nothing is sent
+    QTest::addColumn<QString>("question");  // the start of the box's text
+
+    QTest::newRow("link-agreed") << "finger://127.0.0.1:%1/bob" << BoxAnswer::Ok
+                                 << "127.0.0.1:%1" << QByteArray("bob\r\n")
+                                 << "Send the finger query \"bob\" to 127.0.0.1 on port %1?\n\n";
+    QTest::newRow("link-cancelled") << "finger://127.0.0.1:%1/bob" << BoxAnswer::Cancel
+                                    << "127.0.0.1:%1" << QByteArray()
+                                    << "Send the finger query \"bob\" to 127.0.0.1 on port %1?";
+    QTest::newRow("plain-cancelled") << "bob@127.0.0.1:0%1" << BoxAnswer::Cancel
+                                     << "127.0.0.1:0%1" << QByteArray() << "Send the finger query";
+    QTest::newRow("plain-agreed-no-user") << "127.0.0.1:%1" << BoxAnswer::Ok << "127.0.0.1:%1"
+                                          << QByteArray("\r\n")
+                                          << "Finger 127.0.0.1 on port %1?\n\n";
+    QTest::newRow("long-names-its-line") << "/W bob@127.0.0.1:%1" << BoxAnswer::Ok
+                                         << "127.0.0.1:%1" << QByteArray("/w bob\r\n")
+                                         << "Send the finger query \"/w bob\" to 127.0.0.1";
+    QTest::newRow("ipv6-agreed") << "finger://[::1]:%1/bob" << BoxAnswer::Ok << "[::1]:%1"
+                                 << QByteArray("bob\r\n")
+                                 << "Send the finger query \"bob\" to ::1 on port %1?";
+}
+// clang-format on
+
+void TestQueryRequests::otherPortIsAskedFirst()
+{
+    QFETCH(QString, query);
+    QFETCH(BoxAnswer, answer);
+    QFETCH(QString, host);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, question);
+
+    AnsweringServer server({"Login: bob\r\n"});
+    const bool ipv6 = query.contains(u'[');
+    if (!server.listen(ipv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost))
+        QSKIP("this machine has no IPv6 loopback");
+    const QString port = QString::number(server.port());
+    query.replace(QLatin1String("%1"), port);
+    host.replace(QLatin1String("%1"), port);
+    question.replace(QLatin1String("%1"), port);
+    WindowFixture fixture;
+    fixture.services.fingerPort = closedLoopbackPort();
+    FingerWindow &window = fixture.window();
+    QueryRequests requests(window, fixture.boxes);
+    const QString hostBefore = window.hostBox()->currentText();
+    fixture.boxes.answers = {answer};
+
+    QCOMPARE(requests.takeHandedQuery(query), QString());
+    QVERIFY(fixture.boxes.shown.isEmpty()); // the second start is answered before any box
+    QTRY_COMPARE(fixture.boxes.shown.size(), 1);
+    const ScriptedMessageBoxes::Shown &box = fixture.boxes.shown.first();
+    QCOMPARE(box.style, BoxStyle::Confirm);
+    QCOMPARE(box.parent.data(), &window);
+    QVERIFY2(box.text.startsWith(question), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("port %1 may read its line as a command").arg(port)),
+             qPrintable(box.text));
+
+    if (line.isEmpty()) {
+        QCOMPARE(window.statusText(), QStringLiteral("Finger to %1 cancelled").arg(host));
+        QVERIFY(!window.isBusy());
+        QCOMPARE(requests.waitingCount(), 0);
+        QCOMPARE(window.hostBox()->currentText(), hostBefore);
+        QCOMPARE(window.hostBox()->count(), 0); // nothing entered the history
+        QTest::qWait(100);
+        QCOMPARE(server.callersGone, 0);
+        QCOMPARE(server.received, QByteArray());
+        return;
+    }
+    QTRY_COMPARE(server.received, line);
+    QTRY_COMPARE(window.statusText(), QStringLiteral("Finger Wumble Finger Client 1.0"));
+    QCOMPARE(window.outputPane()->text(), QStringLiteral("Login: bob\r\n"));
+    QCOMPARE(window.hostBox()->currentText(), host);
+    QCOMPARE(window.hostBox()->itemText(0), host);
+    QCOMPARE(fixture.boxes.shown.size(), 1);
+}
+
+// Port 79, named or not, is where finger queries go: no box stands in the way.
+// clang-format off
+void TestQueryRequests::port79IsNotAsked_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("hostShown");
+
+    // The link's port 79 is the default port, which here is the test server's.
+    QTest::newRow("link-port-79") << "finger://127.0.0.1:79/bob" << "127.0.0.1";
+    QTest::newRow("link-port-079") << "finger://127.0.0.1:079/bob" << "127.0.0.1";
+    QTest::newRow("link-without-port") << "finger://127.0.0.1/bob" << "127.0.0.1";
+    QTest::newRow("plain-without-port") << "bob@127.0.0.1" << "127.0.0.1";
+    // Named in the plain form it stays in the host, and goes to the real port 79.
+    QTest::newRow("plain-port-79") << "bob@127.0.0.1:79" << "127.0.0.1:79";
+}
+// clang-format on
+
+void TestQueryRequests::port79IsNotAsked()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, hostShown);
+
+    AnsweringServer server({"Login: bob\r\n"});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    QueryRequests requests(window, fixture.boxes);
+
+    QCOMPARE(requests.takeHandedQuery(query), QString());
+    QVERIFY(window.isBusy()); // started at once, as before
+    QCOMPARE(window.hostBox()->currentText(), hostShown);
+    QTRY_VERIFY(!window.isBusy());
+    QVERIFY(fixture.boxes.shown.isEmpty());
+    if (!hostShown.contains(u':'))
+        QCOMPARE(server.received, QByteArray("bob\r\n"));
+}
+
+// A query to another port that arrives while one runs waits its turn like any other, and is
+// asked about only then; a query behind it waits for the answer.
+void TestQueryRequests::questionWaitsItsTurn()
+{
+    AnsweringServer server({"first piece\r\n", "last piece\r\n"});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    QueryRequests requests(window, fixture.boxes);
+    fixture.boxes.answers = {BoxAnswer::Ok};
+
+    const QString port = QString::number(server.port());
+    requests.run({Kind::Short, QStringLiteral("127.0.0.1"), QStringLiteral("alice")});
+    QVERIFY(window.isBusy());
+    QCOMPARE(requests.takeHandedQuery("bob@127.0.0.1:" + port), QString());
+    QCOMPARE(requests.takeHandedQuery(QStringLiteral("carol@127.0.0.1")), QString());
+    QCOMPARE(requests.waitingCount(), 2);
+    QTest::qWait(50);
+    QVERIFY(fixture.boxes.shown.isEmpty());
+
+    QTRY_COMPARE(server.received, QByteArray("alice\r\nbob\r\ncarol\r\n"));
+    QCOMPARE(fixture.boxes.shown.size(), 1);
+    QVERIFY(fixture.boxes.shown.first().text.contains("127.0.0.1 on port " + port));
+    QTRY_VERIFY(!window.isBusy());
+    QCOMPARE(requests.waitingCount(), 0);
 }
 
 QTEST_MAIN(TestQueryRequests)
