@@ -1,5 +1,6 @@
 #include "listeningsocket.h"
 
+#include "descriptorlimit.h"
 #include "listenersetup.h"
 #include "porthelper.h"
 
@@ -30,12 +31,13 @@ private:
 static constexpr int AcceptRetryMs = 100;
 
 ListeningSocket::ListeningSocket(QObject *parent)
-    : QObject(parent), server(std::make_unique<Server>(this))
+    : QObject(parent), server(std::make_unique<Server>(this)),
+      waiting(descriptorlimit::waitingBound(descriptorlimit::currentLimit()), FairShare)
 {
     connect(server.get(), &QTcpServer::acceptError, this, [this] {
         // Qt stops accepting after such an error; the callers still queue in the system.
         QTimer::singleShot(AcceptRetryMs, this, [this] {
-            if (waiting.size() < MaxWaiting)
+            if (server->isListening())
                 server->resumeAccepting();
         });
     });
@@ -44,8 +46,10 @@ ListeningSocket::ListeningSocket(QObject *parent)
 ListeningSocket::~ListeningSocket()
 {
     server->close();
-    for (qintptr handle : std::as_const(waiting))
-        ::close(int(handle));
+    while (const std::optional<qintptr> handle = waiting.next()) {
+        waiting.remove(*handle);
+        ::close(int(*handle));
+    }
 }
 
 // The helper answers within milliseconds; this only bounds one that hangs.
@@ -131,16 +135,28 @@ quint16 ListeningSocket::localPort() const
 
 int ListeningSocket::waitingCount() const
 {
-    return int(waiting.size());
+    return waiting.waitingCount();
 }
 
-bool ListeningSocket::handOver(qintptr handle)
+int ListeningSocket::waitingBound() const
 {
-    if (!waiting.removeOne(handle))
-        return false;
-    if (waiting.size() < MaxWaiting && server->isListening())
-        server->resumeAccepting();
-    return true;
+    return waiting.bound();
+}
+
+void ListeningSocket::setWaitingBound(int bound)
+{
+    if (waiting.waitingCount() == 0)
+        waiting = FairWaitingList(bound, FairShare);
+}
+
+std::optional<AddressGroup> ListeningSocket::handOver(qintptr handle)
+{
+    return waiting.take(handle);
+}
+
+void ListeningSocket::release(const AddressGroup &group)
+{
+    waiting.release(group);
 }
 
 void ListeningSocket::offerWaiting()
@@ -149,19 +165,37 @@ void ListeningSocket::offerWaiting()
     if (offering)
         return;
     offering = true;
-    while (!waiting.isEmpty()) {
-        const qintptr oldest = waiting.first();
-        emit callerWaiting(oldest);
-        if (!waiting.isEmpty() && waiting.first() == oldest)
+    while (const std::optional<qintptr> next = waiting.next()) {
+        emit callerWaiting(*next);
+        if (waiting.next() == next)
             break; // not taken: no slot is free, so the rest wait as well
     }
     offering = false;
 }
 
+std::optional<AddressGroup> ListeningSocket::groupOf(qintptr handle) const
+{
+    return waiting.groupOf(handle);
+}
+
+int ListeningSocket::slotsHeld(const AddressGroup &group) const
+{
+    return waiting.slotsHeld(group);
+}
+
+int ListeningSocket::waitingWithinShare() const
+{
+    return waiting.waitingWithinShare();
+}
+
 void ListeningSocket::enqueue(qintptr handle)
 {
-    waiting.append(handle);
-    if (waiting.size() >= MaxWaiting)
-        server->pauseAccepting();
+    const AddressGroup group = AddressGroup::ofPeer(handle);
+    if (const std::optional<qintptr> dropped = waiting.add(handle, group)) {
+        const AddressGroup droppedGroup =
+            *dropped == handle ? group : AddressGroup::ofPeer(*dropped);
+        ::close(int(*dropped));
+        emit callerDropped(droppedGroup);
+    }
     offerWaiting();
 }
