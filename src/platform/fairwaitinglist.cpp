@@ -6,6 +6,29 @@ FairWaitingList::FairWaitingList(int bound, int fairShare)
     : limit(std::max(1, bound)), share(std::max(1, fairShare))
 {}
 
+const FairWaitingList::Caller &FairWaitingList::Group::first() const
+{
+    if (sent > 0) {
+        return *std::find_if(waiting.cbegin(), waiting.cend(),
+                             [](const Caller &caller) { return caller.sent; });
+    }
+    return waiting.front();
+}
+
+FairWaitingList::TurnKey FairWaitingList::turnOf(GroupId id, const Group &group) const
+{
+    return {group.held, group.sent == 0, group.first().arrival, id};
+}
+
+namespace {
+
+auto byHandle(qintptr handle)
+{
+    return [handle](const auto &caller) { return caller.handle == handle; };
+}
+
+} // namespace
+
 FairWaitingList::GroupId FairWaitingList::idFor(const AddressGroup &address)
 {
     const auto found = ids.constFind(address);
@@ -21,7 +44,7 @@ void FairWaitingList::unindex(GroupId id)
     const Group &group = groups.at(id);
     if (group.waiting.empty())
         return;
-    turns.erase({group.held, group.waiting.front().first, id});
+    turns.erase(turnOf(id, group));
     sizes.erase({group.held + qsizetype(group.waiting.size()), id});
 }
 
@@ -30,7 +53,7 @@ void FairWaitingList::index(GroupId id)
     const Group &group = groups.at(id);
     if (group.waiting.empty())
         return;
-    turns.insert({group.held, group.waiting.front().first, id});
+    turns.insert(turnOf(id, group));
     sizes.insert({group.held + qsizetype(group.waiting.size()), id});
 }
 
@@ -59,12 +82,12 @@ std::optional<qintptr> FairWaitingList::add(qintptr handle, const AddressGroup &
         // Between groups of the same size, those who came first keep their places.
         if (newcomer == id || newcomerSize >= biggest->first)
             return handle;
-        dropped = groups.at(id).waiting.back().second;
+        dropped = groups.at(id).waiting.back().handle;
         dropWaiting(id, *dropped);
     }
     const GroupId id = idFor(address);
     unindex(id);
-    groups.at(id).waiting.emplace_back(++arrivals, handle);
+    groups.at(id).waiting.push_back({++arrivals, handle});
     index(id);
     handles.insert(handle, id);
     ++waiting;
@@ -75,7 +98,23 @@ std::optional<qintptr> FairWaitingList::next() const
 {
     if (turns.empty())
         return std::nullopt;
-    return groups.at(std::get<2>(*turns.begin())).waiting.front().second;
+    return groups.at(std::get<3>(*turns.begin())).first().handle;
+}
+
+void FairWaitingList::markSent(qintptr handle)
+{
+    const auto found = handles.constFind(handle);
+    if (found == handles.constEnd())
+        return;
+    const GroupId id = *found;
+    Group &group = groups.at(id);
+    const auto caller = std::find_if(group.waiting.begin(), group.waiting.end(), byHandle(handle));
+    if (caller->sent)
+        return;
+    unindex(id);
+    caller->sent = true;
+    ++group.sent;
+    index(id);
 }
 
 std::optional<AddressGroup> FairWaitingList::take(qintptr handle)
@@ -87,9 +126,9 @@ std::optional<AddressGroup> FairWaitingList::take(qintptr handle)
     handles.erase(found);
     Group &group = groups.at(id);
     unindex(id);
-    group.waiting.erase(std::find_if(
-        group.waiting.begin(), group.waiting.end(),
-        [handle](const std::pair<quint64, qintptr> &e) { return e.second == handle; }));
+    const auto caller = std::find_if(group.waiting.begin(), group.waiting.end(), byHandle(handle));
+    group.sent -= caller->sent ? 1 : 0;
+    group.waiting.erase(caller);
     ++group.held;
     index(id);
     --waiting;
@@ -124,9 +163,9 @@ void FairWaitingList::dropWaiting(GroupId id, qintptr handle)
 {
     Group &group = groups.at(id);
     unindex(id);
-    group.waiting.erase(std::find_if(
-        group.waiting.begin(), group.waiting.end(),
-        [handle](const std::pair<quint64, qintptr> &e) { return e.second == handle; }));
+    const auto caller = std::find_if(group.waiting.begin(), group.waiting.end(), byHandle(handle));
+    group.sent -= caller->sent ? 1 : 0;
+    group.waiting.erase(caller);
     index(id);
     handles.remove(handle);
     --waiting;
@@ -155,7 +194,7 @@ int FairWaitingList::waitingWithinShare() const
         if (held >= share)
             break; // ordered by slots held: every group after this one holds its share
         callers +=
-            int(std::min<qsizetype>(share - held, groups.at(std::get<2>(turn)).waiting.size()));
+            int(std::min<qsizetype>(share - held, groups.at(std::get<3>(turn)).waiting.size()));
     }
     return callers;
 }

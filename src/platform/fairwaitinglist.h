@@ -14,9 +14,11 @@
 
 // The callers who wait for one of the server's slots, and who holds the slots, by address
 // group. Whoever waits is not served first come, first served: a freed slot goes to the
-// waiting caller whose group holds the fewest slots, the oldest first among equals, so that
-// one address with a thousand connections cannot keep a second address waiting behind them.
-// Plain bookkeeping over handles; the sockets stay with the listener and the server.
+// waiting caller whose group holds the fewest slots, so that one address with a thousand
+// connections cannot keep a second address waiting behind them. Among equals a caller that has
+// sent something (its request, or its close) goes first, since it is answered at once and
+// gives the slot back; then the oldest. Plain bookkeeping over handles; the sockets stay with
+// the listener and the server.
 class FairWaitingList
 {
 public:
@@ -34,6 +36,8 @@ public:
     std::optional<qintptr> add(qintptr handle, const AddressGroup &group);
     // The waiting caller a free slot should take, if any waits.
     std::optional<qintptr> next() const;
+    // The caller has sent something while it waits.
+    void markSent(qintptr handle);
     // The caller leaves the list and holds a slot: its group, or nothing when it was not
     // waiting. Handles are only known while they wait (a closed descriptor's number comes
     // back for the next caller), so the slot is given back by group.
@@ -52,15 +56,24 @@ public:
     int waitingWithinShare() const;
 
 private:
+    struct Caller
+    {
+        quint64 arrival;
+        qintptr handle;
+        bool sent = false;
+    };
     struct Group
     {
         AddressGroup address;
-        std::deque<std::pair<quint64, qintptr>> waiting; // arrival number and handle, oldest first
+        std::deque<Caller> waiting; // oldest first
         int held = 0;
+        int sent = 0;                // waiting callers that have sent something
+        const Caller &first() const; // the one to take next
     };
     using GroupId = quint64;
-    // Ordered so that the first is the group a free slot goes to: fewest held, then oldest.
-    using TurnKey = std::tuple<int, quint64, GroupId>;
+    // Ordered so that the first is the group a free slot goes to: fewest held, then one with a
+    // caller that has sent something, then the oldest.
+    using TurnKey = std::tuple<int, bool, quint64, GroupId>;
     // Ordered so that the last is the group to lose a waiting caller when the list is full.
     using SizeKey = std::pair<qsizetype, GroupId>;
 
@@ -70,6 +83,7 @@ private:
     void index(GroupId id);
     void forgetIfUnused(GroupId id);
     void dropWaiting(GroupId id, qintptr handle);
+    TurnKey turnOf(GroupId id, const Group &group) const;
 
     int limit;
     int share;

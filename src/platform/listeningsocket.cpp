@@ -34,6 +34,10 @@ ListeningSocket::ListeningSocket(QObject *parent)
     : QObject(parent), server(std::make_unique<Server>(this)),
       waiting(descriptorlimit::waitingBound(descriptorlimit::currentLimit()), FairShare)
 {
+    connect(&sent, &ReadableWatch::readable, this, [this](qintptr handle) {
+        waiting.markSent(handle);
+        offerWaiting();
+    });
     connect(server.get(), &QTcpServer::acceptError, this, [this] {
         // Qt stops accepting after such an error; the callers still queue in the system.
         QTimer::singleShot(AcceptRetryMs, this, [this] {
@@ -48,6 +52,7 @@ ListeningSocket::~ListeningSocket()
     server->close();
     while (const std::optional<qintptr> handle = waiting.next()) {
         waiting.remove(*handle);
+        sent.forget(*handle);
         ::close(int(*handle));
     }
 }
@@ -151,7 +156,10 @@ void ListeningSocket::setWaitingBound(int bound)
 
 std::optional<AddressGroup> ListeningSocket::handOver(qintptr handle)
 {
-    return waiting.take(handle);
+    std::optional<AddressGroup> group = waiting.take(handle);
+    if (group)
+        sent.forget(handle);
+    return group;
 }
 
 void ListeningSocket::release(const AddressGroup &group)
@@ -194,8 +202,14 @@ void ListeningSocket::enqueue(qintptr handle)
     if (const std::optional<qintptr> dropped = waiting.add(handle, group)) {
         const AddressGroup droppedGroup =
             *dropped == handle ? group : AddressGroup::ofPeer(*dropped);
+        sent.forget(*dropped);
         ::close(int(*dropped));
         emit callerDropped(droppedGroup);
+        if (*dropped == handle)
+            return;
     }
     offerWaiting();
+    // Watched only while it waits: most callers find a free slot at once.
+    if (waiting.groupOf(handle))
+        sent.watch(handle);
 }

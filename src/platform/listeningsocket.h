@@ -2,6 +2,7 @@
 
 #include "addressgroup.h"
 #include "fairwaitinglist.h"
+#include "readablewatch.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -76,6 +77,7 @@ private:
 
     std::unique_ptr<Server> server;
     FairWaitingList waiting;
+    ReadableWatch sent; // which waiting callers have sent something
     bool offering = false;
     QString portHelper;
     QString failure;

@@ -13,7 +13,8 @@ AddressGroup group(const char *address)
     return AddressGroup::of(QHostAddress(QString::fromLatin1(address)));
 }
 
-// Arrivals as "<handle>:<address>", one per step; the list's choices are read back in the order
+// Arrivals as "<handle>:<address>", one per step, "<handle>!:<address>" for a caller that sends
+// something at once; the list's choices are read back in the order
 // in which free slots would take them.
 struct Steps
 {
@@ -24,10 +25,13 @@ struct Steps
         QList<qintptr> dropped;
         for (const QString &arrival : arrivals) {
             const QStringList parts = arrival.split(u':');
-            const qintptr handle = parts.first().toInt();
+            const bool hasSent = parts.first().endsWith(u'!');
+            const qintptr handle = parts.first().chopped(hasSent ? 1 : 0).toInt();
             const AddressGroup from = group(parts.mid(1).join(u':').toLatin1().constData());
             if (const std::optional<qintptr> gone = list.add(handle, from))
                 dropped.append(*gone);
+            if (hasSent)
+                list.markSent(handle);
         }
         return dropped;
     }
@@ -117,6 +121,17 @@ void TestFairWaitingList::freeSlotGoesToTheAddressHoldingFewest_data()
         << QStringList {u"1:10.0.0.1"_s, u"2:10.0.0.1"_s, u"3:10.0.0.1"_s, u"7:10.0.0.2"_s,
                         u"8:10.0.0.2"_s}
         << QList<qintptr> {1, 7, 2, 8, 3};
+    // Among equals, who has sent something goes first: "!" marks a caller that has.
+    QTest::newRow("sent-first-within-a-crowd")
+        << QStringList {u"1:10.0.0.1"_s, u"2:10.0.0.1"_s, u"3!:10.0.0.1"_s, u"4:10.0.0.1"_s}
+        << QList<qintptr> {3, 1, 2, 4};
+    QTest::newRow("sent-first-between-equals")
+        << QStringList {u"1:10.0.0.1"_s, u"2:10.0.0.1"_s, u"7:10.0.0.2"_s, u"8!:10.0.0.2"_s}
+        << QList<qintptr> {8, 1, 2, 7};
+    // But never before an address that holds fewer slots.
+    QTest::newRow("fewest-held-before-sent")
+        << QStringList {u"1:10.0.0.1"_s, u"2!:10.0.0.1"_s, u"3!:10.0.0.1"_s, u"7:10.0.0.2"_s}
+        << QList<qintptr> {2, 7, 3, 1};
     QTest::newRow("same-64-is-one-crowd")
         << QStringList {u"1:2001:db8::1"_s, u"2:2001:db8::2"_s, u"3:2001:db8::3"_s,
                         u"5:2001:db8:0:1::1"_s}
