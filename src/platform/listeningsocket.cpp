@@ -27,6 +27,9 @@ private:
     ListeningSocket *owner;
 };
 
+// Waiting callers are watched for what they send once more than this many wait.
+static constexpr int WatchedFrom = 16;
+
 // After the system refused an accept (out of descriptors, say), try again after this pause.
 static constexpr int AcceptRetryMs = 100;
 
@@ -209,7 +212,8 @@ void ListeningSocket::enqueue(qintptr handle)
             return;
     }
     offerWaiting();
-    // Watched only while it waits: most callers find a free slot at once.
-    if (waiting.groupOf(handle))
+    // Watched only while it waits in a long list: most callers find a free slot at once, and a
+    // short list drains in no time whatever its order.
+    if (waiting.waitingCount() > WatchedFrom && waiting.groupOf(handle))
         sent.watch(handle);
 }

@@ -232,15 +232,28 @@ void FingerServer::checkPressure()
         }
         const qint64 msecs = slot.socket->silentMsecs();
         if (msecs >= 0)
-            silent.append(
-                {msecs, &slot, slot.callerGroup ? listener.slotsHeld(*slot.callerGroup) : 0});
+            silent.append({msecs, &slot, 0});
     }
     waiting -= closing;
+    if (waiting <= 0 || silent.isEmpty()) {
+        pressureTimer.stop();
+        return;
+    }
+    // Asked for only when a slot may go, since this runs for every caller that has to wait.
+    const auto learnHeld = [this, &silent] {
+        for (Silent &candidate : silent) {
+            const std::optional<AddressGroup> &group = candidate.slot->callerGroup;
+            candidate.held = group ? listener.slotsHeld(*group) : 0;
+        }
+    };
     const auto busiestFirst = [](const Silent &a, const Silent &b) {
         return a.held != b.held ? a.held > b.held : a.msecs > b.msecs;
     };
 
     int owed = listener.waitingWithinShare() - closing;
+    const bool heldKnown = owed > 0;
+    if (heldKnown)
+        learnHeld();
     while (owed > 0 && waiting > 0 && !silent.isEmpty()) {
         const auto busiest = std::min_element(silent.begin(), silent.end(), busiestFirst);
         if (busiest->held <= ListeningSocket::FairShare)
@@ -257,7 +270,13 @@ void FingerServer::checkPressure()
         --waiting;
     }
 
-    std::sort(silent.begin(), silent.end(), busiestFirst);
+    const bool anyDue = std::any_of(silent.cbegin(), silent.cend(), [this](const Silent &c) {
+        return c.msecs >= timeouts.pressureMs;
+    });
+    if (anyDue && !heldKnown)
+        learnHeld();
+    if (anyDue)
+        std::sort(silent.begin(), silent.end(), busiestFirst);
     qint64 nextDue = -1; // the soonest a remaining slot reaches the time-out
     for (const Silent &candidate : std::as_const(silent)) {
         if (candidate.msecs < timeouts.pressureMs) {
