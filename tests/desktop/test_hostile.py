@@ -242,6 +242,9 @@ class SilentResolverTests(unittest.TestCase):
         print(f"reply medians per 5 s window: {medians} ms; the query connected after "
               f"{waited:.2f} s; exit {ended:.2f} s after SIGTERM; "
               f"{self.resolver.questions} questions to the resolver", file=sys.stderr)
+        # Lookups still in the resolver are abandoned, not awaited; the sanitizer build's leak
+        # check at exit sees their work as reachable from the running threads.
+        self.assertEqual(program.returncode, 0, harness.describe(program))
         self.assertTrue(connected, "the program's own query never connected")
         self.assertTrue(all(window for window in latencies), f"a window without replies: {medians}")
         if TIMED:
