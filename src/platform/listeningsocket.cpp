@@ -1,5 +1,6 @@
 #include "listeningsocket.h"
 
+#include "descriptorlimit.h"
 #include "listenersetup.h"
 #include "porthelper.h"
 
@@ -26,16 +27,24 @@ private:
     ListeningSocket *owner;
 };
 
+// Waiting callers are watched for what they send once more than this many wait.
+static constexpr int WatchedFrom = 16;
+
 // After the system refused an accept (out of descriptors, say), try again after this pause.
 static constexpr int AcceptRetryMs = 100;
 
 ListeningSocket::ListeningSocket(QObject *parent)
-    : QObject(parent), server(std::make_unique<Server>(this))
+    : QObject(parent), server(std::make_unique<Server>(this)),
+      waiting(descriptorlimit::waitingBound(descriptorlimit::currentLimit()), FairShare)
 {
+    connect(&sent, &ReadableWatch::readable, this, [this](qintptr handle) {
+        waiting.markSent(handle);
+        offerWaiting();
+    });
     connect(server.get(), &QTcpServer::acceptError, this, [this] {
         // Qt stops accepting after such an error; the callers still queue in the system.
         QTimer::singleShot(AcceptRetryMs, this, [this] {
-            if (waiting.size() < MaxWaiting)
+            if (server->isListening())
                 server->resumeAccepting();
         });
     });
@@ -44,8 +53,11 @@ ListeningSocket::ListeningSocket(QObject *parent)
 ListeningSocket::~ListeningSocket()
 {
     server->close();
-    for (qintptr handle : std::as_const(waiting))
-        ::close(int(handle));
+    while (const std::optional<qintptr> handle = waiting.next()) {
+        waiting.remove(*handle);
+        sent.forget(*handle);
+        ::close(int(*handle));
+    }
 }
 
 // The helper answers within milliseconds; this only bounds one that hangs.
@@ -131,16 +143,31 @@ quint16 ListeningSocket::localPort() const
 
 int ListeningSocket::waitingCount() const
 {
-    return int(waiting.size());
+    return waiting.waitingCount();
 }
 
-bool ListeningSocket::handOver(qintptr handle)
+int ListeningSocket::waitingBound() const
 {
-    if (!waiting.removeOne(handle))
-        return false;
-    if (waiting.size() < MaxWaiting && server->isListening())
-        server->resumeAccepting();
-    return true;
+    return waiting.bound();
+}
+
+void ListeningSocket::setWaitingBound(int bound)
+{
+    if (waiting.waitingCount() == 0)
+        waiting = FairWaitingList(bound, FairShare);
+}
+
+std::optional<AddressGroup> ListeningSocket::handOver(qintptr handle)
+{
+    std::optional<AddressGroup> group = waiting.take(handle);
+    if (group)
+        sent.forget(handle);
+    return group;
+}
+
+void ListeningSocket::release(const AddressGroup &group)
+{
+    waiting.release(group);
 }
 
 void ListeningSocket::offerWaiting()
@@ -149,19 +176,44 @@ void ListeningSocket::offerWaiting()
     if (offering)
         return;
     offering = true;
-    while (!waiting.isEmpty()) {
-        const qintptr oldest = waiting.first();
-        emit callerWaiting(oldest);
-        if (!waiting.isEmpty() && waiting.first() == oldest)
+    while (const std::optional<qintptr> next = waiting.next()) {
+        emit callerWaiting(*next);
+        if (waiting.next() == next)
             break; // not taken: no slot is free, so the rest wait as well
     }
     offering = false;
 }
 
+std::optional<AddressGroup> ListeningSocket::groupOf(qintptr handle) const
+{
+    return waiting.groupOf(handle);
+}
+
+int ListeningSocket::slotsHeld(const AddressGroup &group) const
+{
+    return waiting.slotsHeld(group);
+}
+
+int ListeningSocket::waitingWithinShare() const
+{
+    return waiting.waitingWithinShare();
+}
+
 void ListeningSocket::enqueue(qintptr handle)
 {
-    waiting.append(handle);
-    if (waiting.size() >= MaxWaiting)
-        server->pauseAccepting();
+    const AddressGroup group = AddressGroup::ofPeer(handle);
+    if (const std::optional<qintptr> dropped = waiting.add(handle, group)) {
+        const AddressGroup droppedGroup =
+            *dropped == handle ? group : AddressGroup::ofPeer(*dropped);
+        sent.forget(*dropped);
+        ::close(int(*dropped));
+        emit callerDropped(droppedGroup);
+        if (*dropped == handle)
+            return;
+    }
     offerWaiting();
+    // Watched only while it waits in a long list: most callers find a free slot at once, and a
+    // short list drains in no time whatever its order.
+    if (waiting.waitingCount() > WatchedFrom && waiting.groupOf(handle))
+        sent.watch(handle);
 }

@@ -1,14 +1,106 @@
 #include "peernamelookup.h"
 
 #include <QHostAddress>
-#include <QHostInfo>
+#include <QtEndian>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <netdb.h>
+#include <sys/socket.h>
 
 namespace {
 
 constexpr qint64 MaxAgeMs = 60000;
 constexpr qsizetype MaxAnswers = 256;
 
+// The name of an address, or empty when it has none or the resolver fails. Blocks for as long
+// as the resolver takes.
+QString reverseLookup(const QString &address)
+{
+    sockaddr_storage storage {};
+    socklen_t length = 0;
+    const QHostAddress host(address);
+    bool isIpv4 = false;
+    const quint32 ipv4 = host.toIPv4Address(&isIpv4);
+    if (isIpv4) {
+        auto *in = reinterpret_cast<sockaddr_in *>(&storage);
+        in->sin_family = AF_INET;
+        in->sin_addr.s_addr = qToBigEndian(ipv4);
+        length = sizeof *in;
+    } else if (host.protocol() == QAbstractSocket::IPv6Protocol) {
+        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+        in6->sin6_family = AF_INET6;
+        const Q_IPV6ADDR bytes = host.toIPv6Address();
+        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
+        in6->sin6_scope_id = host.scopeId().toUInt();
+        length = sizeof *in6;
+    } else {
+        return {};
+    }
+    char name[NI_MAXHOST];
+    if (::getnameinfo(reinterpret_cast<const sockaddr *>(&storage), length, name, sizeof name,
+                      nullptr, 0, NI_NAMEREQD)
+        != 0)
+        return {};
+    return QString::fromUtf8(name);
+}
+
 } // namespace
+
+// What the lookup threads share with the object that hands them work. The object leaves it
+// when it goes; threads still in the resolver then find nobody to answer and end.
+struct SystemPeerNameLookup::Work
+{
+    std::mutex mutex;
+    std::condition_variable hasWork;
+    std::deque<QString> queue;
+    int threads = 0;
+    int idleThreads = 0;
+    SystemPeerNameLookup *owner = nullptr; // nobody once the object is gone
+
+    static void serve(const std::shared_ptr<Work> &work)
+    {
+        std::unique_lock lock(work->mutex);
+        for (;;) {
+            ++work->idleThreads;
+            work->hasWork.wait(lock, [&] { return !work->queue.empty() || !work->owner; });
+            --work->idleThreads;
+            if (!work->owner)
+                break;
+            const QString address = work->queue.front();
+            work->queue.pop_front();
+            lock.unlock();
+            const QString name = reverseLookup(address);
+            lock.lock();
+            // Posted while the lock is held: the owner cannot be destroyed meanwhile, and a
+            // destroyed owner takes its posted calls with it.
+            if (SystemPeerNameLookup *owner = work->owner) {
+                QMetaObject::invokeMethod(
+                    owner, [owner, address, name] { owner->answered(address, name); },
+                    Qt::QueuedConnection);
+            }
+        }
+        --work->threads;
+    }
+};
+
+SystemPeerNameLookup::SystemPeerNameLookup(QObject *parent)
+    : PeerNameLookup(parent), work(std::make_shared<Work>())
+{
+    work->owner = this;
+}
+
+SystemPeerNameLookup::~SystemPeerNameLookup()
+{
+    const std::lock_guard lock(work->mutex);
+    work->owner = nullptr;
+    work->queue.clear();
+    work->hasWork.notify_all();
+}
 
 std::optional<QString> SystemPeerNameLookup::knownName(const QString &address) const
 {
@@ -18,26 +110,30 @@ std::optional<QString> SystemPeerNameLookup::knownName(const QString &address) c
     return found->name;
 }
 
-void SystemPeerNameLookup::lookUp(const QString &address)
+bool SystemPeerNameLookup::lookUp(const QString &address)
 {
-    if (address.isEmpty() || underWay.contains(address))
-        return;
+    if (address.isEmpty())
+        return false;
+    if (underWay.contains(address))
+        return true;
+    const std::lock_guard lock(work->mutex);
+    const int waiting = int(work->queue.size()) - work->idleThreads;
+    if (waiting >= MostQueued)
+        return false;
+    work->queue.push_back(address);
     underWay.insert(address);
-    // (The functor form of lookupHost loses memory when its answer never comes, hence the slot
-    // by name.)
-    lookups.insert(QHostInfo::lookupHost(address, this, SLOT(hostFound(QHostInfo))), address);
+    if (work->idleThreads < int(work->queue.size()) && work->threads < Threads) {
+        ++work->threads;
+        // Detached: a thread in a resolver that never answers must not hold the program.
+        std::thread(&Work::serve, work).detach();
+    }
+    work->hasWork.notify_one();
+    return true;
 }
 
-void SystemPeerNameLookup::hostFound(const QHostInfo &info)
+void SystemPeerNameLookup::answered(const QString &address, const QString &name)
 {
-    const QString address = lookups.take(info.lookupId());
-    if (address.isEmpty())
-        return;
     underWay.remove(address);
-    // Without a name the lookup gives the address back.
-    QString name = info.hostName();
-    if (info.error() != QHostInfo::NoError || QHostAddress(name) == QHostAddress(address))
-        name.clear();
     if (answers.size() >= MaxAnswers)
         answers.clear();
     QElapsedTimer age;

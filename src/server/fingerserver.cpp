@@ -13,6 +13,9 @@ FingerServer::FingerServer(FingerValues &profileValues, QObject *parent)
     pressureTimer.setSingleShot(true);
     connect(&pressureTimer, &QTimer::timeout, this, &FingerServer::checkPressure);
     connect(&listener, &ListeningSocket::callerWaiting, this, &FingerServer::takeCaller);
+    connect(&listener, &ListeningSocket::callerDropped, this, &FingerServer::countClosedForOthers);
+    closesQuietTimer.setSingleShot(true);
+    connect(&closesQuietTimer, &QTimer::timeout, this, &FingerServer::logClosedForOthers);
     connect(lookup, &PeerNameLookup::found, this, &FingerServer::nameFound);
 }
 
@@ -90,12 +93,16 @@ void FingerServer::takeCaller(qintptr handle)
         checkPressure();
         return;
     }
-    if (!listener.handOver(handle))
+    const std::optional<AddressGroup> group = listener.handOver(handle);
+    if (!group)
         return;
     if (!slot->socket)
         slot->socket = makeSocket(*slot);
-    if (!slot->socket->accept(handle))
+    if (!slot->socket->accept(handle)) {
+        listener.release(*group);
         return;
+    }
+    slot->callerGroup = group;
     slot->releasing = false;
     pool.take(*slot);
     // Looked for from the start, so that the name is often known when the request comes.
@@ -164,6 +171,10 @@ void FingerServer::connectionFailed(ServerSlot &slot, SocketError error)
 
 void FingerServer::slotClosed(ServerSlot &slot)
 {
+    if (slot.callerGroup) {
+        listener.release(*slot.callerGroup);
+        slot.callerGroup.reset();
+    }
     if (slot.releasing) {
         slot.releasing = false;
         pool.release(slot);
@@ -191,9 +202,12 @@ void FingerServer::releaseSlot(ServerSlot &slot)
     slot.socket->close();
 }
 
-// While every slot is in use and callers wait, slots whose callers have been silent for the
-// shorter time-out are let go, the longest silent first, one for each waiting caller, so that
-// idle connections cannot lock everyone else out.
+// While every slot is in use and callers wait, silent slots make room for them, one for each
+// waiting caller. First an address that holds more than its fair share gives up its silent slots
+// at once for callers from addresses within theirs, the address with the most slots first;
+// then any slot silent for the shorter time-out goes, the busiest address's first and the
+// longest silent first among them. Idle connections thus cannot lock anyone out, and one
+// address's cannot keep another's waiting.
 void FingerServer::checkPressure()
 {
     int waiting = listener.waitingCount();
@@ -205,32 +219,98 @@ void FingerServer::checkPressure()
     {
         qint64 msecs;
         ServerSlot *slot;
+        int held; // slots its address holds
     };
     QList<Silent> silent;
+    int closing = 0;
     for (ServerSlot &slot : pool) {
         if (slot.state() != ServerSlot::State::InUse)
             continue;
         if (slot.releasing || !slot.socket->isConnected()) {
-            --waiting; // this slot frees soon and takes a waiting caller
+            ++closing; // this slot frees soon and takes a waiting caller
             continue;
         }
         const qint64 msecs = slot.socket->silentMsecs();
         if (msecs >= 0)
-            silent.append({msecs, &slot});
+            silent.append({msecs, &slot, 0});
     }
-    std::sort(silent.begin(), silent.end(),
-              [](const Silent &a, const Silent &b) { return a.msecs > b.msecs; });
-    qsizetype next = 0;
-    for (; next < silent.size() && waiting > 0; ++next) {
-        if (silent.at(next).msecs < timeouts.pressureMs)
+    waiting -= closing;
+    if (waiting <= 0 || silent.isEmpty()) {
+        pressureTimer.stop();
+        return;
+    }
+    // Asked for only when a slot may go, since this runs for every caller that has to wait.
+    const auto learnHeld = [this, &silent] {
+        for (Silent &candidate : silent) {
+            const std::optional<AddressGroup> &group = candidate.slot->callerGroup;
+            candidate.held = group ? listener.slotsHeld(*group) : 0;
+        }
+    };
+    const auto busiestFirst = [](const Silent &a, const Silent &b) {
+        return a.held != b.held ? a.held > b.held : a.msecs > b.msecs;
+    };
+
+    int owed = listener.waitingWithinShare() - closing;
+    const bool heldKnown = owed > 0;
+    if (heldKnown)
+        learnHeld();
+    while (owed > 0 && waiting > 0 && !silent.isEmpty()) {
+        const auto busiest = std::min_element(silent.begin(), silent.end(), busiestFirst);
+        if (busiest->held <= ListeningSocket::FairShare)
             break;
-        silent.at(next).slot->socket->timeOutNow();
+        ServerSlot &slot = *busiest->slot;
+        const AddressGroup group = *slot.callerGroup;
+        silent.erase(busiest);
+        for (Silent &other : silent) {
+            if (other.slot->callerGroup == group)
+                --other.held;
+        }
+        closeForOthers(slot);
+        --owed;
         --waiting;
     }
-    if (waiting > 0 && next < silent.size())
-        pressureTimer.start(int(timeouts.pressureMs - silent.at(next).msecs));
+
+    const bool anyDue = std::any_of(silent.cbegin(), silent.cend(), [this](const Silent &c) {
+        return c.msecs >= timeouts.pressureMs;
+    });
+    if (anyDue && !heldKnown)
+        learnHeld();
+    if (anyDue)
+        std::sort(silent.begin(), silent.end(), busiestFirst);
+    qint64 nextDue = -1; // the soonest a remaining slot reaches the time-out
+    for (const Silent &candidate : std::as_const(silent)) {
+        if (candidate.msecs < timeouts.pressureMs) {
+            nextDue = std::max(nextDue, candidate.msecs);
+            continue;
+        }
+        if (waiting <= 0)
+            continue;
+        closeForOthers(*candidate.slot);
+        --waiting;
+    }
+    if (waiting > 0 && nextDue >= 0)
+        pressureTimer.start(int(timeouts.pressureMs - nextDue));
     else
         pressureTimer.stop();
+}
+
+void FingerServer::closeForOthers(ServerSlot &slot)
+{
+    if (slot.callerGroup)
+        countClosedForOthers(*slot.callerGroup);
+    slot.socket->timeOutNow();
+}
+
+void FingerServer::countClosedForOthers(const AddressGroup &group)
+{
+    closedForOthers.count(group.toString());
+    closesQuietTimer.start(timeouts.closesQuietMs);
+}
+
+void FingerServer::logClosedForOthers()
+{
+    for (const QString &line : closedForOthers.takeLines())
+        emit closuresLogged(line);
 }
 
 // The answer goes out at once, but the caller's line waits a short while for its host name, so
@@ -244,10 +324,14 @@ void FingerServer::logCaller(const QString &address)
         emit callerLogged(callerLogLine(*name, address));
         return;
     }
+    if (!lookup->lookUp(address)) {
+        // Too many lookups wait already: no name would come, so none is waited for.
+        emit callerLogged(callerLogLine(QString(), address));
+        return;
+    }
     const quint64 id = ++lastLineId;
     waitingLines.append({id, address});
     QTimer::singleShot(timeouts.nameWaitMs, this, [this, id] { nameWaitEnded(id); });
-    lookup->lookUp(address);
 }
 
 void FingerServer::nameFound(const QString &address, const QString &name)

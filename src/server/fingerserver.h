@@ -1,5 +1,6 @@
 #pragma once
 
+#include "closedforothers.h"
 #include "platform/listeningsocket.h"
 #include "platform/peernamelookup.h"
 #include "platform/socketerrors.h"
@@ -17,16 +18,21 @@ struct FingerValues;
 // How long the server waits on its callers. The defaults are the program's; tests shorten them.
 struct ServerTimeouts
 {
-    int idleMs = 30000;       // a caller that sends nothing this long is let go, unanswered
-    int pressureMs = 2000;    // the same when every slot is in use and other callers wait
-    int lingerMs = 2000;      // after the reply, the wait for the caller to close its side
-    int writeStallMs = 30000; // a reply that makes no progress this long is given up
-    int nameWaitMs = 1000;    // a caller's log line waits this long for its host name
+    int idleMs = 30000;        // a caller that sends nothing this long is let go, unanswered
+    int pressureMs = 2000;     // the same when every slot is in use and other callers wait
+    int lingerMs = 2000;       // after the reply, the wait for the caller to close its side
+    int writeStallMs = 30000;  // a reply that makes no progress this long is given up
+    int nameWaitMs = 1000;     // a caller's log line waits this long for its host name
+    int closesQuietMs = 10000; // connections closed for others are logged after this long
+                               // without another such close
 };
 
 // The finger server: one listener and up to 50 connection slots. Every caller that sends
 // anything is logged once and answered once with the reply of that moment, whatever it asked;
-// callers beyond the 50 wait at the listener and are taken oldest first as slots free.
+// callers beyond the 50 wait at the listener and are taken fairly between addresses as slots
+// free. While callers from one address wait, another address that holds more than its share of
+// the slots gives up its silent ones at once, and any silent slot goes after a short time-out,
+// the busiest address's first.
 class FingerServer : public QObject
 {
     Q_OBJECT
@@ -62,6 +68,8 @@ signals:
     // caller's host name is known, else when the lookup answers, or without the name when the
     // lookup takes too long.
     void callerLogged(const QString &line);
+    // Connections were closed to serve others: one line per address when the episode ends.
+    void closuresLogged(const QString &line);
 
 private:
     void takeCaller(qintptr handle);
@@ -74,6 +82,9 @@ private:
     void sendReply(ServerSlot &slot, const QString &text);
     void releaseSlot(ServerSlot &slot);
     void checkPressure();
+    void closeForOthers(ServerSlot &slot);
+    void countClosedForOthers(const AddressGroup &group);
+    void logClosedForOthers();
     void logCaller(const QString &address);
     void nameFound(const QString &address, const QString &name);
     void nameWaitEnded(quint64 id);
@@ -83,6 +94,8 @@ private:
     SlotPool pool {MaxSlots};
     ServerTimeouts timeouts;
     QTimer pressureTimer;
+    QTimer closesQuietTimer;
+    ClosedForOthers closedForOthers;
     SystemPeerNameLookup systemLookup;
     PeerNameLookup *lookup = &systemLookup;
     struct WaitingLine

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/addressgroup.h"
 #include "platform/slotsocket.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One connection slot of the finger server: the socket that serves its callers, where the slot
@@ -24,6 +26,9 @@ public:
     // Set while the connection closes after its caller was answered or let go: once closed,
     // the slot leaves the pool instead of waiting, free, for the next caller.
     bool releasing = false;
+    // The address group of the slot's caller, from the caller's arrival until the slot is free
+    // again, for the share of slots each address holds.
+    std::optional<AddressGroup> callerGroup;
 
 private:
     friend class SlotPool;

@@ -13,6 +13,7 @@
 #include "client/answerdecoder.h"
 
 #include "platform/clipboard.h"
+#include "platform/descriptorlimit.h"
 #include "platform/desktopnotifier.h"
 #include "platform/messageboxes.h"
 #include "platform/savefiledialog.h"
@@ -123,6 +124,9 @@ int runFingerWumble(int argc, char *argv[])
     case SingleInstance::Outcome::Serving:
         break;
     }
+
+    // The server accepts its callers at once, and so may hold many connections.
+    descriptorlimit::raiseToHardLimit();
 
     QtMessageBoxes messageBoxes;
     QSettingsStore settings;

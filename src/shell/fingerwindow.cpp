@@ -110,6 +110,8 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     server = new FingerServer(values, this);
     connect(server, &FingerServer::callerLogged, this,
             [this](const QString &line) { pane->insertLineAtEnd(line); });
+    connect(server, &FingerServer::closuresLogged, this,
+            [this](const QString &line) { pane->insertLineAtEnd(line); });
 
     // No page the program hands on fails unseen: not the Help menu's, not the About box's.
     services.urlOpener->setFailureHandler([this](const QUrl &url) { showUnopenedAddress(url); });

@@ -11,10 +11,11 @@ class ScriptedPeerNames final : public PeerNameLookup
 {
 public:
     std::optional<QString> knownName(const QString &) const override { return std::nullopt; }
-    void lookUp(const QString &address) override
+    bool lookUp(const QString &address) override
     {
         if (!asked.contains(address))
             asked.append(address);
+        return true;
     }
 
     // Answers every lookup asked for so far: the name, or empty for an address without one.

@@ -27,8 +27,13 @@ public:
                          });
     }
 
-    void call(quint16 port, const QHostAddress &host = QHostAddress::LocalHost)
+    // From a loopback source address of the test's choice, so that one test can be several
+    // hosts (the whole of 127.0.0.0/8 is this machine's).
+    void call(quint16 port, const QHostAddress &host = QHostAddress::LocalHost,
+              const QHostAddress &from = QHostAddress())
     {
+        if (!from.isNull())
+            socket.bind(from);
         socket.connectToHost(host, port);
     }
     bool isConnected() const { return socket.state() == QAbstractSocket::ConnectedState; }

@@ -27,7 +27,7 @@ class NoNames final : public PeerNameLookup
 {
 public:
     std::optional<QString> knownName(const QString &) const override { return QString(); }
-    void lookUp(const QString &) override {}
+    bool lookUp(const QString &) override { return false; }
 };
 
 struct Server

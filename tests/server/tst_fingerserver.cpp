@@ -35,14 +35,17 @@ struct Fixture
         values.description = description;
         QObject::connect(&server, &FingerServer::callerLogged, &server,
                          [this](const QString &line) { log.append(line); });
+        QObject::connect(&server, &FingerServer::closuresLogged, &server,
+                         [this](const QString &line) { closures.append(line); });
         server.buildStartupReply();
         listening = server.listen(address, 0);
     }
 
-    FingerCallerPtr call(const QByteArray &request = QByteArray())
+    FingerCallerPtr call(const QByteArray &request = QByteArray(),
+                         const QHostAddress &from = QHostAddress())
     {
         auto caller = std::make_unique<FingerCaller>();
-        caller->call(server.serverPort());
+        caller->call(server.serverPort(), QHostAddress::LocalHost, from);
         if (!request.isEmpty())
             caller->send(request);
         return caller;
@@ -51,8 +54,15 @@ struct Fixture
     FingerValues values;
     FingerServer server {values};
     QStringList log;
+    QStringList closures;
     bool listening = false;
 };
+
+int closedCount(const std::vector<FingerCallerPtr> &callers)
+{
+    return int(std::count_if(callers.cbegin(), callers.cend(),
+                             [](const FingerCallerPtr &caller) { return caller->closed; }));
+}
 
 } // namespace
 
@@ -70,6 +80,8 @@ private slots:
     void logLineWaitsForTheName();
     void fiftyHeldThenNextServedWhenOneLeaves();
     void silentCallersYieldUnderPressure();
+    void anotherAddressIsServedAtOnce();
+    void busiestAddressGivesWayFirst();
     void idleCallerTimedOut();
     void silentLeaverFreesSlotForNext_data();
     void silentLeaverFreesSlotForNext();
@@ -257,6 +269,62 @@ void TestFingerServer::fiftyHeldThenNextServedWhenOneLeaves()
 }
 
 // Fifty callers that say nothing must not keep the next one out for the full idle time-out.
+// One address holds every slot with silent connections and has more waiting: a caller from a
+// second address is answered at once, long before any time-out, and once things are quiet the
+// log says in one line what it cost the first address.
+void TestFingerServer::anotherAddressIsServedAtOnce()
+{
+    Fixture fixture;
+    ServerTimeouts timeouts;
+    timeouts.idleMs = 60000;
+    timeouts.pressureMs = 60000;
+    timeouts.closesQuietMs = 300;
+    fixture.server.setTimeouts(timeouts);
+    const QHostAddress crowdAddress(u"127.0.0.2"_s);
+    std::vector<FingerCallerPtr> crowd;
+    for (int i = 0; i < FingerServer::MaxSlots + 10; ++i)
+        crowd.push_back(fixture.call(QByteArray(), crowdAddress));
+    QTRY_COMPARE(fixture.server.slotsInUse(), FingerServer::MaxSlots);
+    QTRY_COMPARE(fixture.server.waitingCallers(), 10);
+
+    for (int i = 0; i < 3; ++i) {
+        auto other = fixture.call("user\r\n", QHostAddress(u"127.0.0.3"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(other->closed, 5000);
+        QCOMPARE(other->received, expectedReply(u"Plan: nothing."_s));
+    }
+    // One silent slot of the crowd for each of them, and none of the crowd's waiting callers.
+    QTRY_COMPARE(closedCount(crowd), 3);
+    QCOMPARE(fixture.server.waitingCallers(), 10 - 3);
+    QTRY_COMPARE(fixture.closures,
+                 QStringList {u"[Closed 3 connections from 127.0.0.2 to serve others]"_s});
+    QTest::qWait(500);
+    QCOMPARE(fixture.closures.size(), 1); // one line for the episode
+    QTRY_COMPARE(fixture.log.size(), 3);
+}
+
+// An address within its share keeps its slots; the one past it gives way.
+void TestFingerServer::busiestAddressGivesWayFirst()
+{
+    Fixture fixture;
+    ServerTimeouts timeouts;
+    timeouts.idleMs = 60000;
+    timeouts.pressureMs = 60000;
+    fixture.server.setTimeouts(timeouts);
+    std::vector<FingerCallerPtr> modest;
+    std::vector<FingerCallerPtr> greedy;
+    for (int i = 0; i < 8; ++i)
+        modest.push_back(fixture.call(QByteArray(), QHostAddress(u"127.0.0.2"_s)));
+    QTRY_COMPARE(fixture.server.slotsInUse(), 8);
+    for (int i = 8; i < FingerServer::MaxSlots; ++i)
+        greedy.push_back(fixture.call(QByteArray(), QHostAddress(u"127.0.0.3"_s)));
+    QTRY_COMPARE(fixture.server.slotsInUse(), FingerServer::MaxSlots);
+
+    auto late = fixture.call("user\r\n", QHostAddress(u"127.0.0.4"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(late->closed, 5000);
+    QTRY_COMPARE(closedCount(greedy), 1);
+    QCOMPARE(closedCount(modest), 0);
+}
+
 void TestFingerServer::silentCallersYieldUnderPressure()
 {
     Fixture fixture;
