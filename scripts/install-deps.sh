@@ -3,6 +3,7 @@
 # and only those that are missing.
 #   scripts/install-deps.sh        for the build and its tests
 #   scripts/install-deps.sh fuzz   for the libFuzzer build of the fuzz harnesses as well
+#   scripts/install-deps.sh format for Debian's clang-format 14 alone, which checks the layout
 set -euo pipefail
 
 packages=(
@@ -25,7 +26,9 @@ packages=(
     # the package's files checked as Debian checks them: the AppStream file and the manual page
     appstream man-db groff-base
 )
-if [ "${1:-}" = "fuzz" ]; then
+if [ "${1:-}" = "format" ]; then
+    packages=(clang-format-14 git)
+elif [ "${1:-}" = "fuzz" ]; then
     # clang 14 with libFuzzer and its sanitizer runtimes
     packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev)
 fi
