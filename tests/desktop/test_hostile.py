@@ -24,29 +24,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import instance_harness as harness  # noqa: E402
+import harness  # noqa: E402
 
 BINARY = None
 TIMED = os.environ.get("FW_TEST_SANITIZED") != "1"
-NAMESPACES_MARK = "FW_TEST_IN_HOSTILE_NAMESPACES"
 HOSTS_NAME = "plans.example"
-
-
-def run_in_private_namespaces():
-    """Runs this script again in new network and mount namespaces, loopback up."""
-    if os.environ.get(NAMESPACES_MARK) == "1":
-        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-        subprocess.run(["mount", "--make-rprivate", "/"], check=True)
-        return
-    if os.geteuid() != 0:
-        harness.skip("needs root for its network and mount namespaces")
-    probe = subprocess.run(["unshare", "--net", "--mount", "true"], capture_output=True)
-    if probe.returncode != 0:
-        harness.skip("cannot make private namespaces here: "
-                     + probe.stderr.decode(errors="replace").strip())
-    env = dict(os.environ, **{NAMESPACES_MARK: "1"})
-    sys.exit(subprocess.run(["unshare", "--net", "--mount", "--", sys.executable] + sys.argv,
-                            env=env).returncode)
 
 
 def connect_from(source, port=79):
@@ -138,8 +120,8 @@ class ProgramCase(unittest.TestCase):
     def setUp(self):
         self.sandbox = harness.Sandbox(BINARY)
         self.program = self.sandbox.start()
-        if not harness.wait_for(self._server_answers, timeout=30):
-            self.fail("the program's server never answered: " + harness.describe(self.program))
+        harness.wait_until(self._server_answers, lambda: "the program's server never "
+                           "answered: " + harness.describe(self.program), 30)
 
     def tearDown(self):
         self.sandbox.close()
@@ -156,8 +138,8 @@ class FairnessTests(ProgramCase):
         crowd = Crowd("127.0.0.2", idle=1000, flooding=20)
         crowd.start()
         try:
-            self.assertTrue(harness.wait_for(lambda: crowd.opened >= 1020, timeout=30),
-                            f"host A opened only {crowd.opened} connections")
+            harness.wait_until(lambda: crowd.opened >= 1020,
+                               lambda: f"host A opened only {crowd.opened} connections", 30)
             time.sleep(3)  # every slot is taken and the rest wait
             times = []
             for _ in range(30):
@@ -226,8 +208,8 @@ class SilentResolverTests(unittest.TestCase):
         started = time.monotonic()
         handed = self.sandbox.run(f"bob@{HOSTS_NAME}")
         self.assertEqual(handed.returncode, 0, handed.stderr.decode(errors="replace"))
-        connected = harness.wait_for(lambda: connection_to("127.0.0.254"), timeout=10,
-                                     interval=0.005)
+        connected = harness.first_true_within(lambda: connection_to("127.0.0.254"),
+                                              timeout=10, interval=0.005)
         waited = time.monotonic() - started
 
         started = time.monotonic()
@@ -311,9 +293,4 @@ def flood_from_new_addresses(seconds, at_once):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    run_in_private_namespaces()
-    BINARY = os.path.abspath(sys.argv.pop(1))
-    program = unittest.main(exit=False, verbosity=2)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    harness.run_suite(__doc__, globals(), "BINARY", mount=True)

@@ -21,8 +21,9 @@ import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402  (beside this file)
-from desktop import (PEER_HOST, PEER_OTHER_HOST, OUR_ADDRESS, READY_STATUS,  # noqa: E402
-                     OTHER_PORT, wait_until, keys, type_text, click, drag)
+import harness  # noqa: E402
+from desktop import READY_STATUS, OTHER_PORT, keys, type_text, click, drag  # noqa: E402
+from harness import PEER_HOST, PEER_OTHER_HOST, OUR_ADDRESS, wait_until  # noqa: E402
 
 PROGRAM = None
 DESK = None
@@ -64,8 +65,8 @@ def setUpModule():
     global PEER_PROBLEM
     DESK = desktop.Desktop().start()
     try:
-        PEER = desktop.FingerPeer().start()
-    except desktop.DesktopError as problem:
+        PEER = harness.FingerPeer.linked().start()
+    except harness.HarnessError as problem:
         # The cases that finger a remote host are skipped; the others still run.
         PEER_PROBLEM = str(problem)
     except BaseException:
@@ -282,7 +283,7 @@ class FocusTests(DesktopCase):
         desktop.activate(dialog)
 
         # A caller is answered while the dialog is open.
-        self.assertIn(b'Finger Wumble Server v1.0', desktop.finger(b'someone\r\n'))
+        self.assertIn(b'Finger Wumble Server v1.0', harness.finger(b'someone\r\n'))
 
         type_text('Ann')
         keys('Tab', 'Tab', 'Tab')
@@ -295,7 +296,7 @@ class FocusTests(DesktopCase):
         self.click_button('OK')
         wait_until(lambda: not desktop.xwindow('Finger Server Setup'),
                    'OK did not close the setup dialog')
-        reply = desktop.finger(b'/W ann\r\n')
+        reply = harness.finger(b'/W ann\r\n')
         self.assertTrue(reply.startswith(b'Name: Ann\r\n\r\nI finger and am fingered\r\n'),
                         reply)
 
@@ -318,11 +319,11 @@ class FocusTests(DesktopCase):
         other = subprocess.Popen(['xmessage', '-geometry', '+0+0', 'another window'],
                                  env=DESK.environment, start_new_session=True,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(desktop._ended, other)
+        self.addCleanup(harness.ended, other)
         xmessage = self.wait_for_window('xmessage')
         desktop.activate(xmessage)
         desktop.activate(window)
-        desktop._ended(other)
+        harness.ended(other)
 
 
 class MenuTests(DesktopCase):
@@ -460,7 +461,7 @@ class PortTests(DesktopCase):
 
     def setUp(self):
         super().setUp()
-        self.other = desktop.FingerPeer.on_loopback(OTHER_PORT).start()
+        self.other = harness.FingerPeer.on_loopback(OTHER_PORT).start()
         self.addCleanup(self.other.stop)
 
     def box(self):
@@ -891,11 +892,11 @@ class FailureTests(DesktopCase):
 
     def test_each_failure_names_its_reason(self):
         self.need_peer()
-        desktop._ip('route', 'add', 'unreachable', '10.79.2.0/24')
-        self.addCleanup(desktop._ip, 'route', 'delete', 'unreachable', '10.79.2.0/24')
+        harness.ip('route', 'add', 'unreachable', '10.79.2.0/24')
+        self.addCleanup(harness.ip, 'route', 'delete', 'unreachable', '10.79.2.0/24')
         self.start_program()
         for host, reason in (('no-such-host.invalid', '[Host name not found]'),
-                             (desktop.PEER_REFUSING_HOST, '[Connection refused]'),
+                             (harness.PEER_REFUSING_HOST, '[Connection refused]'),
                              (self.NO_NETWORK, '[Network is unreachable]'),
                              (self.NO_ROUTE, '[No route to host]')):
             self.click_control(self.screen.host_box(), 'the host box')
@@ -1025,7 +1026,7 @@ class LanguageTests(DesktopCase):
 
     def pane_with_a_caller(self):
         """The pane's text, read over AT-SPI, once a caller has been logged in it."""
-        self.assertIn(b'Finger Wumble Server v1.0', desktop.finger())
+        self.assertIn(b'Finger Wumble Server v1.0', harness.finger())
         return wait_until(lambda: 'Being fingered by' in (self.screen.pane_text() or '')
                           and self.screen.pane_text(),
                           lambda: f'the pane did not log the caller: {self.screen.pane_text()!r}')
@@ -1079,7 +1080,8 @@ def main():
     parser.add_argument('--program', required=True, help='the finger-wumble binary')
     options, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(options.program)
-    desktop.run_in_private_network([os.path.abspath(__file__), *sys.argv[1:]])
+    harness.require(desktop.TOOLS, desktop.MODULES)
+    harness.run_in_private_network([os.path.abspath(__file__), *sys.argv[1:]])
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 
