@@ -56,6 +56,50 @@ def finger_from(source, timeout=10.0):
             reply += data
 
 
+class Callers:
+    """Non-blocking callers of the program's server on one selector. A caller that makes a
+    request sends its line once it may write; each reads until the server closes, and is then
+    handed to `ended` with its state (its keywords, "got": the bytes of its reply)."""
+
+    def __init__(self, ended):
+        self.selector = selectors.DefaultSelector()
+        self.ended = ended
+
+    def open(self, source, request=True, **state):
+        caller = connect_from(source)
+        events = selectors.EVENT_READ | (selectors.EVENT_WRITE if request else 0)
+        self.selector.register(caller, events, dict(state, sent=False, got=0))
+
+    def step(self, timeout=0.1):
+        for key, mask in self.selector.select(timeout=timeout):
+            caller, state = key.fileobj, key.data
+            if mask & selectors.EVENT_WRITE and not state["sent"]:
+                try:
+                    caller.send(b"\r\n")
+                except OSError:
+                    pass
+                state["sent"] = True
+                self.selector.modify(caller, selectors.EVENT_READ, state)
+                continue
+            try:
+                data = caller.recv(4096)
+            except BlockingIOError:
+                continue
+            except OSError:
+                data = b""
+            if data:
+                state["got"] += len(data)
+                continue
+            self.selector.unregister(caller)
+            caller.close()
+            self.ended(state)
+
+    def close(self):
+        for key in list(self.selector.get_map().values()):
+            key.fileobj.close()
+        self.selector.close()
+
+
 class Crowd(threading.Thread):
     """Host A: idle connections it keeps open (a new one for each the server closes) and
     connections that flood the server with complete requests, on one selector."""
@@ -63,19 +107,22 @@ class Crowd(threading.Thread):
     def __init__(self, source, idle, flooding):
         super().__init__(daemon=True)
         self.source, self.idle, self.flooding = source, idle, flooding
-        self.selector = selectors.DefaultSelector()
+        self.callers = Callers(self._ended)
         self.stopping = threading.Event()
         self.answered = 0
         self.opened = 0
 
     def _open(self, flood):
         try:
-            caller = connect_from(self.source)
+            self.callers.open(self.source, request=flood, flood=flood)
         except OSError:
             return
         self.opened += 1
-        events = selectors.EVENT_READ | (selectors.EVENT_WRITE if flood else 0)
-        self.selector.register(caller, events, {"flood": flood, "sent": False, "got": 0})
+
+    def _ended(self, state):
+        if state["flood"] and state["got"]:
+            self.answered += 1
+        self._open(state["flood"])
 
     def run(self):
         for _ in range(self.idle):
@@ -83,33 +130,8 @@ class Crowd(threading.Thread):
         for _ in range(self.flooding):
             self._open(True)
         while not self.stopping.is_set():
-            for key, mask in self.selector.select(timeout=0.1):
-                caller, state = key.fileobj, key.data
-                if mask & selectors.EVENT_WRITE and not state["sent"]:
-                    try:
-                        caller.send(b"\r\n")
-                    except OSError:
-                        pass
-                    state["sent"] = True
-                    self.selector.modify(caller, selectors.EVENT_READ, state)
-                    continue
-                try:
-                    data = caller.recv(4096)
-                except BlockingIOError:
-                    continue
-                except OSError:
-                    data = b""
-                if data:
-                    state["got"] += len(data)
-                    continue
-                self.selector.unregister(caller)
-                caller.close()
-                if state["flood"] and state["got"]:
-                    self.answered += 1
-                self._open(state["flood"])
-        for key in list(self.selector.get_map().values()):
-            key.fileobj.close()
-        self.selector.close()
+            self.callers.step()
+        self.callers.close()
 
     def stop(self):
         self.stopping.set()
@@ -244,7 +266,6 @@ def connection_to(address):
 def flood_from_new_addresses(seconds, at_once):
     """Requests from ever-new loopback addresses, at_once of them at a time, for that long.
     Returns the reply times of each 5 s window."""
-    selector = selectors.DefaultSelector()
     windows = [[] for _ in range(int(seconds // 5))]
     started = time.monotonic()
     next_address = [0]
@@ -253,42 +274,21 @@ def flood_from_new_addresses(seconds, at_once):
         next_address[0] += 1
         number = next_address[0]
         source = f"127.{(number >> 16) & 255}.{(number >> 8) & 255}.{number & 255 or 1}"
-        caller = connect_from(source)
-        selector.register(caller, selectors.EVENT_WRITE,
-                          {"started": time.monotonic(), "sent": False, "got": 0})
+        callers.open(source, started=time.monotonic())
 
+    def ended(state):
+        now = time.monotonic()
+        window = int((now - started) // 5)
+        if state["got"] and window < len(windows):
+            windows[window].append(now - state["started"])
+        open_one()
+
+    callers = Callers(ended)
     for _ in range(at_once):
         open_one()
     while time.monotonic() - started < seconds:
-        for key, mask in selector.select(timeout=0.1):
-            caller, state = key.fileobj, key.data
-            if not state["sent"]:
-                try:
-                    caller.send(b"\r\n")
-                except OSError:
-                    pass
-                state["sent"] = True
-                selector.modify(caller, selectors.EVENT_READ, state)
-                continue
-            try:
-                data = caller.recv(4096)
-            except BlockingIOError:
-                continue
-            except OSError:
-                data = b""
-            if data:
-                state["got"] += len(data)
-                continue
-            selector.unregister(caller)
-            caller.close()
-            now = time.monotonic()
-            window = int((now - started) // 5)
-            if state["got"] and window < len(windows):
-                windows[window].append(now - state["started"])
-            open_one()
-    for key in list(selector.get_map().values()):
-        key.fileobj.close()
-    selector.close()
+        callers.step()
+    callers.close()
     return windows
 
 
