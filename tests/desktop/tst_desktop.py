@@ -161,6 +161,26 @@ class DesktopCase(unittest.TestCase):
         else:
             self.click_button('Short Finger')
 
+    def save_through_dialog(self, program, file_menu, save_item, dialog_title, name):
+        """Saves the pane through the file dialog that the menu item opens, as the file
+        `name` in the program's home; returns what was written."""
+        self.choose(file_menu, save_item)
+        dialog = self.wait_for_window(dialog_title)
+        desktop.activate(dialog)
+        path = os.path.join(program.home, name)
+        keys('ctrl+a')
+        type_text(path)
+        keys('Return')
+        return wait_until(lambda: read_file(path), f'Save As did not write {path}')
+
+    def show_peer_answer(self, answer):
+        """Has the peer answer `answer` to a short finger by Enter, and waits until the pane
+        shows it whole."""
+        PEER.reset(answer.encode())
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        wait_until(lambda: self.screen.pane_text() == answer, 'the answer was not shown')
+
     def open_menu_by(self, key):
         """Opens the pane's context menu by a key; gives its place on the screen (x, y)."""
         keys(key)
@@ -434,10 +454,7 @@ class LinkTests(OpenerCase):
     def test_clicks_on_links_open_them_or_finger(self):
         self.start_with_opener()
         answer = f'Plan: read {self.WEB},\r\nor (finger://{PEER_HOST}/alice).\r\n'
-        PEER.reset(answer.encode())
-        self.finger_peer('enter')
-        self.screen.wait_for_status(CLIENT_ENDED)
-        wait_until(lambda: self.screen.pane_text() == answer, 'the answer was not shown')
+        self.show_peer_answer(answer)
 
         desktop.click(*self.screen.character_centre(answer.index('example')))
         wait_until(lambda: self.opened() == [self.WEB],
@@ -550,10 +567,7 @@ class ContextMenuTests(OpenerCase):
 
     def test_menu_key_and_shift_f10_open_the_menu_at_the_caret(self):
         self.start_with_opener()
-        PEER.reset(self.ANSWER.encode())
-        self.finger_peer('enter')
-        self.screen.wait_for_status(CLIENT_ENDED)
-        wait_until(lambda: self.screen.pane_text() == self.ANSWER, 'the answer was not shown')
+        self.show_peer_answer(self.ANSWER)
         self.click_control(self.screen.pane(), 'the output pane')
         keys('ctrl+Home')
         desktop.xdotool('mousemove', '--sync', 5, 5)   # far from the caret
@@ -731,10 +745,7 @@ class FindTests(DesktopCase):
 
     def test_find_bar_steps_through_matches_and_copies_one(self):
         self.start_program()
-        PEER.reset(self.ANSWER.encode())
-        self.finger_peer('enter')
-        self.screen.wait_for_status(CLIENT_ENDED)
-        wait_until(lambda: self.screen.pane_text() == self.ANSWER, 'the answer was not shown')
+        self.show_peer_answer(self.ANSWER)
         self.primary.hold('older text')
         self.click_control(self.screen.pane(), 'the output pane')
         keys('ctrl+Home', 'ctrl+f')
@@ -821,14 +832,8 @@ class ShownTextTests(DesktopCase):
         program, _ = self.start_program()
         self.finger_peer('enter')
         self.screen.wait_for_status(CLIENT_ENDED)
-        self.choose('File', 'Save As...')
-        dialog = self.wait_for_window('Save As')
-        desktop.activate(dialog)
-        path = os.path.join(program.home, 'finger log.txt')
-        keys('ctrl+a')
-        type_text(path)
-        keys('Return')
-        written = wait_until(lambda: read_file(path), f'Save As did not write {path}')
+        written = self.save_through_dialog(program, 'File', 'Save As...', 'Save As',
+                                           'finger log.txt')
         self.assertTrue(written.startswith(b';'), written)
         self.assertTrue(written.endswith(b'\r\n\r\n' + ANSWER.encode() + b'\r\n\r\n'), written)
 
@@ -1034,14 +1039,8 @@ class LanguageTests(DesktopCase):
     def saved_log(self, program, file_menu, save_item, dialog_title):
         """The pane saved through File, Save As, without the line that holds the date (it
         follows the regional settings, as it always has)."""
-        self.choose(file_menu, save_item)
-        dialog = self.wait_for_window(dialog_title)
-        desktop.activate(dialog)
-        path = os.path.join(program.home, 'saved log.txt')
-        keys('ctrl+a')
-        type_text(path)
-        keys('Return')
-        written = wait_until(lambda: read_file(path), f'Save As did not write {path}')
+        written = self.save_through_dialog(program, file_menu, save_item, dialog_title,
+                                           'saved log.txt')
         return [line for line in written.split(b'\r\n') if not line.startswith(b'; Date')]
 
     def test_german_window_around_the_same_pane(self):
