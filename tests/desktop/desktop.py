@@ -5,122 +5,42 @@ Everything here is started by the suite and ended by it, also when a case fails:
 - Desktop: Xvfb (a free display chosen by the server itself), a D-Bus session bus with the
   accessibility bus it activates, and the openbox window manager, so windows get frames, are
   activated and re-activated as on a user's desk.
-- FingerPeer: a finger server on port 79 of two addresses (PEER_HOST, PEER_OTHER_HOST) in a
-  network namespace of its own, linked to ours by a veth pair, so that the program's own
-  server can hold port 79 here at the same time. It records every query and answers it.
-  FingerPeer.on_loopback(OTHER_PORT) is one on another port of 127.0.0.1, beside the program.
-- Program: the binary with a temporary HOME, started and ended per case.
+- Program: the binary with a temporary HOME on that desktop, started and ended per case.
 - NotificationServer: the desktop's notification service on the session bus, which records
   what it is asked to show.
 - Screen: what the user sees, read over AT-SPI (Qt's accessibility bridge).
 - Input: real key presses and clicks through the X server (xdotool), and the X selections
   (xclip).
 
-The suite runs in a private network namespace (see run_in_private_network); the program
-then listens on the real port 79 and fingers the real port 79 of the peer.
+The private network namespace, the finger peers (harness.FingerPeer), waiting and ending
+processes are the shared harness's (harness.py); the program listens on the real port 79 and
+fingers the real port 79 of the peer.
 """
 
 import contextlib
-import ctypes
-import importlib.util
 import json
 import os
 import shutil
-import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
-from instance_harness import english_locale, finger  # noqa: F401  (the suite calls desktop.finger)
+from harness import (HarnessError, Sandbox, VirtualDisplay, ended, english_locale,
+                     wait_until)
 
-PEER_HOST = '10.79.0.2'
-PEER_OTHER_HOST = '10.79.0.21'
-OUR_ADDRESS = '10.79.0.1'
-# The peer's host listens on IPv4 only: a caller of this address of it is refused.
-PEER_REFUSING_HOST = 'fd00:79::2'
-OUR_IPV6_ADDRESS = 'fd00:79::1'
-FINGER_PORT = 79
 # A port no finger server uses, for a server a link may name.
 OTHER_PORT = 7979
 READY_STATUS = 'Finger Wumble is ready for action!'
 MAIN_TITLE = 'Finger Wumble 1.0'
 
-# The exit status CTest takes as "skipped".
-SKIP = 77
-NAMESPACE_MARK = 'FW_DESKTOP_PRIVATE_NETWORK'
 TOOLS = {
     'Xvfb': 'xvfb', 'xdotool': 'xdotool', 'xclip': 'xclip', 'xprop': 'x11-utils',
     'xwininfo': 'x11-utils', 'xmessage': 'x11-utils', 'openbox': 'openbox',
     'dbus-daemon': 'dbus-daemon', 'ip': 'iproute2', 'unshare': 'util-linux',
     '/usr/libexec/at-spi-bus-launcher': 'at-spi2-core',
 }
-
-
-class DesktopError(AssertionError):
-    """A step of the desktop did not happen; the message says what the user would see."""
-
-
-def wait_until(condition, what, timeout=10.0, interval=0.02):
-    """Polls condition() until it returns a true value, which is returned.
-
-    Raises DesktopError naming `what` (said as what should have happened) on timeout; when
-    `what` is callable it is called then, so the message can tell what was seen instead.
-    """
-    deadline = time.monotonic() + timeout
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            message = what() if callable(what) else what
-            raise DesktopError(f'after {timeout:.0f} s: {message}')
-        time.sleep(interval)
-
-
-def run_in_private_network(argv):
-    """Re-runs this program inside a new network namespace; exits with SKIP where it cannot."""
-    if os.environ.get(NAMESPACE_MARK):
-        subprocess.run(['ip', 'link', 'set', 'lo', 'up'], check=True)
-        return
-    missing = {package for tool, package in TOOLS.items() if not shutil.which(tool)}
-    if importlib.util.find_spec('pyatspi') is None:   # reads the screen as a screen reader
-        missing.add('python3-pyatspi')
-    if importlib.util.find_spec('gi') is None:   # the notification service on the session bus
-        missing.add('python3-gi')
-    missing = sorted(missing)
-    if missing:
-        print('The desktop suite needs these Debian packages: ' + ' '.join(missing)
-              + ' (scripts/install-deps.sh installs them).', file=sys.stderr)
-        sys.exit(1)
-    probe = subprocess.run(['unshare', '--net', 'true'], capture_output=True, text=True)
-    if probe.returncode != 0:
-        print('SKIPPED: the desktop suite drives the program on its real port 79 inside a '
-              'private network namespace, and this user may not make one ("unshare --net": '
-              + probe.stderr.strip() + '). Run it as root.', file=sys.stderr)
-        sys.exit(SKIP)
-    environment = dict(os.environ, **{NAMESPACE_MARK: '1'})
-    os.execvpe('unshare', ['unshare', '--net', '--', sys.executable] + argv, environment)
-
-
-def _ended(process, timeout=5.0):
-    """Ends a process this suite started (in a session of its own), and whatever it started:
-    everything in its process group, also when the process itself has already ended."""
-    if process is None:
-        return
-    for pipe in (process.stdin, process.stdout):
-        if pipe:
-            pipe.close()
-    with contextlib.suppress(ProcessLookupError):
-        os.killpg(process.pid, signal.SIGTERM)
-    try:
-        process.wait(timeout)
-    except subprocess.TimeoutExpired:
-        with contextlib.suppress(ProcessLookupError):
-            os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
+# pyatspi reads the screen as a screen reader; gi serves the notification service.
+MODULES = {'pyatspi': 'python3-pyatspi', 'gi': 'python3-gi'}
 
 
 class Desktop:
@@ -134,6 +54,7 @@ class Desktop:
         os.mkdir(self.runtime, 0o700)
         self.display = None
         self.environment = None
+        self._x = None
         self._processes = []
 
     def start(self):
@@ -153,18 +74,8 @@ class Desktop:
         return process
 
     def _start_x(self):
-        read_end, write_end = os.pipe()
-        self.environment = dict(os.environ)
-        self._spawn(['Xvfb', '-displayfd', str(write_end), '-screen', '0',
-                     f'{self.WIDTH}x{self.HEIGHT}x24', '-nolisten', 'tcp', '-noreset'],
-                    pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                    stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise DesktopError('Xvfb did not start')
-        self.display = ':' + number
+        self._x = VirtualDisplay(f'{self.WIDTH}x{self.HEIGHT}')
+        self.display = self._x.name
         self.environment = self._base_environment()
 
     def _base_environment(self):
@@ -179,7 +90,7 @@ class Desktop:
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         address = bus.stdout.readline().strip()
         if not address:
-            raise DesktopError('the session bus did not start')
+            raise HarnessError('the session bus did not start')
         self.environment['DBUS_SESSION_BUS_ADDRESS'] = address
         os.environ.update(DISPLAY=self.display, DBUS_SESSION_BUS_ADDRESS=address,
                           XDG_RUNTIME_DIR=self.runtime)
@@ -197,8 +108,11 @@ class Desktop:
 
     def stop(self):
         for process in reversed(self._processes):
-            _ended(process)
+            ended(process)
         self._processes.clear()
+        if self._x:
+            self._x.close()
+            self._x = None
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
@@ -221,11 +135,11 @@ class NotificationServer:
                                         text=True)
         if self.process.stdout.readline().strip() != 'ready':
             self.stop()
-            raise DesktopError('the notification service did not take its name on the bus')
+            raise HarnessError('the notification service did not take its name on the bus')
         return self
 
     def stop(self):
-        _ended(self.process)
+        ended(self.process)
         self.process = None
 
     def notifications(self):
@@ -236,187 +150,28 @@ class NotificationServer:
             return [json.loads(line) for line in recorded if line.strip()]
 
 
-class Query:
-    """One caller of the finger peer, as the peer saw it."""
-
-    def __init__(self, address, port=FINGER_PORT):
-        self.address = address     # the peer address the caller connected to
-        self.port = port           # and its port
-        self.received = b''
-
-
-class FingerPeer:
-    """A finger server on port 79 of PEER_HOST and PEER_OTHER_HOST, in its own network
-    namespace linked to ours. Each query gets `answer`; after hold(), answers wait until
-    release()."""
-
-    def __init__(self, listen=None):
-        self.answer = b'Login: bob\r\nPlan:\r\nnone\r\n'
-        self.queries = []
-        self._lock = threading.Lock()
-        self._released = threading.Event()
-        self._released.set()
-        self._listen = listen or _listen_in_linked_namespace
-        self._linked = listen is None
-        self._listener = None
-        self._closing = False
-        self._thread = None
-
-    @classmethod
-    def on_loopback(cls, port):
-        """A peer on port `port` of 127.0.0.1 in our own namespace, beside the program."""
-        return cls(lambda: socket.create_server(('127.0.0.1', port), backlog=16))
-
-    def start(self):
-        try:
-            self._listener = self._listen()
-        except OSError as problem:
-            raise DesktopError('the finger peer\'s network could not be set up: '
-                               + str(problem)) from problem
-        self._thread = threading.Thread(target=self._serve, daemon=True)
-        self._thread.start()
-        return self
-
-    def stop(self):
-        self._closing = True
-        self._released.set()
-        if self._listener:
-            with contextlib.suppress(OSError):
-                self._listener.shutdown(socket.SHUT_RDWR)
-            self._listener.close()
-        if self._thread:
-            self._thread.join(5)
-        if self._linked:
-            with contextlib.suppress(OSError):
-                _ip('link', 'delete', 'fwpeer0')
-
-    def reset(self, answer=None):
-        with self._lock:
-            self.queries = []
-        self.answer = answer if answer is not None else b'Login: bob\r\nPlan:\r\nnone\r\n'
-        self._released.set()
-
-    def hold(self):
-        """Answers wait from now until release()."""
-        self._released.clear()
-
-    def release(self):
-        self._released.set()
-
-    def wait_for_queries(self, count, timeout=10.0):
-        """Waits until `count` queries have arrived whole, and returns them all."""
-        def arrived():
-            with self._lock:
-                whole = [q for q in self.queries if q.received.endswith(b'\n')]
-                return list(self.queries) if len(whole) >= count else None
-
-        def seen():
-            with self._lock:
-                queries = [(q.address, q.received) for q in self.queries]
-            where = f'{self._listener.getsockname()[0]}:{self._listener.getsockname()[1]}'
-            return f'the finger server at {where} expected {count} whole queries, ' \
-                   f'got {queries or "no caller at all"}'
-        return wait_until(arrived, seen, timeout)
-
-    def _serve(self):
-        while not self._closing:
-            try:
-                connection, _ = self._listener.accept()
-            except OSError:
-                return
-            threading.Thread(target=self._answer, args=(connection,), daemon=True).start()
-
-    def _answer(self, connection):
-        with connection:
-            query = Query(*connection.getsockname()[:2])
-            with self._lock:
-                self.queries.append(query)
-            connection.settimeout(10)
-            with contextlib.suppress(OSError):
-                while not query.received.endswith(b'\n'):
-                    data = connection.recv(1024)
-                    if not data:
-                        break
-                    query.received += data
-                self._released.wait()
-                connection.sendall(self.answer)
-                connection.shutdown(socket.SHUT_WR)
-                while connection.recv(1024):
-                    pass
-
-
-def _listen_in_linked_namespace():
-    """A socket listening on port 79 in a new network namespace, which a veth pair links to
-    ours: fwpeer0 (OUR_ADDRESS) here, fwpeer1 (PEER_HOST, PEER_OTHER_HOST) there."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    clone_newnet = 0x40000000
-
-    def enter(descriptor):
-        if libc.setns(descriptor, clone_newnet) != 0:
-            raise OSError(ctypes.get_errno(), 'setns: ' + os.strerror(ctypes.get_errno()))
-
-    ours = os.open('/proc/thread-self/ns/net', os.O_RDONLY)
-    theirs = listener = None
-    try:
-        if libc.unshare(clone_newnet) != 0:
-            raise OSError(ctypes.get_errno(), 'unshare: ' + os.strerror(ctypes.get_errno()))
-        try:
-            theirs = os.open('/proc/thread-self/ns/net', os.O_RDONLY)
-            _ip('link', 'set', 'lo', 'up')
-            listener = socket.create_server(('0.0.0.0', FINGER_PORT), backlog=16)
-        finally:
-            enter(ours)
-        _ip('link', 'add', 'fwpeer0', 'type', 'veth', 'peer', 'name', 'fwpeer1',
-            'netns', f'/proc/{os.getpid()}/fd/{theirs}')
-        _ip('address', 'add', OUR_ADDRESS + '/24', 'dev', 'fwpeer0')
-        _ip('address', 'add', OUR_IPV6_ADDRESS + '/64', 'dev', 'fwpeer0', 'nodad')
-        _ip('link', 'set', 'fwpeer0', 'up')
-        enter(theirs)
-        try:
-            for address in (PEER_HOST, PEER_OTHER_HOST):
-                _ip('address', 'add', address + '/24', 'dev', 'fwpeer1')
-            _ip('address', 'add', PEER_REFUSING_HOST + '/64', 'dev', 'fwpeer1', 'nodad')
-            _ip('link', 'set', 'fwpeer1', 'up')
-        finally:
-            enter(ours)
-        return listener
-    except BaseException:
-        if listener:
-            listener.close()
-        raise
-    finally:
-        os.close(ours)
-        if theirs is not None:
-            os.close(theirs)
-
-
-def _ip(*arguments):
-    result = subprocess.run(['ip', *arguments], capture_output=True, text=True)
-    if result.returncode != 0:
-        raise OSError(result.returncode, 'ip ' + ' '.join(arguments) + ': '
-                      + result.stderr.strip())
-
-
-class Program:
-    """The Finger Wumble binary, with a home folder of its own.
+class Program(Sandbox):
+    """The Finger Wumble binary on the desktop, with a home folder of its own.
 
     It runs in English unless `language` gives the locale variables of another
     ({'LANG': 'de_DE.UTF-8', 'LANGUAGE': 'de'}), which then replace all the desktop's."""
 
     def __init__(self, desktop, binary, language=None, environment=None, arguments=()):
-        self.desktop = desktop
-        self.binary = binary
-        self.language = language
-        self.extra_environment = environment or {}
+        super().__init__(binary, display=desktop.display, environment=desktop.environment,
+                         within=desktop.folder)
+        # Programs of one desktop share its runtime folder: a second start hands over to the
+        # one that runs, as on a user's desk.
+        self.env.update(XDG_RUNTIME_DIR=desktop.runtime, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
+        if language:
+            self.env = {key: value for key, value in self.env.items()
+                        if not key.startswith('LC_') and key not in ('LANG', 'LANGUAGE')}
+            self.env.update(language)
+        self.env.update(environment or {})
+        self.home = self.folder
         self.arguments = list(arguments)
-        self.home = tempfile.mkdtemp(prefix='fw-home-', dir=desktop.folder)
         self.process = None
         self.output = None
         self.window = None
-
-    @property
-    def settings_file(self):
-        return os.path.join(self.home, '.config', 'Finger Wumble', 'Finger Wumble.conf')
 
     def store_hosts(self, *hosts):
         """Writes a settings file whose host history holds these hosts, newest first."""
@@ -442,37 +197,15 @@ class Program:
                         return value
         return None
 
-    def environment(self):
-        environment = dict(self.desktop.environment, HOME=self.home,
-                           XDG_CONFIG_HOME=os.path.join(self.home, '.config'),
-                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
-        if self.language:
-            environment = {key: value for key, value in environment.items()
-                           if not key.startswith('LC_') and key not in ('LANG', 'LANGUAGE')}
-            environment.update(self.language)
-        environment.update(self.extra_environment)
-        if 'ASAN_OPTIONS' in environment:
-            # The X keyboard library reads its key names with strndup() past the end of a
-            # string it knows the length of, which the strict string checks take for an error.
-            options = environment['ASAN_OPTIONS'].split(':')
-            environment['ASAN_OPTIONS'] = ':'.join(
-                o for o in options if not o.startswith('strict_string_checks'))
-        return environment
-
     def hand_over(self, *arguments):
         """Starts the binary again, as a browser does for a link: it hands its arguments to
         this running program and ends. Returns the finished second start."""
-        return subprocess.run([self.binary, *arguments], env=self.environment(), cwd=self.home,
-                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                              timeout=30)
+        return self.run(*arguments, timeout=30, text=True)
 
     def start(self):
-        environment = self.environment()
         self.output = open(os.path.join(self.home, 'output.log'), 'w+')
-        self.process = subprocess.Popen([self.binary, *self.arguments], env=environment,
-                                        cwd=self.home, start_new_session=True,
-                                        stdin=subprocess.DEVNULL, stdout=self.output,
-                                        stderr=subprocess.STDOUT)
+        self.process = super().start(*self.arguments, stdout=self.output,
+                                     stderr=subprocess.STDOUT)
         self.window = wait_until(lambda: self._exited() or xwindow(MAIN_TITLE),
                                  'the main window "Finger Wumble 1.0" did not appear')
         return self
@@ -480,7 +213,7 @@ class Program:
     def _exited(self):
         if self.process.poll() is not None:
             self.output.seek(0)
-            raise DesktopError(f'the program ended at start with status '
+            raise HarnessError(f'the program ended at start with status '
                                f'{self.process.returncode}: {self.output.read()}')
         return None
 
@@ -492,16 +225,16 @@ class Program:
     def stop(self):
         """Ends the program through its normal exit (SIGTERM), killing it if it hangs.
 
-        Raises DesktopError when the program reported a sanitizer error while it ran."""
+        Raises HarnessError when the program reported a sanitizer error while it ran."""
         if not self.process or self.output.closed:
             return   # never started, or ended already
-        _ended(self.process, timeout=10.0)
+        ended(self.process, timeout=10.0)
         self.output.seek(0)
         output = self.output.read()
         self.output.close()
         for sign in ('ERROR: AddressSanitizer', 'ERROR: LeakSanitizer', 'runtime error:'):
             if sign in output:
-                raise DesktopError('the program reported a sanitizer error:\n' + output)
+                raise HarnessError('the program reported a sanitizer error:\n' + output)
 
 
 def xdotool(*arguments):
@@ -590,7 +323,7 @@ class Selection:
         wait_until(lambda: self.text() == text, f'xclip did not take the {self.name}')
 
     def release(self):
-        _ended(self._owner)
+        ended(self._owner)
         self._owner = None
 
 

@@ -10,14 +10,19 @@ Usage: test_atspi.py PATH-TO-finger-wumble
 
 import json
 import os
+import queue
 import subprocess
 import sys
+import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import instance_harness as harness  # noqa: E402
+import harness  # noqa: E402
 
 BINARY = None
+# The longest a case waits for the reader to say what it waits for.
+READER_SILENCE = 60.0
 
 # The reader: waits for the program on the accessibility bus, reads its pane, then reports the
 # text inserted into the pane until it is stopped. One JSON object per line.
@@ -83,31 +88,47 @@ class ScreenReader(unittest.TestCase):
         self.display = harness.VirtualDisplay()
         self.sandbox = harness.Sandbox(BINARY, display=self.display.name)
         self.sandbox.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        self.peer = harness.FingerPeer()
+        self.peer = harness.echoing_peer()
         self.reader = subprocess.Popen(["/usr/bin/python3", "-c", READER], env=self.sandbox.env,
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                        text=True)
         self.said = []
+        # A thread of its own reads the reader's lines, so that a wait for them has a
+        # deadline even when the reader hangs without ending.
+        self.lines = queue.Queue()
+        self.pump = threading.Thread(target=self._pump, daemon=True)
+        self.pump.start()
+
+    def _pump(self):
+        for line in self.reader.stdout:
+            self.lines.put(line)
+        self.lines.put(None)
 
     def tearDown(self):
         self.reader.kill()
         self.reader.wait()
+        self.pump.join(timeout=10)
         self.reader.stdout.close()
         self.reader.stderr.close()
         self.sandbox.close()
-        self.peer.close()
+        self.peer.stop()
         self.display.close()
 
-    def next_said(self):
-        line = self.reader.stdout.readline()
+    def next_said(self, deadline, awaited):
+        try:
+            line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+        except queue.Empty:
+            self.fail(f'the reader did not say "{awaited}" within {READER_SILENCE:.0f} s; '
+                      f"it said: {self.said}")
         if not line:
             self.fail("the reader ended: " + self.reader.stderr.read())
         self.said.append(json.loads(line))
         return self.said[-1]
 
     def wait_said(self, key):
+        deadline = time.monotonic() + READER_SILENCE
         while True:
-            what = self.next_said()
+            what = self.next_said(deadline, key)
             if key in what:
                 return what
 
@@ -141,9 +162,4 @@ class ScreenReader(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    harness.run_in_private_network(session_bus=True)
-    BINARY = os.path.abspath(sys.argv.pop(1))
-    program = unittest.main(exit=False, verbosity=2)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    harness.run_suite(__doc__, globals(), "BINARY", session_bus=True)

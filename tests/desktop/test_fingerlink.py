@@ -16,7 +16,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import instance_harness as harness  # noqa: E402
+import harness  # noqa: E402
 
 BUILD = None
 
@@ -48,7 +48,7 @@ class FingerLinks(unittest.TestCase):
             "XDG_CONFIG_DIRS": os.path.join(self.sandbox.folder, "etc-xdg"),
             "XDG_CURRENT_DESKTOP": "X-Generic",
         })
-        self.peer = harness.FingerPeer()
+        self.peer = harness.echoing_peer()
         self.openers = []
 
     def tearDown(self):
@@ -63,7 +63,7 @@ class FingerLinks(unittest.TestCase):
                 opener.wait()
             opener.stderr.close()
         self.sandbox.close()
-        self.peer.close()
+        self.peer.stop()
         self.display.close()
         shutil.rmtree(os.path.dirname(self.prefix), ignore_errors=True)
 
@@ -90,22 +90,18 @@ class FingerLinks(unittest.TestCase):
 
         # The first link starts the program, which runs the query after its start-up...
         first = self.open_link("finger://127.0.0.2/bob")
-        self.assertTrue(harness.wait_for(lambda: self.peer.received() == [b"bob\r\n"]),
-                        self.peer.received())
+        harness.wait_until(lambda: self.peer.received() == [b"bob\r\n"],
+                           lambda: f"the peer got {self.peer.received()}", 30)
         self.assertIsNone(first.poll(), "xdg-open waits while the program it started runs")
 
         # ...and a second link goes to the same window; its xdg-open ends at once.
         second = self.open_link("finger://alice@127.0.0.2")
         self.assertEqual(second.wait(timeout=60), 0, second.stderr.read())
-        self.assertTrue(harness.wait_for(lambda: len(self.peer.received()) == 2))
+        harness.wait_until(lambda: len(self.peer.received()) == 2,
+                           lambda: f"the peer got {self.peer.received()}", 30)
         self.assertEqual(self.peer.received()[1], b"alice\r\n")
         self.assertIsNone(first.poll())
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    harness.run_in_private_network()
-    BUILD = os.path.abspath(sys.argv.pop(1))
-    program = unittest.main(exit=False, verbosity=2)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    harness.run_suite(__doc__, globals(), "BUILD")

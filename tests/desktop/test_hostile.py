@@ -24,29 +24,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import instance_harness as harness  # noqa: E402
+import harness  # noqa: E402
 
 BINARY = None
 TIMED = os.environ.get("FW_TEST_SANITIZED") != "1"
-NAMESPACES_MARK = "FW_TEST_IN_HOSTILE_NAMESPACES"
 HOSTS_NAME = "plans.example"
-
-
-def run_in_private_namespaces():
-    """Runs this script again in new network and mount namespaces, loopback up."""
-    if os.environ.get(NAMESPACES_MARK) == "1":
-        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-        subprocess.run(["mount", "--make-rprivate", "/"], check=True)
-        return
-    if os.geteuid() != 0:
-        harness.skip("needs root for its network and mount namespaces")
-    probe = subprocess.run(["unshare", "--net", "--mount", "true"], capture_output=True)
-    if probe.returncode != 0:
-        harness.skip("cannot make private namespaces here: "
-                     + probe.stderr.decode(errors="replace").strip())
-    env = dict(os.environ, **{NAMESPACES_MARK: "1"})
-    sys.exit(subprocess.run(["unshare", "--net", "--mount", "--", sys.executable] + sys.argv,
-                            env=env).returncode)
 
 
 def connect_from(source, port=79):
@@ -74,6 +56,50 @@ def finger_from(source, timeout=10.0):
             reply += data
 
 
+class Callers:
+    """Non-blocking callers of the program's server on one selector. A caller that makes a
+    request sends its line once it may write; each reads until the server closes, and is then
+    handed to `ended` with its state (its keywords, "got": the bytes of its reply)."""
+
+    def __init__(self, ended):
+        self.selector = selectors.DefaultSelector()
+        self.ended = ended
+
+    def open(self, source, request=True, **state):
+        caller = connect_from(source)
+        events = selectors.EVENT_READ | (selectors.EVENT_WRITE if request else 0)
+        self.selector.register(caller, events, dict(state, sent=False, got=0))
+
+    def step(self, timeout=0.1):
+        for key, mask in self.selector.select(timeout=timeout):
+            caller, state = key.fileobj, key.data
+            if mask & selectors.EVENT_WRITE and not state["sent"]:
+                try:
+                    caller.send(b"\r\n")
+                except OSError:
+                    pass
+                state["sent"] = True
+                self.selector.modify(caller, selectors.EVENT_READ, state)
+                continue
+            try:
+                data = caller.recv(4096)
+            except BlockingIOError:
+                continue
+            except OSError:
+                data = b""
+            if data:
+                state["got"] += len(data)
+                continue
+            self.selector.unregister(caller)
+            caller.close()
+            self.ended(state)
+
+    def close(self):
+        for key in list(self.selector.get_map().values()):
+            key.fileobj.close()
+        self.selector.close()
+
+
 class Crowd(threading.Thread):
     """Host A: idle connections it keeps open (a new one for each the server closes) and
     connections that flood the server with complete requests, on one selector."""
@@ -81,19 +107,22 @@ class Crowd(threading.Thread):
     def __init__(self, source, idle, flooding):
         super().__init__(daemon=True)
         self.source, self.idle, self.flooding = source, idle, flooding
-        self.selector = selectors.DefaultSelector()
+        self.callers = Callers(self._ended)
         self.stopping = threading.Event()
         self.answered = 0
         self.opened = 0
 
     def _open(self, flood):
         try:
-            caller = connect_from(self.source)
+            self.callers.open(self.source, request=flood, flood=flood)
         except OSError:
             return
         self.opened += 1
-        events = selectors.EVENT_READ | (selectors.EVENT_WRITE if flood else 0)
-        self.selector.register(caller, events, {"flood": flood, "sent": False, "got": 0})
+
+    def _ended(self, state):
+        if state["flood"] and state["got"]:
+            self.answered += 1
+        self._open(state["flood"])
 
     def run(self):
         for _ in range(self.idle):
@@ -101,33 +130,8 @@ class Crowd(threading.Thread):
         for _ in range(self.flooding):
             self._open(True)
         while not self.stopping.is_set():
-            for key, mask in self.selector.select(timeout=0.1):
-                caller, state = key.fileobj, key.data
-                if mask & selectors.EVENT_WRITE and not state["sent"]:
-                    try:
-                        caller.send(b"\r\n")
-                    except OSError:
-                        pass
-                    state["sent"] = True
-                    self.selector.modify(caller, selectors.EVENT_READ, state)
-                    continue
-                try:
-                    data = caller.recv(4096)
-                except BlockingIOError:
-                    continue
-                except OSError:
-                    data = b""
-                if data:
-                    state["got"] += len(data)
-                    continue
-                self.selector.unregister(caller)
-                caller.close()
-                if state["flood"] and state["got"]:
-                    self.answered += 1
-                self._open(state["flood"])
-        for key in list(self.selector.get_map().values()):
-            key.fileobj.close()
-        self.selector.close()
+            self.callers.step()
+        self.callers.close()
 
     def stop(self):
         self.stopping.set()
@@ -138,8 +142,8 @@ class ProgramCase(unittest.TestCase):
     def setUp(self):
         self.sandbox = harness.Sandbox(BINARY)
         self.program = self.sandbox.start()
-        if not harness.wait_for(self._server_answers, timeout=30):
-            self.fail("the program's server never answered: " + harness.describe(self.program))
+        harness.wait_until(self._server_answers, lambda: "the program's server never "
+                           "answered: " + harness.describe(self.program), 30)
 
     def tearDown(self):
         self.sandbox.close()
@@ -156,8 +160,8 @@ class FairnessTests(ProgramCase):
         crowd = Crowd("127.0.0.2", idle=1000, flooding=20)
         crowd.start()
         try:
-            self.assertTrue(harness.wait_for(lambda: crowd.opened >= 1020, timeout=30),
-                            f"host A opened only {crowd.opened} connections")
+            harness.wait_until(lambda: crowd.opened >= 1020,
+                               lambda: f"host A opened only {crowd.opened} connections", 30)
             time.sleep(3)  # every slot is taken and the rest wait
             times = []
             for _ in range(30):
@@ -226,8 +230,8 @@ class SilentResolverTests(unittest.TestCase):
         started = time.monotonic()
         handed = self.sandbox.run(f"bob@{HOSTS_NAME}")
         self.assertEqual(handed.returncode, 0, handed.stderr.decode(errors="replace"))
-        connected = harness.wait_for(lambda: connection_to("127.0.0.254"), timeout=10,
-                                     interval=0.005)
+        connected = harness.first_true_within(lambda: connection_to("127.0.0.254"),
+                                              timeout=10, interval=0.005)
         waited = time.monotonic() - started
 
         started = time.monotonic()
@@ -262,7 +266,6 @@ def connection_to(address):
 def flood_from_new_addresses(seconds, at_once):
     """Requests from ever-new loopback addresses, at_once of them at a time, for that long.
     Returns the reply times of each 5 s window."""
-    selector = selectors.DefaultSelector()
     windows = [[] for _ in range(int(seconds // 5))]
     started = time.monotonic()
     next_address = [0]
@@ -271,49 +274,23 @@ def flood_from_new_addresses(seconds, at_once):
         next_address[0] += 1
         number = next_address[0]
         source = f"127.{(number >> 16) & 255}.{(number >> 8) & 255}.{number & 255 or 1}"
-        caller = connect_from(source)
-        selector.register(caller, selectors.EVENT_WRITE,
-                          {"started": time.monotonic(), "sent": False, "got": 0})
+        callers.open(source, started=time.monotonic())
 
+    def ended(state):
+        now = time.monotonic()
+        window = int((now - started) // 5)
+        if state["got"] and window < len(windows):
+            windows[window].append(now - state["started"])
+        open_one()
+
+    callers = Callers(ended)
     for _ in range(at_once):
         open_one()
     while time.monotonic() - started < seconds:
-        for key, mask in selector.select(timeout=0.1):
-            caller, state = key.fileobj, key.data
-            if not state["sent"]:
-                try:
-                    caller.send(b"\r\n")
-                except OSError:
-                    pass
-                state["sent"] = True
-                selector.modify(caller, selectors.EVENT_READ, state)
-                continue
-            try:
-                data = caller.recv(4096)
-            except BlockingIOError:
-                continue
-            except OSError:
-                data = b""
-            if data:
-                state["got"] += len(data)
-                continue
-            selector.unregister(caller)
-            caller.close()
-            now = time.monotonic()
-            window = int((now - started) // 5)
-            if state["got"] and window < len(windows):
-                windows[window].append(now - state["started"])
-            open_one()
-    for key in list(selector.get_map().values()):
-        key.fileobj.close()
-    selector.close()
+        callers.step()
+    callers.close()
     return windows
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    run_in_private_namespaces()
-    BINARY = os.path.abspath(sys.argv.pop(1))
-    program = unittest.main(exit=False, verbosity=2)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    harness.run_suite(__doc__, globals(), "BINARY", mount=True)

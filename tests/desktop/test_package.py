@@ -22,7 +22,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import SKIP, wait_until  # noqa: E402
+from harness import VirtualDisplay, require, skip, wait_until  # noqa: E402
 
 INSIDE_MARK = 'FW_PACKAGE_TEST_INSIDE'
 HELPER = '/usr/libexec/finger-wumble/finger-wumble-port79'
@@ -99,25 +99,8 @@ class Session:
         self.home = home
         self.user = user
         self.processes = []
-        read_end, write_end = os.pipe()
-        os.set_inheritable(write_end, True)
-        self.processes.append(subprocess.Popen(
-            ['runuser', '-u', user, '--', 'Xvfb', '-displayfd', str(write_end), '-screen', '0',
-             '1024x768x24', '-nolisten', 'tcp', '-noreset'],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True))
-        os.close(write_end)
-        number = b''
-        while not number.endswith(b'\n'):
-            part = os.read(read_end, 16)
-            if not part:
-                break
-            number += part
-        os.close(read_end)
-        number = number.decode().strip()
-        if not number:
-            raise AssertionError('Xvfb did not start')
-        self.display = ':' + number
+        self.screen = VirtualDisplay('1024x768', prefix=['runuser', '-u', user, '--'])
+        self.display = self.screen.name
 
     def environment(self, language=None, runtime=None):
         env = {'HOME': self.home, 'USER': self.user, 'LOGNAME': self.user,
@@ -185,6 +168,7 @@ class Session:
                 process.wait(timeout=10)
             except (ProcessLookupError, subprocess.TimeoutExpired):
                 pass
+        self.screen.close()
 
 
 class Installed(unittest.TestCase):
@@ -288,14 +272,8 @@ def main():
         DEB = os.environ[INSIDE_MARK]
         unittest.main(argv=sys.argv[:1] + ['Installed'], verbosity=2)
     if os.geteuid() != 0:
-        print('SKIPPED: installing a package and acting as another user need root',
-              file=sys.stderr)
-        sys.exit(SKIP)
-    missing = sorted({package for tool, package in TOOLS.items() if not shutil.which(tool)})
-    if missing:
-        print('The package test needs these Debian packages: ' + ' '.join(missing)
-              + ' (scripts/install-deps.sh installs them).', file=sys.stderr)
-        sys.exit(1)
+        skip('installing a package and acting as another user need root')
+    require(TOOLS)
     folder = tempfile.mkdtemp(prefix='fw-deb-')
     try:
         DEB = build_package(BUILD, folder)

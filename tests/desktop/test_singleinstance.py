@@ -9,11 +9,10 @@ import signal
 import socket
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import instance_harness as harness  # noqa: E402
+import harness  # noqa: E402
 
 BINARY = None
 
@@ -76,7 +75,7 @@ class OneRunningProgram(unittest.TestCase):
     def tearDown(self):
         self.sandbox.close()
         if self.peer:
-            self.peer.close()
+            self.peer.stop()
 
     def assert_hands_over(self, *arguments):
         second = self.sandbox.start(*arguments)
@@ -87,14 +86,15 @@ class OneRunningProgram(unittest.TestCase):
         self.assertEqual(second.returncode, 0, harness.describe(second))
 
     def test_second_start_runs_its_query_in_the_first_window(self):
-        self.peer = harness.FingerPeer()
+        self.peer = harness.echoing_peer()
         first = self.sandbox.start_running_copy()
 
         self.assert_hands_over("bob@127.0.0.2")
-        self.assertTrue(harness.wait_for(lambda: self.peer.received() == [b"bob\r\n"]),
-                        self.peer.received())
+        harness.wait_until(lambda: self.peer.received() == [b"bob\r\n"],
+                           lambda: f"the peer got {self.peer.received()}", 30)
         self.assert_hands_over("finger://127.0.0.2//W%20alice")
-        self.assertTrue(harness.wait_for(lambda: len(self.peer.received()) == 2))
+        harness.wait_until(lambda: len(self.peer.received()) == 2,
+                           lambda: f"the peer got {self.peer.received()}", 30)
         self.assertEqual(self.peer.received()[1], b"/w alice\r\n")
         # A start without a query only brings the window forward.
         self.assert_hands_over()
@@ -119,7 +119,7 @@ class OneRunningProgram(unittest.TestCase):
 
     def test_only_the_first_serves_port_79(self):
         first = self.sandbox.start_running_copy()
-        self.assertTrue(harness.wait_for(lambda: self._answers_on_port_79()))
+        harness.wait_until(self._answers_on_port_79, "nothing answered on port 79", 30)
         self.assert_hands_over()
         self.assertIsNone(first.poll())
         self.assertIn(b"Finger Wumble", harness.finger())
@@ -136,25 +136,26 @@ class OneRunningProgram(unittest.TestCase):
         first.wait()
         self.assertTrue(os.path.exists(self.sandbox.socket_path))   # left behind
 
-        self.peer = harness.FingerPeer()
+        self.peer = harness.echoing_peer()
         second = self.sandbox.start("bob@127.0.0.2")
-        self.assertTrue(harness.wait_for(lambda: self.peer.received() == [b"bob\r\n"]),
-                        self.peer.received())
+        harness.wait_until(lambda: self.peer.received() == [b"bob\r\n"],
+                           lambda: f"the peer got {self.peer.received()}", 30)
         self.assertIsNone(second.poll(), "the next start should be the running copy now")
         self.assert_hands_over("carol@127.0.0.2")
-        self.assertTrue(harness.wait_for(lambda: len(self.peer.received()) == 2))
+        harness.wait_until(lambda: len(self.peer.received()) == 2,
+                           lambda: f"the peer got {self.peer.received()}", 30)
 
     def test_copies_started_together_make_one_window(self):
-        self.peer = harness.FingerPeer()
+        self.peer = harness.echoing_peer()
         users = [f"user{n}" for n in range(4)]
         processes = [self.sandbox.start(f"{user}@127.0.0.2") for user in users]
 
         # Every query runs, one after the other, in the one window that stays.
         expected = sorted(f"{user}\r\n".encode() for user in users)
-        self.assertTrue(harness.wait_for(lambda: sorted(self.peer.received()) == expected,
-                                         timeout=90), self.peer.received())
-        self.assertTrue(harness.wait_for(
-            lambda: sum(p.poll() is None for p in processes) == 1, timeout=60))
+        harness.wait_until(lambda: sorted(self.peer.received()) == expected,
+                           lambda: f"the peer got {self.peer.received()}", 90)
+        harness.wait_until(lambda: sum(p.poll() is None for p in processes) == 1,
+                           lambda: f"{sum(p.poll() is None for p in processes)} copies run", 60)
         for process in processes:
             if process.poll() is not None:
                 self.assertEqual(process.returncode, 0, harness.describe(process))
@@ -168,9 +169,4 @@ class OneRunningProgram(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    harness.run_in_private_network()
-    BINARY = os.path.abspath(sys.argv.pop(1))
-    program = unittest.main(exit=False, verbosity=2)
-    sys.exit(0 if program.result.wasSuccessful() else 1)
+    harness.run_suite(__doc__, globals(), "BINARY")

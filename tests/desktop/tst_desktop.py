@@ -21,8 +21,9 @@ import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402  (beside this file)
-from desktop import (PEER_HOST, PEER_OTHER_HOST, OUR_ADDRESS, READY_STATUS,  # noqa: E402
-                     OTHER_PORT, wait_until, keys, type_text, click, drag)
+import harness  # noqa: E402
+from desktop import READY_STATUS, OTHER_PORT, keys, type_text, click, drag  # noqa: E402
+from harness import PEER_HOST, PEER_OTHER_HOST, OUR_ADDRESS, wait_until  # noqa: E402
 
 PROGRAM = None
 DESK = None
@@ -64,8 +65,8 @@ def setUpModule():
     global PEER_PROBLEM
     DESK = desktop.Desktop().start()
     try:
-        PEER = desktop.FingerPeer().start()
-    except desktop.DesktopError as problem:
+        PEER = harness.FingerPeer.linked().start()
+    except harness.HarnessError as problem:
         # The cases that finger a remote host are skipped; the others still run.
         PEER_PROBLEM = str(problem)
     except BaseException:
@@ -159,6 +160,26 @@ class DesktopCase(unittest.TestCase):
             keys('Return')
         else:
             self.click_button('Short Finger')
+
+    def save_through_dialog(self, program, file_menu, save_item, dialog_title, name):
+        """Saves the pane through the file dialog that the menu item opens, as the file
+        `name` in the program's home; returns what was written."""
+        self.choose(file_menu, save_item)
+        dialog = self.wait_for_window(dialog_title)
+        desktop.activate(dialog)
+        path = os.path.join(program.home, name)
+        keys('ctrl+a')
+        type_text(path)
+        keys('Return')
+        return wait_until(lambda: read_file(path), f'Save As did not write {path}')
+
+    def show_peer_answer(self, answer):
+        """Has the peer answer `answer` to a short finger by Enter, and waits until the pane
+        shows it whole."""
+        PEER.reset(answer.encode())
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        wait_until(lambda: self.screen.pane_text() == answer, 'the answer was not shown')
 
     def open_menu_by(self, key):
         """Opens the pane's context menu by a key; gives its place on the screen (x, y)."""
@@ -282,7 +303,7 @@ class FocusTests(DesktopCase):
         desktop.activate(dialog)
 
         # A caller is answered while the dialog is open.
-        self.assertIn(b'Finger Wumble Server v1.0', desktop.finger(b'someone\r\n'))
+        self.assertIn(b'Finger Wumble Server v1.0', harness.finger(b'someone\r\n'))
 
         type_text('Ann')
         keys('Tab', 'Tab', 'Tab')
@@ -295,7 +316,7 @@ class FocusTests(DesktopCase):
         self.click_button('OK')
         wait_until(lambda: not desktop.xwindow('Finger Server Setup'),
                    'OK did not close the setup dialog')
-        reply = desktop.finger(b'/W ann\r\n')
+        reply = harness.finger(b'/W ann\r\n')
         self.assertTrue(reply.startswith(b'Name: Ann\r\n\r\nI finger and am fingered\r\n'),
                         reply)
 
@@ -318,11 +339,11 @@ class FocusTests(DesktopCase):
         other = subprocess.Popen(['xmessage', '-geometry', '+0+0', 'another window'],
                                  env=DESK.environment, start_new_session=True,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(desktop._ended, other)
+        self.addCleanup(harness.ended, other)
         xmessage = self.wait_for_window('xmessage')
         desktop.activate(xmessage)
         desktop.activate(window)
-        desktop._ended(other)
+        harness.ended(other)
 
 
 class MenuTests(DesktopCase):
@@ -433,10 +454,7 @@ class LinkTests(OpenerCase):
     def test_clicks_on_links_open_them_or_finger(self):
         self.start_with_opener()
         answer = f'Plan: read {self.WEB},\r\nor (finger://{PEER_HOST}/alice).\r\n'
-        PEER.reset(answer.encode())
-        self.finger_peer('enter')
-        self.screen.wait_for_status(CLIENT_ENDED)
-        wait_until(lambda: self.screen.pane_text() == answer, 'the answer was not shown')
+        self.show_peer_answer(answer)
 
         desktop.click(*self.screen.character_centre(answer.index('example')))
         wait_until(lambda: self.opened() == [self.WEB],
@@ -460,7 +478,7 @@ class PortTests(DesktopCase):
 
     def setUp(self):
         super().setUp()
-        self.other = desktop.FingerPeer.on_loopback(OTHER_PORT).start()
+        self.other = harness.FingerPeer.on_loopback(OTHER_PORT).start()
         self.addCleanup(self.other.stop)
 
     def box(self):
@@ -549,10 +567,7 @@ class ContextMenuTests(OpenerCase):
 
     def test_menu_key_and_shift_f10_open_the_menu_at_the_caret(self):
         self.start_with_opener()
-        PEER.reset(self.ANSWER.encode())
-        self.finger_peer('enter')
-        self.screen.wait_for_status(CLIENT_ENDED)
-        wait_until(lambda: self.screen.pane_text() == self.ANSWER, 'the answer was not shown')
+        self.show_peer_answer(self.ANSWER)
         self.click_control(self.screen.pane(), 'the output pane')
         keys('ctrl+Home')
         desktop.xdotool('mousemove', '--sync', 5, 5)   # far from the caret
@@ -730,10 +745,7 @@ class FindTests(DesktopCase):
 
     def test_find_bar_steps_through_matches_and_copies_one(self):
         self.start_program()
-        PEER.reset(self.ANSWER.encode())
-        self.finger_peer('enter')
-        self.screen.wait_for_status(CLIENT_ENDED)
-        wait_until(lambda: self.screen.pane_text() == self.ANSWER, 'the answer was not shown')
+        self.show_peer_answer(self.ANSWER)
         self.primary.hold('older text')
         self.click_control(self.screen.pane(), 'the output pane')
         keys('ctrl+Home', 'ctrl+f')
@@ -820,14 +832,8 @@ class ShownTextTests(DesktopCase):
         program, _ = self.start_program()
         self.finger_peer('enter')
         self.screen.wait_for_status(CLIENT_ENDED)
-        self.choose('File', 'Save As...')
-        dialog = self.wait_for_window('Save As')
-        desktop.activate(dialog)
-        path = os.path.join(program.home, 'finger log.txt')
-        keys('ctrl+a')
-        type_text(path)
-        keys('Return')
-        written = wait_until(lambda: read_file(path), f'Save As did not write {path}')
+        written = self.save_through_dialog(program, 'File', 'Save As...', 'Save As',
+                                           'finger log.txt')
         self.assertTrue(written.startswith(b';'), written)
         self.assertTrue(written.endswith(b'\r\n\r\n' + ANSWER.encode() + b'\r\n\r\n'), written)
 
@@ -891,11 +897,11 @@ class FailureTests(DesktopCase):
 
     def test_each_failure_names_its_reason(self):
         self.need_peer()
-        desktop._ip('route', 'add', 'unreachable', '10.79.2.0/24')
-        self.addCleanup(desktop._ip, 'route', 'delete', 'unreachable', '10.79.2.0/24')
+        harness.ip('route', 'add', 'unreachable', '10.79.2.0/24')
+        self.addCleanup(harness.ip, 'route', 'delete', 'unreachable', '10.79.2.0/24')
         self.start_program()
         for host, reason in (('no-such-host.invalid', '[Host name not found]'),
-                             (desktop.PEER_REFUSING_HOST, '[Connection refused]'),
+                             (harness.PEER_REFUSING_HOST, '[Connection refused]'),
                              (self.NO_NETWORK, '[Network is unreachable]'),
                              (self.NO_ROUTE, '[No route to host]')):
             self.click_control(self.screen.host_box(), 'the host box')
@@ -1025,7 +1031,7 @@ class LanguageTests(DesktopCase):
 
     def pane_with_a_caller(self):
         """The pane's text, read over AT-SPI, once a caller has been logged in it."""
-        self.assertIn(b'Finger Wumble Server v1.0', desktop.finger())
+        self.assertIn(b'Finger Wumble Server v1.0', harness.finger())
         return wait_until(lambda: 'Being fingered by' in (self.screen.pane_text() or '')
                           and self.screen.pane_text(),
                           lambda: f'the pane did not log the caller: {self.screen.pane_text()!r}')
@@ -1033,14 +1039,8 @@ class LanguageTests(DesktopCase):
     def saved_log(self, program, file_menu, save_item, dialog_title):
         """The pane saved through File, Save As, without the line that holds the date (it
         follows the regional settings, as it always has)."""
-        self.choose(file_menu, save_item)
-        dialog = self.wait_for_window(dialog_title)
-        desktop.activate(dialog)
-        path = os.path.join(program.home, 'saved log.txt')
-        keys('ctrl+a')
-        type_text(path)
-        keys('Return')
-        written = wait_until(lambda: read_file(path), f'Save As did not write {path}')
+        written = self.save_through_dialog(program, file_menu, save_item, dialog_title,
+                                           'saved log.txt')
         return [line for line in written.split(b'\r\n') if not line.startswith(b'; Date')]
 
     def test_german_window_around_the_same_pane(self):
@@ -1079,7 +1079,8 @@ def main():
     parser.add_argument('--program', required=True, help='the finger-wumble binary')
     options, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(options.program)
-    desktop.run_in_private_network([os.path.abspath(__file__), *sys.argv[1:]])
+    harness.require(desktop.TOOLS, desktop.MODULES)
+    harness.run_in_private_network([os.path.abspath(__file__), *sys.argv[1:]])
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 
