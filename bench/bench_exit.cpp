@@ -6,7 +6,7 @@
 #include "shell/fingerwindow.h"
 #include "shell/terminationsignals.h"
 
-#include "platform/clipboard.h"
+#include "gui/clipboard.h"
 #include "platform/settingsstore.h"
 #include "profile/fingervalues.h"
 #include "profile/profilestore.h"

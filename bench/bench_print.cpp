@@ -1,7 +1,7 @@
 // Printing a 10,000-line output pane into a PDF file, beside a plain write of the same bytes.
 #include "export/printjob.h"
-#include "platform/printerdevice.h"
 #include "platform/statusline.h"
+#include "printer/printerdevice.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 
 #include "shell/fingerwindow.h"
 
-#include "platform/clipboard.h"
-#include "platform/messageboxes.h"
+#include "gui/clipboard.h"
+#include "gui/messageboxes.h"
 #include "platform/settingsstore.h"
 
 #include <QApplication>

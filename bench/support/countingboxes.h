@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/messageboxes.h"
+#include "gui/messageboxes.h"
 
 // Stands in for the message boxes of a benchmark: shows nothing, answers OK and counts, so a
 // benchmark can tell that no box would have stopped a user.

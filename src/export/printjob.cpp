@@ -1,7 +1,7 @@
 #include "printjob.h"
 
-#include "platform/printerdevice.h"
 #include "platform/statusline.h"
+#include "printer/printerdevice.h"
 #include "printroutines.h"
 
 #include <QCursor>

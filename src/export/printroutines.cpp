@@ -1,6 +1,6 @@
 #include "printroutines.h"
 
-#include "platform/printerdevice.h"
+#include "printer/printerdevice.h"
 #include "printlayout.h"
 
 #include <QtGlobal>

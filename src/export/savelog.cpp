@@ -1,8 +1,8 @@
 #include "savelog.h"
 
+#include "gui/savefiledialog.h"
 #include "logfile.h"
 #include "logwriter.h"
-#include "platform/savefiledialog.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "maildelivery.h"
 
 #include "maillayout.h"
-#include "platform/smtpclient.h"
+#include "smtp/smtpclient.h"
 
 #include <QCoreApplication>
 

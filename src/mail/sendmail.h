@@ -2,7 +2,7 @@
 
 #include "maildelivery.h"
 #include "mailserver.h"
-#include "platform/smtpclient.h"
+#include "smtp/smtpclient.h"
 
 #include <QObject>
 

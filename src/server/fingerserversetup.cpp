@@ -1,9 +1,9 @@
 #include "fingerserversetup.h"
 
-#include "platform/messageboxes.h"
-#include "platform/selectonfocus.h"
+#include "gui/messageboxes.h"
+#include "gui/selectonfocus.h"
+#include "gui/windowplacement.h"
 #include "platform/twips.h"
-#include "platform/windowplacement.h"
 #include "profile/fingervalues.h"
 #include "profile/profileentries.h"
 

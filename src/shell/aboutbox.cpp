@@ -4,9 +4,9 @@
 
 #include "weblinks.h"
 
+#include "gui/windowplacement.h"
 #include "mail/maker.h"
 #include "platform/twips.h"
-#include "platform/windowplacement.h"
 
 #include <QApplication>
 #include <QFrame>

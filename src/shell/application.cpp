@@ -12,13 +12,13 @@
 
 #include "client/answerdecoder.h"
 
-#include "platform/clipboard.h"
+#include "gui/clipboard.h"
+#include "gui/desktopnotifier.h"
+#include "gui/messageboxes.h"
+#include "gui/savefiledialog.h"
+#include "gui/urlopener.h"
 #include "platform/descriptorlimit.h"
-#include "platform/desktopnotifier.h"
-#include "platform/messageboxes.h"
-#include "platform/savefiledialog.h"
 #include "platform/settingsstore.h"
-#include "platform/urlopener.h"
 
 #include <QApplication>
 

@@ -4,8 +4,8 @@
 #include "outputpane.h"
 
 #include "client/answerdecoder.h"
-#include "platform/clipboard.h"
-#include "platform/urlopener.h"
+#include "gui/clipboard.h"
+#include "gui/urlopener.h"
 
 #include <QFontMetrics>
 #include <QMenu>

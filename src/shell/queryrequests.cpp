@@ -4,7 +4,7 @@
 
 #include "client/answerdecoder.h"
 #include "client/querytext.h"
-#include "platform/messageboxes.h"
+#include "gui/messageboxes.h"
 
 #include <QComboBox>
 #include <QLineEdit>

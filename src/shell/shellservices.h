@@ -4,7 +4,7 @@
 #include "mail/mailserver.h"
 #include "platform/localnetwork.h"
 #include "platform/porthelper.h"
-#include "platform/printerdevice.h"
+#include "printer/printerdevice.h"
 
 #include <QDateTime>
 #include <QHostAddress>

@@ -1,7 +1,7 @@
 #include "weblinks.h"
 
+#include "gui/urlopener.h"
 #include "mail/maker.h"
-#include "platform/urlopener.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/urlopener.h"
+#include "gui/urlopener.h"
 
 #include <QList>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/messageboxes.h"
+#include "gui/messageboxes.h"
 
 #include <QList>
 #include <QPointer>

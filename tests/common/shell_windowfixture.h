@@ -4,11 +4,11 @@
 
 #include "shell/fingerwindow.h"
 
-#include "platform/clipboard.h"
-#include "platform/printerdevice.h"
-#include "platform/savefiledialog.h"
+#include "gui/clipboard.h"
+#include "gui/savefiledialog.h"
+#include "gui/urlopener.h"
 #include "platform/settingsstore.h"
-#include "platform/urlopener.h"
+#include "printer/printerdevice.h"
 
 #include "scriptedmessageboxes.h"
 

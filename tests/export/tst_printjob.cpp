@@ -1,7 +1,7 @@
 #include "export/printjob.h"
 #include "pdftext.h"
-#include "platform/printerdevice.h"
 #include "platform/statusline.h"
+#include "printer/printerdevice.h"
 
 #include <QtTest>
 

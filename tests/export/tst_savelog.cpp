@@ -1,8 +1,8 @@
 #include "export/logfile.h"
 #include "export/logwriter.h"
 #include "export/savelog.h"
+#include "gui/savefiledialog.h"
 #include "platform/busystate.h"
-#include "platform/savefiledialog.h"
 
 #include <QSemaphore>
 #include <QTcpServer>

@@ -10,8 +10,8 @@
 #include "export/printjob.h"
 #include "mail/maillayout.h"
 #include "mail/sendchecks.h"
-#include "platform/printerdevice.h"
 #include "platform/statusline.h"
+#include "printer/printerdevice.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

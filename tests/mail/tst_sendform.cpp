@@ -1,7 +1,7 @@
+#include "gui/clipboard.h"
 #include "mail/maker.h"
 #include "mail/sendform.h"
 #include "mailtestserver.h"
-#include "platform/clipboard.h"
 #include "scriptedmessageboxes.h"
 
 #include <QAction>

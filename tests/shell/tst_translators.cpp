@@ -5,9 +5,9 @@
 #include "shell/watchdialog.h"
 #include "shell/watcheddialog.h"
 
+#include "gui/clipboard.h"
 #include "mail/mailserver.h"
 #include "mail/sendform.h"
-#include "platform/clipboard.h"
 #include "profile/fingervalues.h"
 #include "server/fingerserversetup.h"
 

@@ -5,7 +5,7 @@
 
 #include "client/planwatcher.h"
 #include "client/watchstore.h"
-#include "platform/desktopnotifier.h"
+#include "gui/desktopnotifier.h"
 
 #include "answeringserver.h"
 #include "planserver.h"

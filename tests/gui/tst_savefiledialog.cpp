@@ -1,4 +1,4 @@
-#include "platform/savefiledialog.h"
+#include "gui/savefiledialog.h"
 #include "scriptedmessageboxes.h"
 
 #include <QtTest>

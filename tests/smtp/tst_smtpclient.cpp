@@ -1,6 +1,6 @@
 #include "mailtestserver.h"
-#include "platform/rfc5322date.h"
-#include "platform/smtpclient.h"
+#include "smtp/rfc5322date.h"
+#include "smtp/smtpclient.h"
 
 #include <QDateTime>
 #include <QSignalSpy>

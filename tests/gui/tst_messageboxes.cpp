@@ -1,4 +1,4 @@
-#include "platform/messageboxes.h"
+#include "gui/messageboxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/urlopener.h"
+#include "gui/urlopener.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "platform/selectonfocus.h"
+#include "gui/selectonfocus.h"
 
 #include <QComboBox>
 #include <QLineEdit>
