@@ -4,7 +4,6 @@
 
 #include "aboutbox.h"
 #include "findbar.h"
-#include "outputpane.h"
 #include "panecommands.h"
 #include "watchdialog.h"
 #include "watcheddialog.h"
@@ -18,6 +17,7 @@
 #include "export/printjob.h"
 #include "export/savelog.h"
 #include "mail/sendform.h"
+#include "pane/outputpane.h"
 #include "platform/clientsocket.h"
 #include "platform/clipboard.h"
 #include "platform/desktopnotifier.h"

@@ -1,9 +1,9 @@
 #include "panecommands.h"
 
 #include "findbar.h"
-#include "outputpane.h"
 
 #include "client/answerdecoder.h"
+#include "pane/outputpane.h"
 #include "platform/clipboard.h"
 #include "platform/urlopener.h"
 

@@ -1,12 +1,12 @@
 #include "shell/aboutbox.h"
 #include "shell/fingerwindow.h"
-#include "shell/outputpane.h"
 #include "shell/translators.h"
 #include "shell/watchdialog.h"
 #include "shell/watcheddialog.h"
 
 #include "mail/mailserver.h"
 #include "mail/sendform.h"
+#include "pane/outputpane.h"
 #include "platform/clipboard.h"
 #include "profile/fingervalues.h"
 #include "server/fingerserversetup.h"

@@ -1,10 +1,10 @@
 #include "shell/fingerwindow.h"
-#include "shell/outputpane.h"
 #include "shell/watchdialog.h"
 #include "shell/watcheddialog.h"
 
 #include "client/planwatcher.h"
 #include "client/watchstore.h"
+#include "pane/outputpane.h"
 #include "platform/desktopnotifier.h"
 
 #include "answeringserver.h"
