@@ -7,7 +7,6 @@
 #include "fingerwindow.h"
 #include "queryrequests.h"
 #include "singleinstance.h"
-#include "terminationsignals.h"
 #include "translators.h"
 
 #include "client/answerdecoder.h"
@@ -18,6 +17,7 @@
 #include "platform/messageboxes.h"
 #include "platform/savefiledialog.h"
 #include "platform/settingsstore.h"
+#include "platform/terminationsignals.h"
 #include "platform/urlopener.h"
 
 #include <QApplication>
