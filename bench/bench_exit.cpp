@@ -4,10 +4,10 @@
 
 #include "shell/application.h"
 #include "shell/fingerwindow.h"
-#include "shell/terminationsignals.h"
 
 #include "gui/clipboard.h"
 #include "platform/settingsstore.h"
+#include "platform/terminationsignals.h"
 #include "profile/fingervalues.h"
 #include "profile/profilestore.h"
 

@@ -8,8 +8,8 @@
 
 #include "benchfigures.h"
 
-#include "shell/panefinder.h"
-#include "shell/panetext.h"
+#include "pane/panefinder.h"
+#include "pane/panetext.h"
 
 #include <QCoreApplication>
 

@@ -13,8 +13,8 @@
 
 #include "benchfigures.h"
 
+#include "pane/outputpane.h"
 #include "server/callerlog.h"
-#include "shell/outputpane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

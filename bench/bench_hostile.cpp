@@ -11,8 +11,8 @@
 #include "loopbackanswerserver.h"
 
 #include "client/fingerquery.h"
+#include "pane/outputpane.h"
 #include "platform/clientsocket.h"
-#include "shell/outputpane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

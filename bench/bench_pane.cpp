@@ -40,9 +40,9 @@
 #include "client/answerstream.h"
 #include "client/fingerquery.h"
 #include "client/querytext.h"
+#include "pane/chunkmemory.h"
+#include "pane/outputpane.h"
 #include "platform/clientsocket.h"
-#include "shell/chunkmemory.h"
-#include "shell/outputpane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,9 +10,9 @@
 
 #include "benchfigures.h"
 #include "loopbackaddress.h"
+#include "pane/outputpane.h"
 #include "profile/fingervalues.h"
 #include "server/fingerserver.h"
-#include "shell/outputpane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

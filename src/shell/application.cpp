@@ -7,7 +7,6 @@
 #include "fingerwindow.h"
 #include "queryrequests.h"
 #include "singleinstance.h"
-#include "terminationsignals.h"
 #include "translators.h"
 
 #include "client/answerdecoder.h"
@@ -19,6 +18,7 @@
 #include "gui/urlopener.h"
 #include "platform/descriptorlimit.h"
 #include "platform/settingsstore.h"
+#include "platform/terminationsignals.h"
 
 #include <QApplication>
 

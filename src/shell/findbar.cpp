@@ -1,6 +1,6 @@
 #include "findbar.h"
 
-#include "outputpane.h"
+#include "pane/outputpane.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panefinder.h"
+#include "pane/panefinder.h"
 
 #include <QBasicTimer>
 #include <QWidget>

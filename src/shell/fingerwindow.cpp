@@ -4,7 +4,6 @@
 
 #include "aboutbox.h"
 #include "findbar.h"
-#include "outputpane.h"
 #include "panecommands.h"
 #include "watchdialog.h"
 #include "watcheddialog.h"
@@ -24,6 +23,7 @@
 #include "gui/urlopener.h"
 #include "gui/windowplacement.h"
 #include "mail/sendform.h"
+#include "pane/outputpane.h"
 #include "platform/clientsocket.h"
 #include "platform/trimblanks.h"
 #include "platform/twips.h"

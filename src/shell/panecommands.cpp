@@ -1,11 +1,11 @@
 #include "panecommands.h"
 
 #include "findbar.h"
-#include "outputpane.h"
 
 #include "client/answerdecoder.h"
 #include "gui/clipboard.h"
 #include "gui/urlopener.h"
+#include "pane/outputpane.h"
 
 #include <QFontMetrics>
 #include <QMenu>

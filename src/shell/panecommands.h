@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "linkfinder.h"
+#include "pane/linkfinder.h"
 
 class Clipboard;
 class FindBar;

@@ -3,21 +3,13 @@
 #include "fingerrequest.h"
 
 #include "client/answerdecoder.h"
+#include "platform/privatefolder.h"
 
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,20 +28,6 @@ constexpr qint64 LongestReply = 4 * 1024;
 constexpr int CallerPatience = 5000; // ms a caller may take to say its line
 constexpr int RetryInterval = 25;    // ms between tries while the running copy starts
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool callerIsThisUser(const QLocalSocket *caller)
-{
-    ucred credentials {};
-    socklen_t size = sizeof credentials;
-    return getsockopt(int(caller->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size)
-               == 0
-           && credentials.uid == geteuid();
-}
-
 } // namespace
 
 QString SingleInstance::defaultFolder(const QString &sharedTemporaryFolder)
@@ -60,10 +38,9 @@ QString SingleInstance::defaultFolder(const QString &sharedTemporaryFolder)
     // One path per user that every copy computes alike, whatever its TMPDIR: so a folder another
     // user has spoilt makes no copy look elsewhere, and start() refuses it.
     const QString fallback =
-        QDir(sharedTemporaryFolder).filePath(QStringLiteral("finger-wumble-%1").arg(geteuid()));
-    const QByteArray path = QFile::encodeName(fallback);
-    if (::mkdir(path.constData(), 0700) == 0)
-        ::chmod(path.constData(), 0700); // the umask may have taken the owner's bits
+        QDir(sharedTemporaryFolder)
+            .filePath(QStringLiteral("finger-wumble-%1").arg(PrivateFolder::userId()));
+    PrivateFolder::make(fallback);
     return fallback;
 }
 
@@ -71,22 +48,20 @@ QString SingleInstance::whyUnsafe(const QString &folder)
 {
     if (folder.isEmpty())
         return tr("there is no private runtime folder for this user");
-    struct stat info
-    {
-    };
-    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
-        return tr("cannot use the folder %1: %2").arg(folder, systemError());
-    if (S_ISLNK(info.st_mode))
+    const PrivateFolder::Entry entry = PrivateFolder::entry(folder);
+    if (!entry.found)
+        return tr("cannot use the folder %1: %2").arg(folder, entry.error);
+    if (entry.symbolicLink)
         return tr("%1 is a symbolic link, not a private folder").arg(folder);
-    if (!S_ISDIR(info.st_mode))
+    if (!entry.folder)
         return tr("%1 is not a folder").arg(folder);
-    if (info.st_uid != geteuid())
+    if (entry.owner != PrivateFolder::userId())
         return tr("the folder %1 belongs to another user").arg(folder);
-    if ((info.st_mode & 07777) != 0700)
+    if (entry.mode != 0700)
         return tr("the folder %1 has mode %2, not 0700")
-            .arg(folder, QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'));
+            .arg(folder, QString::number(entry.mode, 8).rightJustified(4, u'0'));
     if (QFile::encodeName(QDir(folder).filePath(SocketName)).size()
-        >= qsizetype(sizeof(sockaddr_un::sun_path)))
+        > PrivateFolder::longestSocketPath())
         return tr("the path of the folder %1 is too long for a socket").arg(folder);
     return {};
 }
@@ -98,8 +73,6 @@ SingleInstance::SingleInstance(const QString &runtimeFolder, QObject *parent)
 SingleInstance::~SingleInstance()
 {
     stopServing();
-    if (lockDescriptor >= 0)
-        ::close(lockDescriptor);
 }
 
 QString SingleInstance::socketPath() const
@@ -113,26 +86,25 @@ SingleInstance::Outcome SingleInstance::start(const QString &query,
     error = whyUnsafe(folder);
     if (!error.isEmpty())
         return Outcome::NoSafeFolder;
-    const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath(LockName));
-    // Close-on-exec: a browser started from the Help menu must not inherit the lock.
-    lockDescriptor = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockDescriptor < 0) {
-        error = tr("cannot open %1: %2").arg(QFile::decodeName(lockPath), systemError());
+    const QString lockPath = QDir(folder).filePath(LockName);
+    // The lock is not handed on: a browser started from the Help menu must not hold it.
+    if (!lock.open(lockPath)) {
+        error = tr("cannot open %1: %2").arg(lockPath, lock.errorString());
         return Outcome::Alone;
     }
 
     const QDeadlineTimer deadline(patience);
     for (;;) {
-        if (::flock(lockDescriptor, LOCK_EX | LOCK_NB) == 0) {
+        const FileLock::Attempt attempt = lock.tryLock();
+        if (attempt == FileLock::Attempt::Taken) {
             if (serve())
                 return Outcome::Serving;
             // Holding the lock without a socket would leave every later start waiting.
-            ::close(lockDescriptor);
-            lockDescriptor = -1;
+            lock.close();
             return Outcome::Alone;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            error = tr("cannot lock %1: %2").arg(QFile::decodeName(lockPath), systemError());
+        if (attempt == FileLock::Attempt::Failed) {
+            error = tr("cannot lock %1: %2").arg(lockPath, lock.errorString());
             return Outcome::Alone;
         }
         switch (handOver(query, deadline)) {
@@ -205,7 +177,7 @@ void SingleInstance::takeCallers()
 {
     while (QLocalSocket *caller = server->nextPendingConnection()) {
         connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
-        if (!callerIsThisUser(caller)) {
+        if (!PrivateFolder::peerIsThisUser(caller->socketDescriptor())) {
             caller->abort();
             caller->deleteLater();
             continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filelock.h"
+
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
@@ -78,7 +80,7 @@ private:
     void readRequest(QLocalSocket *caller);
 
     QString folder;
-    int lockDescriptor = -1;
+    FileLock lock;
     QLocalServer *server = nullptr;
     QString error;
     QueryTaker taker;

@@ -7,7 +7,7 @@
 
 #include "client/answerstream.h"
 #include "client/fingerquery.h"
-#include "shell/panetext.h"
+#include "pane/panetext.h"
 
 #include <QList>
 

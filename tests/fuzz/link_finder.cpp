@@ -5,7 +5,7 @@
 
 #include "fuzzinput.h"
 
-#include "shell/linkfinder.h"
+#include "pane/linkfinder.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "shell/findbar.h"
 #include "shell/fingerwindow.h"
-#include "shell/outputpane.h"
+
+#include "pane/outputpane.h"
 
 #include "shell_windowfixture.h"
 

@@ -1,11 +1,11 @@
 #include "shell/aboutbox.h"
 #include "shell/fingerwindow.h"
-#include "shell/outputpane.h"
-#include "shell/panetext.h"
 
 #include "client/fingerquery.h"
 #include "mail/maker.h"
 #include "mail/sendform.h"
+#include "pane/outputpane.h"
+#include "pane/panetext.h"
 #include "platform/twips.h"
 #include "server/fingerserver.h"
 #include "server/fingerserversetup.h"

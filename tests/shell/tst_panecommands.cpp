@@ -1,6 +1,7 @@
 #include "shell/fingerwindow.h"
-#include "shell/outputpane.h"
 #include "shell/panecommands.h"
+
+#include "pane/outputpane.h"
 
 #include "shell_windowfixture.h"
 

@@ -1,6 +1,7 @@
 #include "shell/fingerwindow.h"
-#include "shell/outputpane.h"
 #include "shell/queryrequests.h"
+
+#include "pane/outputpane.h"
 
 #include "answeringserver.h"
 #include "shell_windowfixture.h"

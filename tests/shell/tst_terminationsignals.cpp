@@ -1,6 +1,6 @@
 #include "client/answerdecoder.h"
+#include "platform/terminationsignals.h"
 #include "shell/application.h"
-#include "shell/terminationsignals.h"
 
 #include "shell_windowfixture.h"
 

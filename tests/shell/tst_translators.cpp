@@ -1,6 +1,5 @@
 #include "shell/aboutbox.h"
 #include "shell/fingerwindow.h"
-#include "shell/outputpane.h"
 #include "shell/translators.h"
 #include "shell/watchdialog.h"
 #include "shell/watcheddialog.h"
@@ -8,6 +7,7 @@
 #include "gui/clipboard.h"
 #include "mail/mailserver.h"
 #include "mail/sendform.h"
+#include "pane/outputpane.h"
 #include "profile/fingervalues.h"
 #include "server/fingerserversetup.h"
 

@@ -1,11 +1,11 @@
 #include "shell/fingerwindow.h"
-#include "shell/outputpane.h"
 #include "shell/watchdialog.h"
 #include "shell/watcheddialog.h"
 
 #include "client/planwatcher.h"
 #include "client/watchstore.h"
 #include "gui/desktopnotifier.h"
+#include "pane/outputpane.h"
 
 #include "answeringserver.h"
 #include "planserver.h"

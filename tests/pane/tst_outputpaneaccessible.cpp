@@ -1,5 +1,5 @@
-#include "shell/accessibletextevents.h"
-#include "shell/outputpane.h"
+#include "pane/accessibletextevents.h"
+#include "pane/outputpane.h"
 
 #include <QAccessible>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "shell/panetext.h"
+#include "pane/panetext.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

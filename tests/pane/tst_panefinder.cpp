@@ -1,5 +1,5 @@
-#include "shell/panefinder.h"
-#include "shell/panetext.h"
+#include "pane/panefinder.h"
+#include "pane/panetext.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "shell/outputpane.h"
-#include "shell/panecolours.h"
-#include "shell/paneselectiondata.h"
+#include "pane/outputpane.h"
+#include "pane/panecolours.h"
+#include "pane/paneselectiondata.h"
 
 #include <QAction>
 #include <QApplication>

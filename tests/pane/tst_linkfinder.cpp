@@ -1,5 +1,5 @@
-#include "shell/linkfinder.h"
-#include "shell/panetext.h"
+#include "pane/linkfinder.h"
+#include "pane/panetext.h"
 
 #include <QElapsedTimer>
 #include <QTest>
