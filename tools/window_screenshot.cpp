@@ -5,6 +5,8 @@
 
 #include "gui/clipboard.h"
 #include "gui/messageboxes.h"
+#include "gui/savefiledialog.h"
+#include "gui/urlopener.h"
 #include "platform/settingsstore.h"
 
 #include <QApplication>
@@ -46,10 +48,16 @@ int main(int argc, char *argv[])
     QtMessageBoxes boxes;
     QSettingsStore settings(dir.filePath(QStringLiteral("settings.conf")));
     SystemClipboard clipboard;
+    QtSaveFileDialog saveDialog(boxes);
+    DesktopUrlOpener urlOpener;
+    // Every service the window reaches, as the program hands them in: the window takes them
+    // for granted.
     ShellServices services;
     services.messageBoxes = &boxes;
     services.settings = &settings;
     services.clipboard = &clipboard;
+    services.saveDialog = &saveDialog;
+    services.urlOpener = &urlOpener;
     services.fingerPort = finger.serverPort();
     services.listenAddress = QHostAddress::LocalHost;
     services.listenPort = 0;
