@@ -4,6 +4,7 @@
 
 #include "aboutbox.h"
 #include "findbar.h"
+#include "fingerserversetup.h"
 #include "outputpane.h"
 #include "panecommands.h"
 #include "watchdialog.h"
@@ -29,7 +30,6 @@
 #include "platform/windowplacement.h"
 #include "profile/profilestore.h"
 #include "server/fingerserver.h"
-#include "server/fingerserversetup.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "mail/sendform.h"
 #include "platform/twips.h"
 #include "server/fingerserver.h"
-#include "server/fingerserversetup.h"
+#include "shell/fingerserversetup.h"
 
 #include "answeringserver.h"
 #include "pdftext.h"

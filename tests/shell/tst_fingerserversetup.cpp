@@ -2,8 +2,8 @@
 #include "scriptedmessageboxes.h"
 #include "server/fingerreply.h"
 #include "server/fingerserver.h"
-#include "server/fingerserversetup.h"
 #include "server_fingercaller.h"
+#include "shell/fingerserversetup.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
