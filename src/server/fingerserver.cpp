@@ -3,12 +3,10 @@
 #include "callerlog.h"
 #include "fingerreply.h"
 #include "platform/slotsocket.h"
-#include "profile/fingervalues.h"
 
 #include <algorithm>
 
-FingerServer::FingerServer(FingerValues &profileValues, QObject *parent)
-    : QObject(parent), values(profileValues)
+FingerServer::FingerServer(QObject *parent) : QObject(parent)
 {
     pressureTimer.setSingleShot(true);
     connect(&pressureTimer, &QTimer::timeout, this, &FingerServer::checkPressure);
@@ -21,11 +19,9 @@ FingerServer::FingerServer(FingerValues &profileValues, QObject *parent)
 
 FingerServer::~FingerServer() = default;
 
-void FingerServer::buildStartupReply()
+void FingerServer::setReply(const QString &text)
 {
-    if (values.realName.isEmpty())
-        return;
-    values.reply = startupReply(values.realName, values.email, values.homepage, values.description);
+    reply = text;
 }
 
 void FingerServer::setPortHelper(const QString &path)
@@ -144,8 +140,8 @@ void FingerServer::answer(ServerSlot &slot)
         return;
     logCaller(socket.peerAddress());
     socket.readAll(); // the request is read and not looked at: every caller gets the same reply
-    applyBanner(values.reply);
-    sendReply(slot, values.reply);
+    applyBanner(reply);
+    sendReply(slot, reply);
     releaseSlot(slot);
 }
 

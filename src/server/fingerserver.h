@@ -9,11 +9,10 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include <memory>
-
-struct FingerValues;
 
 // How long the server waits on its callers. The defaults are the program's; tests shorten them.
 struct ServerTimeouts
@@ -40,14 +39,14 @@ class FingerServer : public QObject
 public:
     static constexpr int MaxSlots = 50;
 
-    explicit FingerServer(FingerValues &profileValues, QObject *parent = nullptr);
+    explicit FingerServer(QObject *parent = nullptr);
     ~FingerServer() override;
 
-    // First half of the server's start: the reply in its start-up form, when a name is stored.
-    void buildStartupReply();
+    // The reply every caller is sent from now on; the banner goes into it at the first answer.
+    void setReply(const QString &text);
     // Where to ask for port 79 when the system refuses it to this program; empty for none.
     void setPortHelper(const QString &path);
-    // Second half: starts listening; false with errorString() when it cannot.
+    // Starts listening; false with errorString() when it cannot.
     bool listen(const QHostAddress &address, quint16 port);
     bool isListening() const;
     QString errorString() const;
@@ -89,7 +88,7 @@ private:
     void nameFound(const QString &address, const QString &name);
     void nameWaitEnded(quint64 id);
 
-    FingerValues &values;
+    QString reply;
     ListeningSocket listener;
     SlotPool pool {MaxSlots};
     ServerTimeouts timeouts;

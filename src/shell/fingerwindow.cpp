@@ -29,6 +29,7 @@
 #include "platform/urlopener.h"
 #include "platform/windowplacement.h"
 #include "profile/profilestore.h"
+#include "server/fingerreply.h"
 #include "server/fingerserver.h"
 
 #include <QAction>
@@ -107,7 +108,7 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
             tr("Watched answer from %1 cut after %2 bytes").arg(name, QString::number(bytes)));
     });
 
-    server = new FingerServer(values, this);
+    server = new FingerServer(this);
     connect(server, &FingerServer::callerLogged, this,
             [this](const QString &line) { pane->insertLineAtEnd(line); });
     connect(server, &FingerServer::closuresLogged, this,
@@ -328,7 +329,8 @@ void FingerWindow::appendStartupLines()
 
 void FingerWindow::startFingerServer()
 {
-    server->buildStartupReply();
+    buildStartupReply(values);
+    server->setReply(values.reply);
     server->setPortHelper(services.portHelper);
     if (server->listen(services.listenAddress, services.listenPort))
         pane->appendLine(QStringLiteral("Finger Server Ready!"));
@@ -623,7 +625,8 @@ void FingerWindow::setShowColours(bool show)
 void FingerWindow::openServerSetup()
 {
     FingerServerSetup dialog(values, *services.messageBoxes, this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        server->setReply(values.reply);
 }
 
 void FingerWindow::saveOutput()

@@ -1,5 +1,6 @@
 #include "profile/fingervalues.h"
 #include "scriptedpeernames.h"
+#include "server/fingerreply.h"
 #include "server/fingerserver.h"
 #include "server_fingercaller.h"
 
@@ -37,7 +38,8 @@ struct Fixture
                          [this](const QString &line) { log.append(line); });
         QObject::connect(&server, &FingerServer::closuresLogged, &server,
                          [this](const QString &line) { closures.append(line); });
-        server.buildStartupReply();
+        buildStartupReply(values);
+        server.setReply(values.reply);
         listening = server.listen(address, 0);
     }
 
@@ -52,7 +54,7 @@ struct Fixture
     }
 
     FingerValues values;
-    FingerServer server {values};
+    FingerServer server;
     QStringList log;
     QStringList closures;
     bool listening = false;
@@ -428,8 +430,7 @@ void TestFingerServer::portTakenIsReported()
 {
     Fixture first;
     QVERIFY(first.listening);
-    FingerValues values;
-    FingerServer second(values);
+    FingerServer second;
     QVERIFY(!second.listen(QHostAddress::LocalHost, first.server.serverPort()));
     QVERIFY(!second.isListening());
     QVERIFY(!second.errorString().isEmpty());
