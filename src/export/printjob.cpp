@@ -4,9 +4,7 @@
 #include "platform/statusline.h"
 #include "printroutines.h"
 
-#include <QCursor>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPointer>
 
 namespace {
@@ -46,7 +44,7 @@ bool PrintJob::printMessage(const QString &paneText, const QString &hostBoxText,
         return false;
     m_printing = true;
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    emit busyChanged(true);
     m_savedStatus = m_status.statusText();
     m_status.setStatusText(tr("Printing Message..."));
 
@@ -184,6 +182,6 @@ void PrintJob::fail()
 
 void PrintJob::restoreScreen()
 {
-    QGuiApplication::restoreOverrideCursor();
+    emit busyChanged(false);
     m_status.setStatusText(m_savedStatus);
 }

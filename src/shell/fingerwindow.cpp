@@ -27,6 +27,7 @@
 #include "platform/trimblanks.h"
 #include "platform/twips.h"
 #include "platform/urlopener.h"
+#include "platform/waitcursor.h"
 #include "platform/windowplacement.h"
 #include "profile/profilestore.h"
 #include "server/fingerreply.h"
@@ -97,6 +98,9 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
 
     printJob = new PrintJob(services.makePrinter, *this, this);
     connect(printJob, &PrintJob::failed, this, &FingerWindow::showPrintFailure);
+    // Without a context object: the job's last busyChanged(false) may come while the window
+    // is being destroyed, and the pointer must be given back even then.
+    connect(printJob, &PrintJob::busyChanged, &showWaitCursorEverywhere);
 
     // The watches fetch on a connection of their own and wait while the user's query runs.
     watcher = new PlanWatcher(services.clock, services.fingerPort, services.connectTimeout,
@@ -631,7 +635,7 @@ void FingerWindow::openServerSetup()
 
 void FingerWindow::saveOutput()
 {
-    LogWriter *writer = saveOutputAsLog(this, pane->text(), *services.saveDialog, *this);
+    LogWriter *writer = saveOutputAsLog(this, logWrite, pane->text(), *services.saveDialog, *this);
     if (writer)
         connect(writer, &LogWriter::failed, this, &FingerWindow::showSaveFailure);
 }
