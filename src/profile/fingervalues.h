@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hosthistory.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +9,8 @@
 // that live from start-up to exit, shared by the main window, the server and the setup dialog.
 struct FingerValues
 {
-    static constexpr int HostSlotCount = 20;
+    // One stored slot for each entry the history can hold.
+    static constexpr int HostSlotCount = HostHistory::MaxEntries;
 
     QString realName;
     QString email;
