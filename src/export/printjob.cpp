@@ -70,9 +70,9 @@ void PrintJob::startDocument()
     if (!m_printing)
         return;
     m_printer = m_makePrinter();
-    if (!m_printer || !m_printer->setPrintQuality(PrinterDevice::HighPrintQuality)
-        || !m_printer->setOrientation(PrinterDevice::Portrait)
-        || !m_printer->setScaleMode(PrinterDevice::TwipScale)
+    if (!m_printer || !m_printer->setPrintQuality(PrinterDevice::Quality::High)
+        || !m_printer->setOrientation(PrinterDevice::Orientation::Portrait)
+        || !m_printer->setScaleMode(PrinterDevice::ScaleMode::Twips)
         || !printPageHeader(*m_printer, m_label) || !setBodyFont(*m_printer)) {
         fail();
         return;

@@ -35,9 +35,9 @@ public:
         : m(std::move(real)), failingPage(pageThatFails), abandoned(abandonedCount)
     {}
 
-    bool setPrintQuality(int q) override { return m->setPrintQuality(q); }
-    bool setOrientation(int o) override { return m->setOrientation(o); }
-    bool setScaleMode(int s) override { return m->setScaleMode(s); }
+    bool setPrintQuality(Quality q) override { return m->setPrintQuality(q); }
+    bool setOrientation(Orientation o) override { return m->setOrientation(o); }
+    bool setScaleMode(ScaleMode s) override { return m->setScaleMode(s); }
     double width() const override { return m->width(); }
     double height() const override { return m->height(); }
     double scaleWidth() const override { return m->scaleWidth(); }
