@@ -127,9 +127,9 @@ std::unique_ptr<SlotSocket> FingerServer::makeSocket(ServerSlot &slot)
 void FingerServer::configure(SlotSocket &socket) const
 {
     socket.setReadBufferSize(1024);
-    socket.setIdleTimeout(timeouts.idleMs);
-    socket.setLingerTimeout(timeouts.lingerMs);
-    socket.setWriteStallTimeout(timeouts.writeStallMs);
+    socket.setIdleTimeout(timeouts.idle);
+    socket.setLingerTimeout(timeouts.linger);
+    socket.setWriteStallTimeout(timeouts.writeStall);
 }
 
 // The caller's first data, whatever part of its request it is: log, answer once, close.
@@ -267,7 +267,7 @@ void FingerServer::checkPressure()
     }
 
     const bool anyDue = std::any_of(silent.cbegin(), silent.cend(), [this](const Silent &c) {
-        return c.msecs >= timeouts.pressureMs;
+        return c.msecs >= timeouts.pressure.count();
     });
     if (anyDue && !heldKnown)
         learnHeld();
@@ -275,7 +275,7 @@ void FingerServer::checkPressure()
         std::sort(silent.begin(), silent.end(), busiestFirst);
     qint64 nextDue = -1; // the soonest a remaining slot reaches the time-out
     for (const Silent &candidate : std::as_const(silent)) {
-        if (candidate.msecs < timeouts.pressureMs) {
+        if (candidate.msecs < timeouts.pressure.count()) {
             nextDue = std::max(nextDue, candidate.msecs);
             continue;
         }
@@ -285,7 +285,7 @@ void FingerServer::checkPressure()
         --waiting;
     }
     if (waiting > 0 && nextDue >= 0)
-        pressureTimer.start(int(timeouts.pressureMs - nextDue));
+        pressureTimer.start(int(timeouts.pressure.count() - nextDue));
     else
         pressureTimer.stop();
 }
@@ -300,7 +300,7 @@ void FingerServer::closeForOthers(ServerSlot &slot)
 void FingerServer::countClosedForOthers(const AddressGroup &group)
 {
     closedForOthers.count(group.toString());
-    closesQuietTimer.start(timeouts.closesQuietMs);
+    closesQuietTimer.start(int(timeouts.closesQuiet.count()));
 }
 
 void FingerServer::logClosedForOthers()
@@ -327,7 +327,7 @@ void FingerServer::logCaller(const QString &address)
     }
     const quint64 id = ++lastLineId;
     waitingLines.append({id, address});
-    QTimer::singleShot(timeouts.nameWaitMs, this, [this, id] { nameWaitEnded(id); });
+    QTimer::singleShot(int(timeouts.nameWait.count()), this, [this, id] { nameWaitEnded(id); });
 }
 
 void FingerServer::nameFound(const QString &address, const QString &name)

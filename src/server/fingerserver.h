@@ -12,18 +12,20 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 // How long the server waits on its callers. The defaults are the program's; tests shorten them.
 struct ServerTimeouts
 {
-    int idleMs = 30000;        // a caller that sends nothing this long is let go, unanswered
-    int pressureMs = 2000;     // the same when every slot is in use and other callers wait
-    int lingerMs = 2000;       // after the reply, the wait for the caller to close its side
-    int writeStallMs = 30000;  // a reply that makes no progress this long is given up
-    int nameWaitMs = 1000;     // a caller's log line waits this long for its host name
-    int closesQuietMs = 10000; // connections closed for others are logged after this long
-                               // without another such close
+    using milliseconds = std::chrono::milliseconds;
+    milliseconds idle {30000};        // a caller that sends nothing this long is let go, unanswered
+    milliseconds pressure {2000};     // the same when every slot is in use and other callers wait
+    milliseconds linger {2000};       // after the reply, the wait for the caller to close its side
+    milliseconds writeStall {30000};  // a reply that makes no progress this long is given up
+    milliseconds nameWait {1000};     // a caller's log line waits this long for its host name
+    milliseconds closesQuiet {10000}; // connections closed for others are logged after this
+                                      // long without another such close
 };
 
 // The finger server: one listener and up to 50 connection slots. Every caller that sends
