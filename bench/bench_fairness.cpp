@@ -12,6 +12,7 @@
 #include "platform/descriptorlimit.h"
 #include "platform/peernamelookup.h"
 #include "profile/fingervalues.h"
+#include "server/fingerreply.h"
 #include "server/fingerserver.h"
 
 #include <QCoreApplication>
@@ -211,10 +212,11 @@ int main(int argc, char *argv[])
     values.email = QStringLiteral("ann@example.org");
     values.homepage = QStringLiteral("http://example.org/");
     values.description = QStringLiteral("Plan: to be fair.");
-    FingerServer server(values);
+    FingerServer server;
     NoNames names;
     server.setPeerNameLookup(&names);
-    server.buildStartupReply();
+    buildStartupReply(values);
+    server.setReply(values.reply);
     long long logged = 0;
     QObject::connect(&server, &FingerServer::callerLogged, &server, [&logged] { ++logged; });
     QStringList closures;

@@ -74,7 +74,8 @@ SaveFigures saveWhileTicking(const QString &path, const QStringList &buffer, Bus
     });
     clock.start();
     sinceTick.start();
-    LogWriter *writer = saveFileAs(nullptr, path, buffer, busy);
+    RunningLogWrite running;
+    LogWriter *writer = saveFileAs(nullptr, running, path, buffer, busy);
     if (!writer)
         return figures;
     QObject::connect(writer, &LogWriter::failed, &loop, [&figures] { ++figures.failures; });

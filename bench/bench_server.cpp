@@ -12,6 +12,7 @@
 #include "loopbackaddress.h"
 #include "pane/outputpane.h"
 #include "profile/fingervalues.h"
+#include "server/fingerreply.h"
 #include "server/fingerserver.h"
 
 #include <QApplication>
@@ -306,8 +307,9 @@ int runBenchmark()
     values.email = QStringLiteral("ann@example.org");
     values.homepage = QStringLiteral("http://example.org/");
     values.description = QStringLiteral("Plan:\r\nBenchmarking the finger server.");
-    FingerServer server(values);
-    server.buildStartupReply();
+    FingerServer server;
+    buildStartupReply(values);
+    server.setReply(values.reply);
     if (!server.listen(QHostAddress::LocalHost, 0)) {
         out << "the program's server could not listen: " << server.errorString() << "\n";
         return 1;

@@ -4,9 +4,7 @@
 #include "printer/printerdevice.h"
 #include "printroutines.h"
 
-#include <QCursor>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QPointer>
 
 namespace {
@@ -46,7 +44,7 @@ bool PrintJob::printMessage(const QString &paneText, const QString &hostBoxText,
         return false;
     m_printing = true;
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    emit busyChanged(true);
     m_savedStatus = m_status.statusText();
     m_status.setStatusText(tr("Printing Message..."));
 
@@ -72,9 +70,9 @@ void PrintJob::startDocument()
     if (!m_printing)
         return;
     m_printer = m_makePrinter();
-    if (!m_printer || !m_printer->setPrintQuality(PrinterDevice::HighPrintQuality)
-        || !m_printer->setOrientation(PrinterDevice::Portrait)
-        || !m_printer->setScaleMode(PrinterDevice::TwipScale)
+    if (!m_printer || !m_printer->setPrintQuality(PrinterDevice::Quality::High)
+        || !m_printer->setOrientation(PrinterDevice::Orientation::Portrait)
+        || !m_printer->setScaleMode(PrinterDevice::ScaleMode::Twips)
         || !printPageHeader(*m_printer, m_label) || !setBodyFont(*m_printer)) {
         fail();
         return;
@@ -184,6 +182,6 @@ void PrintJob::fail()
 
 void PrintJob::restoreScreen()
 {
-    QGuiApplication::restoreOverrideCursor();
+    emit busyChanged(false);
     m_status.setStatusText(m_savedStatus);
 }

@@ -22,9 +22,9 @@ using PrinterFactory = std::function<std::unique_ptr<PrinterDevice>()>;
 // window repaints and the server keeps answering while a long pane prints. The text and the
 // label are copied when the job starts. The lines are those the pane shows, a line too long for
 // the paper going on over the next rows, and every page opens with its header. The status line
-// reads "Printing Message..." and the pointer is the wait cursor over every window until the
-// printer has taken the document; a failure, a refusal of the print server too, abandons the
-// document and is reported through failed(), for the window to show.
+// reads "Printing Message..." and the job is busy (for the window to show the wait cursor over
+// every window) until the printer has taken the document; a failure, a refusal of the print
+// server too, abandons the document and is reported through failed(), for the window to show.
 class PrintJob : public QObject
 {
     Q_OBJECT
@@ -40,8 +40,11 @@ public:
     bool isPrinting() const;
 
 signals:
+    // The job has started (true) or has ended and given the screen back (false); the window
+    // shows the wait cursor over every window meanwhile.
+    void busyChanged(bool busy);
     // The job failed and its document was abandoned; `reason` is the printer's or the print
-    // server's account of it. Comes after the status line and the pointer are back, and before
+    // server's account of it. Comes after the status line and busyChanged(false), and before
     // finished().
     void failed(const QString &reason);
     // The job has ended: printed, or failed.

@@ -11,7 +11,7 @@ MailOutcome deliverMail(SmtpClient &client, const MailServer &server, const QStr
     client.setStartTlsWhenOffered(true);
     client.setServerHost(server.host);
     client.setServerPort(server.port);
-    client.setTimeoutSeconds(server.timeoutSeconds);
+    client.setTimeout(server.timeout);
     client.connectToServer();
     if (!client.isConnected())
         return {MailOutcome::Result::NoConnection, client.errorText()};

@@ -61,7 +61,7 @@ ListeningSocket::~ListeningSocket()
 }
 
 // The helper answers within milliseconds; this only bounds one that hangs.
-static constexpr int PortHelperWaitMs = 2000;
+static constexpr std::chrono::milliseconds PortHelperWait {2000};
 
 namespace {
 
@@ -110,7 +110,7 @@ bool ListeningSocket::listen(const QHostAddress &address, quint16 port)
         if (!helped)
             return false;
         const std::string path = portHelper.toStdString();
-        const PortHelperAnswer answer = askPortHelper(path, PortHelperWaitMs);
+        const PortHelperAnswer answer = askPortHelper(path, PortHelperWait);
         if (answer.outcome != PortHelperAnswer::Outcome::Listening) {
             failure =
                 QString::fromStdString(portHelperFailureText(failure.toStdString(), path, answer));

@@ -100,7 +100,7 @@ void reap(pid_t child, bool answered)
 
 } // namespace
 
-PortHelperAnswer askPortHelper(const std::string &path, int timeoutMs)
+PortHelperAnswer askPortHelper(const std::string &path, std::chrono::milliseconds timeout)
 {
     PortHelperAnswer answer;
     int channel[2];
@@ -130,7 +130,7 @@ PortHelperAnswer askPortHelper(const std::string &path, int timeoutMs)
         answer.error = spawned;
         return answer;
     }
-    answer = readAnswer(channel[0], timeoutMs);
+    answer = readAnswer(channel[0], int(timeout.count()));
     ::close(channel[0]);
     reap(child, answer.outcome != PortHelperAnswer::Outcome::NoAnswer);
     return answer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 // The privileged port helper: a small program, the only file that carries the capability to
@@ -20,9 +21,9 @@ struct PortHelperAnswer
     int error = 0;
 };
 
-// Runs the helper at path and waits at most timeoutMs for its socket. The helper is a local
+// Runs the helper at path and waits at most `timeout` for its socket. The helper is a local
 // program that binds and exits at once; the wait only bounds a helper that hangs.
-PortHelperAnswer askPortHelper(const std::string &path, int timeoutMs);
+PortHelperAnswer askPortHelper(const std::string &path, std::chrono::milliseconds timeout);
 
 // Where the package installs the helper; fixed when the program is built.
 std::string installedPortHelper();

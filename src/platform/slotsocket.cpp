@@ -155,7 +155,7 @@ void SlotSocket::close()
     }
     readNotifier->setEnabled(!peerClosed);
     if (outputPending())
-        writeStallTimer.start(writeStallTimeoutMs);
+        writeStallTimer.start(int(writeStallTimeout.count()));
     else
         shutWrite();
 }
@@ -180,21 +180,21 @@ void SlotSocket::setReadBufferSize(int bytes)
     readBufferSize = qMax(1, bytes);
 }
 
-void SlotSocket::setIdleTimeout(int msecs)
+void SlotSocket::setIdleTimeout(std::chrono::milliseconds timeout)
 {
-    idleTimeoutMs = qMax(0, msecs);
+    idleTimeout = std::max(std::chrono::milliseconds(0), timeout);
     if (state == State::Connected && !receivedAny)
         armIdleTimer();
 }
 
-void SlotSocket::setLingerTimeout(int msecs)
+void SlotSocket::setLingerTimeout(std::chrono::milliseconds timeout)
 {
-    lingerTimeoutMs = qMax(0, msecs);
+    lingerTimeout = std::max(std::chrono::milliseconds(0), timeout);
 }
 
-void SlotSocket::setWriteStallTimeout(int msecs)
+void SlotSocket::setWriteStallTimeout(std::chrono::milliseconds timeout)
 {
-    writeStallTimeoutMs = qMax(0, msecs);
+    writeStallTimeout = std::max(std::chrono::milliseconds(0), timeout);
 }
 
 void SlotSocket::readReady()
@@ -261,7 +261,7 @@ bool SlotSocket::flush(bool raiseErrors)
         if (count > 0) {
             outputSent += count;
             if (state == State::Closing)
-                writeStallTimer.start(writeStallTimeoutMs);
+                writeStallTimer.start(int(writeStallTimeout.count()));
             continue;
         }
         if (count < 0 && errno == EINTR)
@@ -293,7 +293,7 @@ void SlotSocket::shutWrite()
         return;
     writeShut = true;
     ::shutdown(fd, SHUT_WR);
-    lingerTimer.start(lingerTimeoutMs);
+    lingerTimer.start(int(lingerTimeout.count()));
 }
 
 // Reads and throws away what the caller has sent, so that closing does not turn into a reset.
@@ -344,9 +344,9 @@ bool SlotSocket::outputPending() const
 
 void SlotSocket::armIdleTimer()
 {
-    if (idleTimeoutMs == 0) {
+    if (idleTimeout.count() == 0) {
         idleTimer.stop();
         return;
     }
-    idleTimer.start(int(qMax<qint64>(0, idleTimeoutMs - sinceAccept.elapsed())));
+    idleTimer.start(int(qMax<qint64>(0, idleTimeout.count() - sinceAccept.elapsed())));
 }

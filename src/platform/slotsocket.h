@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
+
 class QSocketNotifier;
 
 // One connection slot of the finger server: it takes over a caller waiting at the listening
@@ -60,11 +62,11 @@ public:
     void setReadBufferSize(int bytes);
     // Time a caller may stay silent after accept() before timedOut; 0 for never.
     // Applies to the running wait as well, counted from accept().
-    void setIdleTimeout(int msecs);
+    void setIdleTimeout(std::chrono::milliseconds timeout);
     // How long a closing connection waits for the caller to close after the reply went out,
     // and how long output may make no progress before the connection is dropped.
-    void setLingerTimeout(int msecs);
-    void setWriteStallTimeout(int msecs);
+    void setLingerTimeout(std::chrono::milliseconds timeout);
+    void setWriteStallTimeout(std::chrono::milliseconds timeout);
 
 signals:
     // Bytes have arrived; bytesAvailable() tells how many.
@@ -107,9 +109,9 @@ private:
     QElapsedTimer sinceAccept;
     QString address;
     int readBufferSize = 1024;
-    int idleTimeoutMs = 30000;
-    int lingerTimeoutMs = 2000;
-    int writeStallTimeoutMs = 30000;
+    std::chrono::milliseconds idleTimeout {30000};
+    std::chrono::milliseconds lingerTimeout {2000};
+    std::chrono::milliseconds writeStallTimeout {30000};
     QTimer idleTimer;
     QTimer lingerTimer;
     QTimer writeStallTimer;

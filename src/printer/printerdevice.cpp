@@ -54,35 +54,36 @@ public:
             abandon();
     }
 
-    bool setPrintQuality(int quality) override
+    bool setPrintQuality(Quality quality) override
     {
         if (!usable())
             return false;
-        if (quality != HighPrintQuality && quality <= 0)
-            return refuse(tr("The printer does not support print quality %1.").arg(quality));
-        if (!m_painter.isActive() && quality > 0)
-            m_printer->setResolution(quality);
+        const int dotsPerInch = int(quality);
+        if (quality != Quality::High && dotsPerInch <= 0)
+            return refuse(tr("The printer does not support print quality %1.").arg(dotsPerInch));
+        if (!m_painter.isActive() && dotsPerInch > 0)
+            m_printer->setResolution(dotsPerInch);
         return true;
     }
 
-    bool setOrientation(int orientation) override
+    bool setOrientation(Orientation orientation) override
     {
         if (!usable())
             return false;
-        if (orientation != Portrait && orientation != Landscape)
-            return refuse(tr("The printer does not support orientation %1.").arg(orientation));
+        if (orientation != Orientation::Portrait && orientation != Orientation::Landscape)
+            return refuse(tr("The printer does not support orientation %1.").arg(int(orientation)));
         const auto wanted =
-            orientation == Portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
+            orientation == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
         if (!m_printer->setPageOrientation(wanted))
             return refuse(tr("The printer refused the page orientation."));
         return true;
     }
 
-    bool setScaleMode(int scaleMode) override
+    bool setScaleMode(ScaleMode scaleMode) override
     {
         if (!usable())
             return false;
-        if (scaleMode != TwipScale)
+        if (scaleMode != ScaleMode::Twips)
             return refuse(tr("Only twips are supported as the printer's unit."));
         return true;
     }

@@ -19,17 +19,17 @@ class QPageLayout;
 class PrinterDevice
 {
 public:
-    // Job settings, made before the first output.
-    static constexpr int HighPrintQuality = -4;
-    static constexpr int Portrait = 1;
-    static constexpr int Landscape = 2;
-    static constexpr int TwipScale = 1;
+    // Job settings, made before the first output, with the classic printer object's values.
+    // A quality is High or a resolution in dots per inch, a positive value.
+    enum class Quality : int { High = -4 };
+    enum class Orientation : int { Portrait = 1, Landscape = 2 };
+    enum class ScaleMode : int { Twips = 1 };
 
     virtual ~PrinterDevice() = default;
 
-    virtual bool setPrintQuality(int quality) = 0;
-    virtual bool setOrientation(int orientation) = 0;
-    virtual bool setScaleMode(int scaleMode) = 0;
+    virtual bool setPrintQuality(Quality quality) = 0;
+    virtual bool setOrientation(Orientation orientation) = 0;
+    virtual bool setScaleMode(ScaleMode scaleMode) = 0;
 
     // Physical page size and printable area.
     virtual double width() const = 0;

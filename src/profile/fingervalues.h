@@ -1,13 +1,17 @@
 #pragma once
 
+#include "hosthistory.h"
+
 #include <QString>
 #include <QStringList>
 
 // The profile, the reply served to callers and the host history slots: program-wide values
-// that live from start-up to exit, shared by the main window, the server and the setup dialog.
+// that live from start-up to exit, shared by the main window and the setup dialog. The server
+// holds a copy of the reply, which the window hands it whenever the reply is rebuilt.
 struct FingerValues
 {
-    static constexpr int HostSlotCount = 20;
+    // One stored slot for each entry the history can hold.
+    static constexpr int HostSlotCount = HostHistory::MaxEntries;
 
     QString realName;
     QString email;

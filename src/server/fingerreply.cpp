@@ -1,5 +1,7 @@
 #include "fingerreply.h"
 
+#include "profile/fingervalues.h"
+
 #include <QByteArray>
 
 static const QString CrLf = QStringLiteral("\r\n");
@@ -9,6 +11,13 @@ QString startupReply(const QString &name, const QString &email, const QString &h
 {
     return QStringLiteral("Name: ") + name + CrLf + QStringLiteral("Email: ") + email + CrLf
            + QStringLiteral("WWW: ") + homepage + CrLf + CrLf + description;
+}
+
+void buildStartupReply(FingerValues &values)
+{
+    if (values.realName.isEmpty())
+        return;
+    values.reply = startupReply(values.realName, values.email, values.homepage, values.description);
 }
 
 bool applyBanner(QString &reply)

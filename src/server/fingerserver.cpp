@@ -3,12 +3,10 @@
 #include "callerlog.h"
 #include "fingerreply.h"
 #include "platform/slotsocket.h"
-#include "profile/fingervalues.h"
 
 #include <algorithm>
 
-FingerServer::FingerServer(FingerValues &profileValues, QObject *parent)
-    : QObject(parent), values(profileValues)
+FingerServer::FingerServer(QObject *parent) : QObject(parent)
 {
     pressureTimer.setSingleShot(true);
     connect(&pressureTimer, &QTimer::timeout, this, &FingerServer::checkPressure);
@@ -21,11 +19,9 @@ FingerServer::FingerServer(FingerValues &profileValues, QObject *parent)
 
 FingerServer::~FingerServer() = default;
 
-void FingerServer::buildStartupReply()
+void FingerServer::setReply(const QString &text)
 {
-    if (values.realName.isEmpty())
-        return;
-    values.reply = startupReply(values.realName, values.email, values.homepage, values.description);
+    reply = text;
 }
 
 void FingerServer::setPortHelper(const QString &path)
@@ -131,9 +127,9 @@ std::unique_ptr<SlotSocket> FingerServer::makeSocket(ServerSlot &slot)
 void FingerServer::configure(SlotSocket &socket) const
 {
     socket.setReadBufferSize(1024);
-    socket.setIdleTimeout(timeouts.idleMs);
-    socket.setLingerTimeout(timeouts.lingerMs);
-    socket.setWriteStallTimeout(timeouts.writeStallMs);
+    socket.setIdleTimeout(timeouts.idle);
+    socket.setLingerTimeout(timeouts.linger);
+    socket.setWriteStallTimeout(timeouts.writeStall);
 }
 
 // The caller's first data, whatever part of its request it is: log, answer once, close.
@@ -144,8 +140,8 @@ void FingerServer::answer(ServerSlot &slot)
         return;
     logCaller(socket.peerAddress());
     socket.readAll(); // the request is read and not looked at: every caller gets the same reply
-    applyBanner(values.reply);
-    sendReply(slot, values.reply);
+    applyBanner(reply);
+    sendReply(slot, reply);
     releaseSlot(slot);
 }
 
@@ -271,7 +267,7 @@ void FingerServer::checkPressure()
     }
 
     const bool anyDue = std::any_of(silent.cbegin(), silent.cend(), [this](const Silent &c) {
-        return c.msecs >= timeouts.pressureMs;
+        return c.msecs >= timeouts.pressure.count();
     });
     if (anyDue && !heldKnown)
         learnHeld();
@@ -279,7 +275,7 @@ void FingerServer::checkPressure()
         std::sort(silent.begin(), silent.end(), busiestFirst);
     qint64 nextDue = -1; // the soonest a remaining slot reaches the time-out
     for (const Silent &candidate : std::as_const(silent)) {
-        if (candidate.msecs < timeouts.pressureMs) {
+        if (candidate.msecs < timeouts.pressure.count()) {
             nextDue = std::max(nextDue, candidate.msecs);
             continue;
         }
@@ -289,7 +285,7 @@ void FingerServer::checkPressure()
         --waiting;
     }
     if (waiting > 0 && nextDue >= 0)
-        pressureTimer.start(int(timeouts.pressureMs - nextDue));
+        pressureTimer.start(int(timeouts.pressure.count() - nextDue));
     else
         pressureTimer.stop();
 }
@@ -304,7 +300,7 @@ void FingerServer::closeForOthers(ServerSlot &slot)
 void FingerServer::countClosedForOthers(const AddressGroup &group)
 {
     closedForOthers.count(group.toString());
-    closesQuietTimer.start(timeouts.closesQuietMs);
+    closesQuietTimer.start(int(timeouts.closesQuiet.count()));
 }
 
 void FingerServer::logClosedForOthers()
@@ -331,7 +327,7 @@ void FingerServer::logCaller(const QString &address)
     }
     const quint64 id = ++lastLineId;
     waitingLines.append({id, address});
-    QTimer::singleShot(timeouts.nameWaitMs, this, [this, id] { nameWaitEnded(id); });
+    QTimer::singleShot(int(timeouts.nameWait.count()), this, [this, id] { nameWaitEnded(id); });
 }
 
 void FingerServer::nameFound(const QString &address, const QString &name)

@@ -9,22 +9,23 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
-
-struct FingerValues;
 
 // How long the server waits on its callers. The defaults are the program's; tests shorten them.
 struct ServerTimeouts
 {
-    int idleMs = 30000;        // a caller that sends nothing this long is let go, unanswered
-    int pressureMs = 2000;     // the same when every slot is in use and other callers wait
-    int lingerMs = 2000;       // after the reply, the wait for the caller to close its side
-    int writeStallMs = 30000;  // a reply that makes no progress this long is given up
-    int nameWaitMs = 1000;     // a caller's log line waits this long for its host name
-    int closesQuietMs = 10000; // connections closed for others are logged after this long
-                               // without another such close
+    using milliseconds = std::chrono::milliseconds;
+    milliseconds idle {30000};        // a caller that sends nothing this long is let go, unanswered
+    milliseconds pressure {2000};     // the same when every slot is in use and other callers wait
+    milliseconds linger {2000};       // after the reply, the wait for the caller to close its side
+    milliseconds writeStall {30000};  // a reply that makes no progress this long is given up
+    milliseconds nameWait {1000};     // a caller's log line waits this long for its host name
+    milliseconds closesQuiet {10000}; // connections closed for others are logged after this
+                                      // long without another such close
 };
 
 // The finger server: one listener and up to 50 connection slots. Every caller that sends
@@ -40,14 +41,14 @@ class FingerServer : public QObject
 public:
     static constexpr int MaxSlots = 50;
 
-    explicit FingerServer(FingerValues &profileValues, QObject *parent = nullptr);
+    explicit FingerServer(QObject *parent = nullptr);
     ~FingerServer() override;
 
-    // First half of the server's start: the reply in its start-up form, when a name is stored.
-    void buildStartupReply();
+    // The reply every caller is sent from now on; the banner goes into it at the first answer.
+    void setReply(const QString &text);
     // Where to ask for port 79 when the system refuses it to this program; empty for none.
     void setPortHelper(const QString &path);
-    // Second half: starts listening; false with errorString() when it cannot.
+    // Starts listening; false with errorString() when it cannot.
     bool listen(const QHostAddress &address, quint16 port);
     bool isListening() const;
     QString errorString() const;
@@ -89,7 +90,7 @@ private:
     void nameFound(const QString &address, const QString &name);
     void nameWaitEnded(quint64 id);
 
-    FingerValues &values;
+    QString reply;
     ListeningSocket listener;
     SlotPool pool {MaxSlots};
     ServerTimeouts timeouts;

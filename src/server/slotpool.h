@@ -44,7 +44,7 @@ private:
 class SlotPool
 {
 public:
-    explicit SlotPool(int capacity = 50);
+    explicit SlotPool(int capacity);
 
     int capacity() const;
     // Slots that exist, free or in use.

@@ -4,6 +4,7 @@
 
 #include "aboutbox.h"
 #include "findbar.h"
+#include "fingerserversetup.h"
 #include "panecommands.h"
 #include "watchdialog.h"
 #include "watcheddialog.h"
@@ -27,9 +28,10 @@
 #include "platform/clientsocket.h"
 #include "platform/trimblanks.h"
 #include "platform/twips.h"
+#include "platform/waitcursor.h"
 #include "profile/profilestore.h"
+#include "server/fingerreply.h"
 #include "server/fingerserver.h"
-#include "server/fingerserversetup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,6 +98,9 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
 
     printJob = new PrintJob(services.makePrinter, *this, this);
     connect(printJob, &PrintJob::failed, this, &FingerWindow::showPrintFailure);
+    // Without a context object: the job's last busyChanged(false) may come while the window
+    // is being destroyed, and the pointer must be given back even then.
+    connect(printJob, &PrintJob::busyChanged, &showWaitCursorEverywhere);
 
     // The watches fetch on a connection of their own and wait while the user's query runs.
     watcher = new PlanWatcher(services.clock, services.fingerPort, services.connectTimeout,
@@ -107,7 +112,7 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
             tr("Watched answer from %1 cut after %2 bytes").arg(name, QString::number(bytes)));
     });
 
-    server = new FingerServer(values, this);
+    server = new FingerServer(this);
     connect(server, &FingerServer::callerLogged, this,
             [this](const QString &line) { pane->insertLineAtEnd(line); });
     connect(server, &FingerServer::closuresLogged, this,
@@ -328,7 +333,8 @@ void FingerWindow::appendStartupLines()
 
 void FingerWindow::startFingerServer()
 {
-    server->buildStartupReply();
+    buildStartupReply(values);
+    server->setReply(values.reply);
     server->setPortHelper(services.portHelper);
     if (server->listen(services.listenAddress, services.listenPort))
         pane->appendLine(QStringLiteral("Finger Server Ready!"));
@@ -623,12 +629,13 @@ void FingerWindow::setShowColours(bool show)
 void FingerWindow::openServerSetup()
 {
     FingerServerSetup dialog(values, *services.messageBoxes, this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        server->setReply(values.reply);
 }
 
 void FingerWindow::saveOutput()
 {
-    LogWriter *writer = saveOutputAsLog(this, pane->text(), *services.saveDialog, *this);
+    LogWriter *writer = saveOutputAsLog(this, logWrite, pane->text(), *services.saveDialog, *this);
     if (writer)
         connect(writer, &LogWriter::failed, this, &FingerWindow::showSaveFailure);
 }

@@ -5,6 +5,7 @@
 
 #include "client/fingerquery.h"
 #include "client/watchedquery.h"
+#include "export/savelog.h"
 #include "platform/busystate.h"
 #include "platform/statusline.h"
 #include "profile/fingervalues.h"
@@ -123,6 +124,7 @@ private:
     ClientSocket *fingerSocket = nullptr;
     FingerQuery *query = nullptr;
     PrintJob *printJob = nullptr;
+    RunningLogWrite logWrite; // Save As...'s write while it runs
     PlanWatcher *watcher = nullptr;
     QPointer<WatchedDialog> watchedDialog;
     // The user's last query, which the pane shows: what Watch... watches, with its answer as

@@ -100,8 +100,8 @@ public:
         curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "smtp");
         curl_easy_setopt(handle, CURLOPT_USE_SSL,
                          client.startTls ? long(CURLUSESSL_TRY) : long(CURLUSESSL_NONE));
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, long(client.timeoutSeconds));
-        curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(client.timeoutSeconds));
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, long(client.timeout.count()));
+        curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(client.timeout.count()));
         // No signals: libcurl runs on a worker thread of a GUI program.
         curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -260,9 +260,9 @@ void SmtpClient::setServerPort(quint16 serverPort)
     port = serverPort;
 }
 
-void SmtpClient::setTimeoutSeconds(int seconds)
+void SmtpClient::setTimeout(std::chrono::seconds newTimeout)
 {
-    timeoutSeconds = std::max(1, seconds);
+    timeout = std::max(std::chrono::seconds(1), newTimeout);
 }
 
 void SmtpClient::connectToServer()

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 // Delivers one mail message over SMTP through libcurl.
@@ -31,7 +32,7 @@ public:
     void setServerHost(const QString &host);
     void setServerPort(quint16 port);
     // How long the server may take to accept the connection and to answer each command.
-    void setTimeoutSeconds(int seconds);
+    void setTimeout(std::chrono::seconds timeout);
 
     // Opens a session with the server: greeting, EHLO and, if offered, STARTTLS. The outcome is
     // read with isConnected(); on failure errorText() says why.
@@ -71,7 +72,7 @@ private:
     bool startTls = true;
     QString host;
     quint16 port = 25;
-    int timeoutSeconds = 30;
+    std::chrono::seconds timeout {30};
     QString sender;
     QString recipient;
     int dataLength = 0;

@@ -1,6 +1,7 @@
 #include "export/printjob.h"
 #include "pdftext.h"
 #include "platform/statusline.h"
+#include "platform/waitcursor.h"
 #include "printer/printerdevice.h"
 
 #include <QtTest>
@@ -34,9 +35,9 @@ public:
         : m(std::move(real)), failingPage(pageThatFails), abandoned(abandonedCount)
     {}
 
-    bool setPrintQuality(int q) override { return m->setPrintQuality(q); }
-    bool setOrientation(int o) override { return m->setOrientation(o); }
-    bool setScaleMode(int s) override { return m->setScaleMode(s); }
+    bool setPrintQuality(Quality q) override { return m->setPrintQuality(q); }
+    bool setOrientation(Orientation o) override { return m->setOrientation(o); }
+    bool setScaleMode(ScaleMode s) override { return m->setScaleMode(s); }
     double width() const override { return m->width(); }
     double height() const override { return m->height(); }
     double scaleWidth() const override { return m->scaleWidth(); }
@@ -131,8 +132,9 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir;
     QString pdf;
-    // Keeps the reasons the job reports in failures.
-    void recordFailures(PrintJob &job);
+    // Keeps the reasons the job reports in failures, and shows the wait cursor while the job
+    // is busy, as the window does.
+    void connectAsTheWindow(PrintJob &job);
 
     RecordingStatusLine status;
     QStringList failures;
@@ -154,9 +156,10 @@ void tst_PrintJob::init()
     failures.clear();
 }
 
-void tst_PrintJob::recordFailures(PrintJob &job)
+void tst_PrintJob::connectAsTheWindow(PrintJob &job)
 {
     connect(&job, &PrintJob::failed, this, [this](const QString &reason) { failures << reason; });
+    connect(&job, &PrintJob::busyChanged, &showWaitCursorEverywhere);
 }
 
 void tst_PrintJob::cleanup()
@@ -168,7 +171,7 @@ bool tst_PrintJob::print(const QString &pane, const QString &host, const QString
 {
     const QString file = pdf;
     PrintJob job([file] { return openPdfPrinter(file); }, status);
-    recordFailures(job);
+    connectAsTheWindow(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     if (!job.printMessage(pane, host, user))
         return false;
@@ -181,7 +184,7 @@ bool tst_PrintJob::print(const QString &pane, const QPageLayout &layout)
 {
     const QString file = pdf;
     PrintJob job([file, layout] { return openPdfPrinter(file, layout); }, status);
-    recordFailures(job);
+    connectAsTheWindow(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     if (!job.printMessage(pane, "host.example.org", "ann"))
         return false;
@@ -406,7 +409,7 @@ void tst_PrintJob::longLinesGoOnOverTheNextRows()
 void tst_PrintJob::restoresStatusAndPointer()
 {
     PrintJob job([this] { return openPdfPrinter(pdf); }, status);
-    recordFailures(job);
+    connectAsTheWindow(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     QVERIFY(job.printMessage(numberedLines(10), "h", "u"));
     QCOMPARE(status.text, QString("Printing Message..."));
@@ -430,7 +433,7 @@ void tst_PrintJob::refusesSecondJobWhilePrinting()
             return openPdfPrinter(pdf);
         },
         status);
-    recordFailures(job);
+    connectAsTheWindow(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     QVERIFY(job.printMessage(numberedLines(500), "first", ""));
     QVERIFY(!job.printMessage(numberedLines(5), "second", ""));
@@ -451,7 +454,7 @@ void tst_PrintJob::printsFromTheEventLoop()
 {
     // Other events are handled between the slices of a long job.
     PrintJob job([this] { return openPdfPrinter(pdf); }, status);
-    recordFailures(job);
+    connectAsTheWindow(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     int ticks = 0;
     int ticksBeforeEnd = -1;
@@ -490,7 +493,7 @@ void tst_PrintJob::noPrinterIsReported()
     if (!QPrinterInfo::availablePrinters().isEmpty())
         QSKIP("this machine has a printer installed");
     PrintJob job(openDefaultPrinter, status);
-    recordFailures(job);
+    connectAsTheWindow(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     QVERIFY(job.printMessage("A\r\n", "h", ""));
     QVERIFY(finished.wait(30000));
@@ -511,7 +514,7 @@ void tst_PrintJob::failedJobAbandonsItsDocument()
             return std::make_unique<FailingPrinter>(openPdfPrinter(pdf), 3, &abandoned);
         },
         status);
-    recordFailures(job);
+    connectAsTheWindow(job);
     QSignalSpy finished(&job, &PrintJob::finished);
     QVERIFY(job.printMessage(numberedLines(300), "h", ""));
     QVERIFY(finished.wait(30000));

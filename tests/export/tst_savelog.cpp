@@ -137,6 +137,7 @@ private:
     ScriptedSaveDialog dialog;
     QStringList failures;
     RecordingBusyState busy;
+    RunningLogWrite running;
 };
 
 void tst_SaveLog::init()
@@ -146,6 +147,7 @@ void tst_SaveLog::init()
     dialog = ScriptedSaveDialog();
     failures.clear();
     busy = RecordingBusyState();
+    running = RunningLogWrite();
 }
 
 LogWriter *tst_SaveLog::recordFailures(LogWriter *writer)
@@ -188,7 +190,8 @@ void tst_SaveLog::writesExactBytes()
     QFETCH(QString, pane);
     QFETCH(QByteArray, bytes);
     dialog.answer = dir->filePath("log.txt");
-    LogWriter *writer = recordFailures(saveOutputAsLog(nullptr, pane, Started, dialog, busy));
+    LogWriter *writer =
+        recordFailures(saveOutputAsLog(nullptr, running, pane, Started, dialog, busy));
     // The command returns while the file is being written, with the window busy.
     QVERIFY(writer);
     QCOMPARE(busy.changes, QList<bool> {true});
@@ -208,7 +211,7 @@ void tst_SaveLog::replacesExistingFile()
                              | QFile::WriteUser | QFile::ReadGroup;
     QVERIFY(QFile::setPermissions(dialog.answer, permissions));
     QVERIFY(waitUntilWritten(
-        recordFailures(saveOutputAsLog(nullptr, "A\r\nB\r\n", Started, dialog, busy))));
+        recordFailures(saveOutputAsLog(nullptr, running, "A\r\nB\r\n", Started, dialog, busy))));
 
     QCOMPARE(readAll(dialog.answer), expectedLog("A\r\nB\r\n"));
     QCOMPARE(failures.size(), 0);
@@ -221,7 +224,7 @@ void tst_SaveLog::replacesExistingFile()
 void tst_SaveLog::cancelWritesNothing()
 {
     dialog.answer.clear();
-    QVERIFY(!saveOutputAsLog(nullptr, "A\r\n", dialog, busy));
+    QVERIFY(!saveOutputAsLog(nullptr, running, "A\r\n", dialog, busy));
 
     QCOMPARE(dialog.offered.size(), 1);
     QVERIFY(QDir(dir->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -235,7 +238,7 @@ void tst_SaveLog::writesPaneAsItWasAtStart()
     QString pane = "before\r\n";
     dialog.answer = dir->filePath("log.txt");
     dialog.whileOpen = [&pane] { pane += "Being fingered by someone\r\n"; };
-    QVERIFY(waitUntilWritten(saveOutputAsLog(nullptr, pane, dialog, busy)));
+    QVERIFY(waitUntilWritten(saveOutputAsLog(nullptr, running, pane, dialog, busy)));
 
     const QByteArray written = readAll(dialog.answer);
     QVERIFY2(written.endsWith("\r\n\r\nbefore\r\n\r\n\r\n"), written.constData());
@@ -264,8 +267,8 @@ void tst_SaveLog::failureKeepsEarlierState()
     const QStringList before = QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden);
 
     dialog.answer = dir->filePath(target);
-    QVERIFY(
-        waitUntilWritten(recordFailures(saveOutputAsLog(nullptr, "A\r\n", Started, dialog, busy))));
+    QVERIFY(waitUntilWritten(
+        recordFailures(saveOutputAsLog(nullptr, running, "A\r\n", Started, dialog, busy))));
 
     QCOMPARE(failures.size(), 1);
     QVERIFY2(failures[0].contains(target), qPrintable(failures[0]));
@@ -293,7 +296,7 @@ void tst_SaveLog::failedWriteKeepsEarlierFile()
     dialog.answer = dir->filePath("log.txt");
     QVERIFY(writeFile(dialog.answer, "earlier log"));
     QVERIFY(waitUntilWritten(recordFailures(
-        saveOutputAsLog(nullptr, QString(1024 * 1024, u'x'), Started, dialog, busy))));
+        saveOutputAsLog(nullptr, running, QString(1024 * 1024, u'x'), Started, dialog, busy))));
 
     QCOMPARE(readAll(dialog.answer), QByteArray("earlier log"));
     QCOMPARE(failures.size(), 1);
@@ -362,30 +365,31 @@ void tst_SaveLog::secondSaveRefusedWhileWriting()
     QWidget window;
     HeldWrite held;
     auto *writer = new LogWriter(busy, &window, held.function());
+    running.setWriter(writer);
     const QString first = dir->filePath("first.txt");
     const QString second = dir->filePath("second.txt");
     const QStringList buffer = LogFile::saveBuffer(LogFile::timestamp(Started), "A\r\n");
     QVERIFY(writer->write(first, buffer));
-    QVERIFY(isWritingLog(&window));
+    QVERIFY(running.isWriting());
 
     // Neither the write itself nor a new save command for the window starts a second one;
     // the command does not even ask for a file.
     QVERIFY(!writer->write(second, buffer));
     dialog.answer = second;
-    QVERIFY(!saveOutputAsLog(&window, "B\r\n", Started, dialog, busy));
-    QVERIFY(!saveFileAs(&window, second, buffer, busy));
+    QVERIFY(!saveOutputAsLog(&window, running, "B\r\n", Started, dialog, busy));
+    QVERIFY(!saveFileAs(&window, running, second, buffer, busy));
     QVERIFY(dialog.offered.isEmpty());
 
     QSignalSpy finished(writer, &LogWriter::finished);
     held.go.release();
     QVERIFY(finished.wait(30000));
-    QVERIFY(!isWritingLog(&window));
+    QVERIFY(!running.isWriting());
     QCOMPARE(readAll(first), expectedLog("A\r\n"));
     QVERIFY(!QFile::exists(second));
     QCOMPARE(busy.changes, (QList<bool> {true, false}));
 
     // Once the write has ended the command works again.
-    QVERIFY(waitUntilWritten(saveOutputAsLog(&window, "B\r\n", Started, dialog, busy)));
+    QVERIFY(waitUntilWritten(saveOutputAsLog(&window, running, "B\r\n", Started, dialog, busy)));
     QCOMPARE(readAll(second), expectedLog("B\r\n"));
 }
 
@@ -397,7 +401,7 @@ void tst_SaveLog::ownerGoneMidWriteStillFinishes()
     const QString target = dir->filePath("log.txt");
     auto window = std::make_unique<QWidget>();
     const QStringList buffer = LogFile::saveBuffer(LogFile::timestamp(Started), pane);
-    QVERIFY(recordFailures(saveFileAs(window.get(), target, buffer, busy)));
+    QVERIFY(recordFailures(saveFileAs(window.get(), running, target, buffer, busy)));
     window.reset();
 
     QCOMPARE(readAll(target), expectedLog(pane.toUtf8()));

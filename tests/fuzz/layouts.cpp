@@ -38,9 +38,9 @@ public:
         : widths(characterWidths), paperWidth(widthTwips), paperHeight(heightTwips), rows(printed)
     {}
 
-    bool setPrintQuality(int) override { return true; }
-    bool setOrientation(int) override { return true; }
-    bool setScaleMode(int) override { return true; }
+    bool setPrintQuality(Quality) override { return true; }
+    bool setOrientation(Orientation) override { return true; }
+    bool setScaleMode(ScaleMode) override { return true; }
     double width() const override { return paperWidth + 2 * 100; }
     double height() const override { return paperHeight + 2 * 100; }
     double scaleWidth() const override { return paperWidth; }

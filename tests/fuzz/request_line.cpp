@@ -37,7 +37,8 @@ struct Server
         values.realName = QStringLiteral("Bob Smith");
         values.email = QStringLiteral("bob@example.org");
         values.description = QStringLiteral("Plans: none\r\nMore: \u00e9\u4e00");
-        server.buildStartupReply();
+        buildStartupReply(values);
+        server.setReply(values.reply);
         server.setPeerNameLookup(&names);
         QObject::connect(&server, &FingerServer::callerLogged,
                          [this](const QString &line) { logged << line; });
@@ -49,7 +50,7 @@ struct Server
     }
     FingerValues values;
     NoNames names;
-    FingerServer server {values};
+    FingerServer server;
     QStringList logged;
     QByteArray reply;
 };

@@ -45,7 +45,7 @@ MailServer loopback(quint16 port)
     MailServer server;
     server.host = QStringLiteral("127.0.0.1");
     server.port = port;
-    server.timeoutSeconds = 10;
+    server.timeout = std::chrono::seconds(10);
     return server;
 }
 

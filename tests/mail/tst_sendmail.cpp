@@ -56,7 +56,7 @@ MailServer loopback(quint16 port, int timeoutSeconds = 10)
     MailServer server;
     server.host = QStringLiteral("127.0.0.1");
     server.port = port;
-    server.timeoutSeconds = timeoutSeconds;
+    server.timeout = std::chrono::seconds(timeoutSeconds);
     return server;
 }
 

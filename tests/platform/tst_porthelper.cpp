@@ -123,7 +123,8 @@ void TestPortHelper::initTestCase()
 
 void TestPortHelper::helperSocketHasTheProgramsOptions()
 {
-    const PortHelperAnswer answer = askPortHelper(builtHelper().toStdString(), 5000);
+    const PortHelperAnswer answer =
+        askPortHelper(builtHelper().toStdString(), std::chrono::milliseconds(5000));
     QCOMPARE(int(answer.outcome), int(PortHelperAnswer::Outcome::Listening));
     const SocketOptions handed = readOptions(answer.descriptor);
 
@@ -218,7 +219,8 @@ void TestPortHelper::portInUseIsNotTheHelpersToSolve()
     QVERIFY(occupant.listen(QHostAddress::Any, 79));
 
     // The helper itself says why it could not listen.
-    const PortHelperAnswer answer = askPortHelper(builtHelper().toStdString(), 5000);
+    const PortHelperAnswer answer =
+        askPortHelper(builtHelper().toStdString(), std::chrono::milliseconds(5000));
     QCOMPARE(int(answer.outcome), int(PortHelperAnswer::Outcome::CouldNotBind));
     QCOMPARE(answer.error, EADDRINUSE);
     QCOMPARE(QString::fromStdString(portHelperFailureText("Refused", "/h", answer)),

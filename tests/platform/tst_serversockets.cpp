@@ -106,7 +106,7 @@ void TestServerSockets::timeoutEndedByItsOwnerLater()
     ListeningSocket listener;
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
     SlotSocket slot;
-    slot.setIdleTimeout(100);
+    slot.setIdleTimeout(std::chrono::milliseconds(100));
     connect(&listener, &ListeningSocket::callerWaiting, this, [&](qintptr handle) {
         if (listener.handOver(handle))
             slot.accept(handle);
@@ -127,7 +127,7 @@ void TestServerSockets::lingerEndsForACallerThatNeverCloses()
     ListeningSocket listener;
     QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
     SlotSocket slot;
-    slot.setLingerTimeout(100);
+    slot.setLingerTimeout(std::chrono::milliseconds(100));
     connect(&listener, &ListeningSocket::callerWaiting, this, [&](qintptr handle) {
         if (listener.handOver(handle))
             slot.accept(handle);

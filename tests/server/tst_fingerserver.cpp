@@ -1,5 +1,6 @@
 #include "profile/fingervalues.h"
 #include "scriptedpeernames.h"
+#include "server/fingerreply.h"
 #include "server/fingerserver.h"
 #include "server_fingercaller.h"
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -37,7 +39,8 @@ struct Fixture
                          [this](const QString &line) { log.append(line); });
         QObject::connect(&server, &FingerServer::closuresLogged, &server,
                          [this](const QString &line) { closures.append(line); });
-        server.buildStartupReply();
+        buildStartupReply(values);
+        server.setReply(values.reply);
         listening = server.listen(address, 0);
     }
 
@@ -52,7 +55,7 @@ struct Fixture
     }
 
     FingerValues values;
-    FingerServer server {values};
+    FingerServer server;
     QStringList log;
     QStringList closures;
     bool listening = false;
@@ -139,7 +142,7 @@ void TestFingerServer::slowReaderGetsWholeReply()
 {
     const QString description(200 * 1024, u'y');
     Fixture fixture(description);
-    fixture.server.setTimeouts({30000, 2000, 100, 30000});
+    fixture.server.setTimeouts({30000ms, 2000ms, 100ms, 30000ms});
     FingerCaller caller;
     caller.socket.setReadBufferSize(1);
     QObject::disconnect(&caller.socket, &QTcpSocket::readyRead, nullptr, nullptr);
@@ -229,7 +232,7 @@ void TestFingerServer::logLineWaitsForTheName()
     ScriptedPeerNames names;
     fixture.server.setPeerNameLookup(&names);
     ServerTimeouts timeouts;
-    timeouts.nameWaitMs = nameWaitMs;
+    timeouts.nameWait = std::chrono::milliseconds(nameWaitMs);
     fixture.server.setTimeouts(timeouts);
 
     auto caller = fixture.call("user\r\n");
@@ -247,7 +250,7 @@ void TestFingerServer::logLineWaitsForTheName()
 void TestFingerServer::fiftyHeldThenNextServedWhenOneLeaves()
 {
     Fixture fixture;
-    fixture.server.setTimeouts({60000, 60000, 2000, 30000});
+    fixture.server.setTimeouts({60000ms, 60000ms, 2000ms, 30000ms});
     std::vector<FingerCallerPtr> held;
     for (int i = 0; i < FingerServer::MaxSlots; ++i)
         held.push_back(fixture.call());
@@ -276,9 +279,9 @@ void TestFingerServer::anotherAddressIsServedAtOnce()
 {
     Fixture fixture;
     ServerTimeouts timeouts;
-    timeouts.idleMs = 60000;
-    timeouts.pressureMs = 60000;
-    timeouts.closesQuietMs = 300;
+    timeouts.idle = 60000ms;
+    timeouts.pressure = 60000ms;
+    timeouts.closesQuiet = 300ms;
     fixture.server.setTimeouts(timeouts);
     const QHostAddress crowdAddress(u"127.0.0.2"_s);
     std::vector<FingerCallerPtr> crowd;
@@ -307,8 +310,8 @@ void TestFingerServer::busiestAddressGivesWayFirst()
 {
     Fixture fixture;
     ServerTimeouts timeouts;
-    timeouts.idleMs = 60000;
-    timeouts.pressureMs = 60000;
+    timeouts.idle = 60000ms;
+    timeouts.pressure = 60000ms;
     fixture.server.setTimeouts(timeouts);
     std::vector<FingerCallerPtr> modest;
     std::vector<FingerCallerPtr> greedy;
@@ -328,7 +331,7 @@ void TestFingerServer::busiestAddressGivesWayFirst()
 void TestFingerServer::silentCallersYieldUnderPressure()
 {
     Fixture fixture;
-    fixture.server.setTimeouts({60000, 300, 2000, 30000});
+    fixture.server.setTimeouts({60000ms, 300ms, 2000ms, 30000ms});
     std::vector<FingerCallerPtr> held;
     for (int i = 0; i < FingerServer::MaxSlots; ++i)
         held.push_back(fixture.call());
@@ -352,7 +355,7 @@ void TestFingerServer::silentCallersYieldUnderPressure()
 void TestFingerServer::idleCallerTimedOut()
 {
     Fixture fixture;
-    fixture.server.setTimeouts({200, 2000, 2000, 30000});
+    fixture.server.setTimeouts({200ms, 2000ms, 2000ms, 30000ms});
     auto caller = fixture.call();
     QTRY_COMPARE(fixture.server.slotsInUse(), 1);
     QTRY_VERIFY(caller->closed);
@@ -428,8 +431,7 @@ void TestFingerServer::portTakenIsReported()
 {
     Fixture first;
     QVERIFY(first.listening);
-    FingerValues values;
-    FingerServer second(values);
+    FingerServer second;
     QVERIFY(!second.listen(QHostAddress::LocalHost, first.server.serverPort()));
     QVERIFY(!second.isListening());
     QVERIFY(!second.errorString().isEmpty());

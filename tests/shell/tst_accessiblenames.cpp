@@ -2,7 +2,7 @@
 
 #include "mail/sendform.h"
 #include "profile/fingervalues.h"
-#include "server/fingerserversetup.h"
+#include "shell/fingerserversetup.h"
 
 #include "shell_windowfixture.h"
 

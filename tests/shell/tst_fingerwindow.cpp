@@ -8,7 +8,7 @@
 #include "pane/panetext.h"
 #include "platform/twips.h"
 #include "server/fingerserver.h"
-#include "server/fingerserversetup.h"
+#include "shell/fingerserversetup.h"
 
 #include "answeringserver.h"
 #include "pdftext.h"
@@ -612,7 +612,7 @@ void TestFingerWindow::callerLineWaitsForItsName()
     ScriptedPeerNames names;
     window.fingerServer()->setPeerNameLookup(&names);
     ServerTimeouts timeouts;
-    timeouts.nameWaitMs = 60000; // the name comes when the test says
+    timeouts.nameWait = std::chrono::milliseconds(60000); // the name comes when the test says
     window.fingerServer()->setTimeouts(timeouts);
 
     QCOMPARE(fingerOnce(window.fingerServer()->serverPort()),

@@ -9,7 +9,7 @@
 #include "mail/sendform.h"
 #include "pane/outputpane.h"
 #include "profile/fingervalues.h"
-#include "server/fingerserversetup.h"
+#include "shell/fingerserversetup.h"
 
 #include "recordingurlopener.h"
 #include "scriptedmessageboxes.h"

@@ -86,7 +86,7 @@ void TestSmtpClient::unsafeAddressesNeverReachTheServer()
     SmtpClient client;
     client.setServerHost(QStringLiteral("127.0.0.1"));
     client.setServerPort(server.port());
-    client.setTimeoutSeconds(10);
+    client.setTimeout(std::chrono::seconds(10));
     client.connectToServer();
     QVERIFY2(client.isConnected(), qPrintable(client.errorText()));
     client.setSender(sender);
@@ -111,7 +111,7 @@ void TestSmtpClient::cancelEndsAWaitAtOnce()
     SmtpClient client;
     client.setServerHost(QStringLiteral("127.0.0.1"));
     client.setServerPort(silent.serverPort());
-    client.setTimeoutSeconds(120);
+    client.setTimeout(std::chrono::seconds(120));
     std::atomic_bool done {false};
     std::thread worker([&] {
         client.connectToServer();

@@ -2,8 +2,8 @@
 #include "scriptedmessageboxes.h"
 #include "server/fingerreply.h"
 #include "server/fingerserver.h"
-#include "server/fingerserversetup.h"
 #include "server_fingercaller.h"
+#include "shell/fingerserversetup.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -215,12 +215,15 @@ void TestFingerServerSetup::callersAnsweredWhileOpen()
 {
     FingerValues values = storedProfile();
     values.reply.clear();
-    FingerServer server(values);
-    server.buildStartupReply();
+    FingerServer server;
+    buildStartupReply(values);
+    server.setReply(values.reply);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
 
     ScriptedMessageBoxes boxes;
     FingerServerSetup dialog(values, boxes);
+    // As the window does: what OK leaves in the values becomes the server's reply.
+    QObject::connect(&dialog, &QDialog::accepted, &server, [&] { server.setReply(values.reply); });
     dialog.open();
     dialog.nameBox()->setText(u"Bob"_s);
 
