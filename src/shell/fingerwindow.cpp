@@ -28,7 +28,7 @@
 #include "platform/clientsocket.h"
 #include "platform/trimblanks.h"
 #include "platform/twips.h"
-#include "platform/waitcursor.h"
+#include "gui/waitcursor.h"
 #include "profile/profilestore.h"
 #include "server/fingerreply.h"
 #include "server/fingerserver.h"
