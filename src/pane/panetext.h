@@ -129,6 +129,12 @@ public:
     static constexpr qsizetype VisitRun = 2048;
 
 private:
+    // Narrows a range to the text there is.
+    void clampToText(qsizetype &start, qsizetype &count) const
+    {
+        start = qMax<qsizetype>(start, 0);
+        count = qMin(count, length() - start);
+    }
     // Positions and line numbers inside are absolute: counted from the last clear, dropped
     // text included, so that nothing needs rewriting when the front goes.
     struct Chunk
@@ -227,10 +233,7 @@ void PaneText::visitRange(qsizetype start, qsizetype count, Visit visit) const
 template<typename Visit>
 void PaneText::visitStorage(qsizetype start, qsizetype count, Visit visit) const
 {
-    if (start < 0)
-        start = 0;
-    if (count > length() - start)
-        count = length() - start;
+    clampToText(start, count);
     const qsizetype notice = m_notice.size();
     if (start < notice && count > 0) {
         const qsizetype run = qMin(count, notice - start);
@@ -257,10 +260,7 @@ void PaneText::visitStorage(qsizetype start, qsizetype count, Visit visit) const
 template<typename Visit>
 void PaneText::visitStyles(qsizetype start, qsizetype count, Visit visit) const
 {
-    if (start < 0)
-        start = 0;
-    if (count > length() - start)
-        count = length() - start;
+    clampToText(start, count);
     const qsizetype notice = m_notice.size();
     if (start < notice && count > 0) {
         const qsizetype run = qMin(count, notice - start);
