@@ -68,11 +68,12 @@ class FingerLinks(unittest.TestCase):
         shutil.rmtree(os.path.dirname(self.prefix), ignore_errors=True)
 
     def xdg(self, *command):
-        return subprocess.run(list(command), env=self.sandbox.env, capture_output=True,
+        return subprocess.run(list(command), env=self.sandbox.environment(), capture_output=True,
                               text=True, timeout=60)
 
     def open_link(self, url):
-        opener = subprocess.Popen(["xdg-open", url], env=self.sandbox.env,
+        # The program xdg-open starts needs the environment the sandbox gives its own starts.
+        opener = subprocess.Popen(["xdg-open", url], env=self.sandbox.environment(),
                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.openers.append(opener)
         return opener
