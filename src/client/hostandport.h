@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/listenersetup.h"
+
 #include <QString>
 
-// The port finger servers answer on (RFC 1288), and the one a host without a port is asked on.
-constexpr quint16 FingerPort = 79;
+// The port finger servers answer on (RFC 1288), and the one a host without a port is asked on:
+// the port the server listens on.
+constexpr quint16 FingerPort = listenersetup::FingerPort;
 
 // A host as the user writes it, split from the port it may end in.
 struct HostAndPort
