@@ -3,15 +3,6 @@
 #include "unreadbytes.h"
 
 #include <QHostInfo>
-#include <QSocketNotifier>
-
-#include <cerrno>
-#include <cstring>
-
-#include <net/if.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,42 +22,14 @@ QString lookupName(const QString &host)
     return host;
 }
 
-socklen_t toSockaddr(const QHostAddress &address, quint16 port, sockaddr_storage &storage)
-{
-    storage = {};
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        auto *ipv4 = reinterpret_cast<sockaddr_in *>(&storage);
-        ipv4->sin_family = AF_INET;
-        ipv4->sin_port = htons(port);
-        ipv4->sin_addr.s_addr = htonl(address.toIPv4Address());
-        return sizeof(sockaddr_in);
-    }
-    auto *ipv6 = reinterpret_cast<sockaddr_in6 *>(&storage);
-    ipv6->sin6_family = AF_INET6;
-    ipv6->sin6_port = htons(port);
-    const Q_IPV6ADDR bytes = address.toIPv6Address();
-    std::memcpy(&ipv6->sin6_addr, bytes.c, sizeof bytes.c);
-    const QString scope = address.scopeId();
-    if (!scope.isEmpty()) {
-        bool numeric = false;
-        ipv6->sin6_scope_id = scope.toUInt(&numeric);
-        if (!numeric)
-            ipv6->sin6_scope_id = if_nametoindex(scope.toLocal8Bit().constData());
-    }
-    return sizeof(sockaddr_in6);
-}
-
-QString describe(int errorNumber)
-{
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
-}
-
 } // namespace
 
 ClientSocket::ClientSocket(QObject *parent) : QObject(parent)
 {
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &ClientSocket::timedOut);
+    connect(&descriptor, &StreamDescriptor::readable, this, &ClientSocket::readReady);
+    connect(&descriptor, &StreamDescriptor::writable, this, &ClientSocket::writeReady);
 }
 
 ClientSocket::~ClientSocket()
@@ -103,10 +66,8 @@ void ClientSocket::close()
     timer.stop();
     lookupId = -1;
     addresses.clear();
-    closeDescriptor();
+    descriptor.close();
     peer.clear();
-    output.clear();
-    outputSent = 0;
     received.clear();
     inbox.clear();
     inboxTaken = 0;
@@ -117,18 +78,18 @@ qint64 ClientSocket::write(const QByteArray &data)
 {
     if (state != State::Connected)
         return -1;
-    output.append(data);
-    // A failure shows on the write notifier, where it is reported as a signal.
-    if (!flush())
-        writeNotifier->setEnabled(true);
+    descriptor.queue(data);
+    // A failure shows when the descriptor is writable, where it is reported as a signal.
+    if (descriptor.flush().error != 0)
+        descriptor.watchWriting(true);
     return data.size();
 }
 
 QByteArray ClientSocket::read(qint64 maxSize)
 {
     const QByteArray taken = takeUnread(received, maxSize);
-    if (state == State::Connected && !readNotifier->isEnabled()) {
-        readNotifier->setEnabled(true);
+    if (state == State::Connected && !descriptor.isWatchingReading()) {
+        descriptor.watchReading(true);
         // The descriptor does not announce again what was read ahead of the owner.
         if (inboxTaken < inbox.size())
             QMetaObject::invokeMethod(this, &ClientSocket::readReady, Qt::QueuedConnection);
@@ -171,53 +132,14 @@ void ClientSocket::connectToNextAddress()
 {
     while (!addresses.isEmpty()) {
         const QHostAddress address = addresses.takeFirst();
-        if (!openDescriptor(address)) {
-            lastErrno = errno;
-            closeDescriptor();
-            continue;
-        }
-        sockaddr_storage storage;
-        const socklen_t length = toSockaddr(address, port, storage);
-        if (::connect(fd, reinterpret_cast<const sockaddr *>(&storage), length) == 0
-            || errno == EINPROGRESS || errno == EINTR) {
+        if (descriptor.connectTo(address, port, lastErrno)) {
             peer = address;
             state = State::Connecting;
-            writeNotifier->setEnabled(true); // writable once the connect has an outcome
+            descriptor.watchWriting(true); // writable once the connect has an outcome
             return;
         }
-        lastErrno = errno;
-        closeDescriptor();
     }
     failWithErrno(lastErrno);
-}
-
-bool ClientSocket::openDescriptor(const QHostAddress &address)
-{
-    const int family = address.protocol() == QAbstractSocket::IPv4Protocol ? AF_INET : AF_INET6;
-    fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (fd < 0)
-        return false;
-    // The notifiers stay with the socket from connection to connection.
-    if (!readNotifier) {
-        readNotifier = new QSocketNotifier(QSocketNotifier::Read, this);
-        connect(readNotifier, &QSocketNotifier::activated, this, &ClientSocket::readReady);
-        writeNotifier = new QSocketNotifier(QSocketNotifier::Write, this);
-        connect(writeNotifier, &QSocketNotifier::activated, this, &ClientSocket::writeReady);
-    }
-    readNotifier->setSocket(fd);
-    writeNotifier->setSocket(fd);
-    return true;
-}
-
-void ClientSocket::closeDescriptor()
-{
-    if (readNotifier) {
-        readNotifier->setEnabled(false);
-        writeNotifier->setEnabled(false);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
 }
 
 void ClientSocket::readReady()
@@ -232,21 +154,19 @@ void ClientSocket::readReady()
     // loop turn for each small arrival would cost more than the arrival's own work.
     inbox.resize(ReadAhead);
     inboxTaken = 0;
-    const ssize_t count = ::recv(fd, inbox.data(), size_t(inbox.size()), 0);
-    const int errorNumber = errno;
-    inbox.resize(qMax<ssize_t>(0, count));
-    if (count > 0) {
+    const StreamDescriptor::Arrival arrival = descriptor.receive(inbox.data(), inbox.size());
+    inbox.resize(arrival.bytes);
+    if (arrival.bytes > 0) {
         timer.start(idleTimeout);
         handOnArrivals();
-    } else if (count == 0) {
-        // An orderly end. A reset comes as ECONNRESET instead, after the data that came first.
+    } else if (arrival.ended) {
         timer.stop();
         state = State::PeerClosed;
-        readNotifier->setEnabled(false);
-        writeNotifier->setEnabled(false);
+        descriptor.watchReading(false);
+        descriptor.watchWriting(false);
         emit disconnected();
-    } else if (errorNumber != EAGAIN && errorNumber != EINTR) {
-        failWithErrno(errorNumber);
+    } else if (arrival.error != 0) {
+        failWithErrno(arrival.error);
     }
 }
 
@@ -259,7 +179,7 @@ void ClientSocket::handOnArrivals()
         const qint64 room =
             readBufferSize > 0 ? readBufferSize - received.size() : inbox.size() - inboxTaken;
         if (room <= 0) {
-            readNotifier->setEnabled(false);
+            descriptor.watchReading(false);
             return;
         }
         const qsizetype count = qMin<qsizetype>(room, inbox.size() - inboxTaken);
@@ -272,55 +192,25 @@ void ClientSocket::handOnArrivals()
 void ClientSocket::writeReady()
 {
     if (state == State::Connecting) {
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-            error = errno;
-        if (error != 0) {
+        if (const int error = descriptor.connectOutcome(); error != 0) {
             lastErrno = error;
-            closeDescriptor();
+            descriptor.close();
             peer.clear();
             connectToNextAddress();
             return;
         }
         state = State::Connected;
         addresses.clear();
-        writeNotifier->setEnabled(!output.isEmpty());
-        readNotifier->setEnabled(true);
+        descriptor.watchWriting(false); // nothing can have been queued while connecting
+        descriptor.watchReading(true);
         timer.start(idleTimeout);
         emit connected();
         return;
     }
     if (state != State::Connected)
         return;
-    if (flush())
-        writeNotifier->setEnabled(outputSent < output.size());
-    else
-        failWithErrno(errno);
-}
-
-// Hands queued output to the system as far as it takes it. False when the connection failed.
-bool ClientSocket::flush()
-{
-    while (outputSent < output.size()) {
-        const ssize_t count = ::send(fd, output.constData() + outputSent,
-                                     size_t(output.size() - outputSent), MSG_NOSIGNAL);
-        if (count > 0) {
-            outputSent += count;
-        } else if (count < 0 && errno == EINTR) {
-            continue;
-        } else if (count < 0 && errno == EAGAIN) {
-            writeNotifier->setEnabled(true);
-            return true;
-        } else {
-            if (count == 0)
-                errno = EPIPE;
-            return false;
-        }
-    }
-    output.clear();
-    outputSent = 0;
-    return true;
+    if (const int error = descriptor.flush().error; error != 0)
+        failWithErrno(error);
 }
 
 void ClientSocket::fail(SocketError error, const QString &description)
@@ -331,5 +221,5 @@ void ClientSocket::fail(SocketError error, const QString &description)
 
 void ClientSocket::failWithErrno(int errorNumber)
 {
-    fail(socketErrorFromErrno(errorNumber), describe(errorNumber));
+    fail(socketErrorFromErrno(errorNumber), StreamDescriptor::describeError(errorNumber));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "socketerrors.h"
+#include "streamdescriptor.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -12,7 +13,6 @@
 #include <chrono>
 
 class QHostInfo;
-class QSocketNotifier;
 
 // The finger client's socket. Every operation returns at once; what becomes of it arrives later
 // as one of the signals below, never from inside a call into the socket. close() ends the
@@ -77,25 +77,18 @@ private:
     enum class State { Idle, LookingUp, Connecting, Connected, PeerClosed };
 
     void connectToNextAddress();
-    bool openDescriptor(const QHostAddress &address);
-    void closeDescriptor();
     void readReady();
     void handOnArrivals();
     void writeReady();
-    bool flush();
     void fail(SocketError error, const QString &description);
     void failWithErrno(int errorNumber);
 
     State state = State::Idle;
-    int fd = -1;
-    QSocketNotifier *readNotifier = nullptr;
-    QSocketNotifier *writeNotifier = nullptr;
+    StreamDescriptor descriptor;
     int lookupId = -1;
     QList<QHostAddress> addresses; // still to be tried
     QHostAddress peer;
     int lastErrno = 0;
-    QByteArray output;
-    qsizetype outputSent = 0;
     QByteArray received; // announced to the owner, not yet taken
     QByteArray inbox;    // read from the kernel, not yet announced
     qsizetype inboxTaken = 0;

@@ -2,48 +2,6 @@
 
 #include "unreadbytes.h"
 
-#include <QHostAddress>
-#include <QSocketNotifier>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-// What lingering input is read into before it is thrown away.
-constexpr int DrainChunk = 16384;
-
-// The caller's address. A caller that resets its connection before the slot takes it over
-// leaves getpeername() with nothing to say; the system still holds the address the connection
-// was accepted from, and SO_PEERNAME gives it as accept() would have.
-QString addressOf(int fd)
-{
-    sockaddr_storage storage {};
-    socklen_t length = sizeof storage;
-    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0) {
-        // SO_PEERNAME takes exactly the size of an address of the socket's own family.
-        length = sizeof storage;
-        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0)
-            return QString();
-        length = storage.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERNAME, &storage, &length) != 0)
-            return QString();
-    }
-    QHostAddress peer(reinterpret_cast<const sockaddr *>(&storage));
-    bool isIPv4 = false;
-    const quint32 ipv4 = peer.toIPv4Address(&isIPv4);
-    if (isIPv4)
-        peer = QHostAddress(ipv4);
-    return peer.toString();
-}
-
-} // namespace
-
 SlotSocket::SlotSocket(QObject *parent) : QObject(parent)
 {
     idleTimer.setSingleShot(true);
@@ -52,49 +10,31 @@ SlotSocket::SlotSocket(QObject *parent) : QObject(parent)
     connect(&idleTimer, &QTimer::timeout, this, &SlotSocket::timeOutNow);
     connect(&lingerTimer, &QTimer::timeout, this, &SlotSocket::finish);
     connect(&writeStallTimer, &QTimer::timeout, this, &SlotSocket::finish);
+    connect(&descriptor, &StreamDescriptor::readable, this, &SlotSocket::readReady);
+    connect(&descriptor, &StreamDescriptor::writable, this, &SlotSocket::writeReady);
 }
 
 SlotSocket::~SlotSocket()
 {
-    if (fd >= 0) {
-        drainInput();
-        ::close(fd);
-    }
+    if (descriptor.isOpen())
+        descriptor.discardInput();
 }
 
 bool SlotSocket::accept(qintptr handle)
 {
-    if (handle < 0)
+    // A slot that still holds a connection still holds its descriptor, and refuses.
+    if (!descriptor.adopt(handle))
         return false;
-    const int flags = ::fcntl(int(handle), F_GETFL);
-    if (state != State::Idle || flags < 0
-        || ::fcntl(int(handle), F_SETFL, flags | O_NONBLOCK) < 0) {
-        ::close(int(handle));
-        return false;
-    }
 
-    fd = int(handle);
     state = State::Connected;
-    output.clear();
-    outputSent = 0;
     sentAnything = false;
     peerClosed = false;
     writeShut = false;
     received.clear();
     receivedAny = false;
-    address = addressOf(fd);
+    address = descriptor.peerAddress();
     sinceAccept.start();
-
-    // The notifiers stay with the slot from caller to caller.
-    if (!readNotifier) {
-        readNotifier = new QSocketNotifier(QSocketNotifier::Read, this);
-        connect(readNotifier, &QSocketNotifier::activated, this, &SlotSocket::readReady);
-        writeNotifier = new QSocketNotifier(QSocketNotifier::Write, this);
-        connect(writeNotifier, &QSocketNotifier::activated, this, &SlotSocket::writeReady);
-    }
-    readNotifier->setSocket(fd);
-    writeNotifier->setSocket(fd);
-    readNotifier->setEnabled(true);
+    descriptor.watchReading(true);
 
     armIdleTimer();
     return true;
@@ -121,8 +61,8 @@ QByteArray SlotSocket::read(qint64 maxSize)
 {
     const QByteArray taken = takeUnread(received, maxSize);
     // Reading stopped while the buffer was full; there is room again.
-    if (state == State::Connected && !peerClosed && !readNotifier->isEnabled())
-        readNotifier->setEnabled(true);
+    if (state == State::Connected && !peerClosed && !descriptor.isWatchingReading())
+        descriptor.watchReading(true);
     return taken;
 }
 
@@ -130,11 +70,7 @@ qint64 SlotSocket::write(const QByteArray &data)
 {
     if (state != State::Connected)
         return -1;
-    if (!outputPending()) {
-        output.clear();
-        outputSent = 0;
-    }
-    output.append(data);
+    descriptor.queue(data);
     sentAnything = sentAnything || !data.isEmpty();
     // Errors show up again on the write notifier, where they are reported as signals.
     flush(false);
@@ -149,12 +85,12 @@ void SlotSocket::close()
     idleTimer.stop();
     received.clear();
     // Nothing was sent, so no reply is in flight that a quick close could cut short.
-    if (!sentAnything || (peerClosed && !outputPending())) {
+    if (!sentAnything || (peerClosed && !descriptor.hasOutput())) {
         finish();
         return;
     }
-    readNotifier->setEnabled(!peerClosed);
-    if (outputPending())
+    descriptor.watchReading(!peerClosed);
+    if (descriptor.hasOutput())
         writeStallTimer.start(int(writeStallTimeout.count()));
     else
         shutWrite();
@@ -200,10 +136,10 @@ void SlotSocket::setWriteStallTimeout(std::chrono::milliseconds timeout)
 void SlotSocket::readReady()
 {
     if (state == State::Closing) {
-        drainInput();
+        peerClosed = descriptor.discardInput() || peerClosed;
         if (peerClosed) {
-            readNotifier->setEnabled(false);
-            if (!outputPending())
+            descriptor.watchReading(false);
+            if (!descriptor.hasOutput())
                 finish();
         }
         return;
@@ -213,28 +149,27 @@ void SlotSocket::readReady()
 
     const qsizetype waiting = received.size();
     if (waiting >= readBufferSize) {
-        readNotifier->setEnabled(false); // until the owner reads
+        descriptor.watchReading(false); // until the owner reads
         return;
     }
     received.resize(readBufferSize);
-    const ssize_t count =
-        ::recv(fd, received.data() + waiting, size_t(readBufferSize - waiting), 0);
-    const int errorNumber = errno;
-    received.resize(waiting + qMax<ssize_t>(0, count));
-    if (count > 0) {
+    const StreamDescriptor::Arrival arrival =
+        descriptor.receive(received.data() + waiting, readBufferSize - waiting);
+    received.resize(waiting + arrival.bytes);
+    if (arrival.bytes > 0) {
         receivedAny = true;
         idleTimer.stop();
         emit readyRead();
         return;
     }
-    if (count == 0) {
+    if (arrival.ended) {
         peerClosed = true;
-        readNotifier->setEnabled(false);
+        descriptor.watchReading(false);
         emit disconnected();
         return;
     }
-    if (errorNumber != EAGAIN && errorNumber != EINTR)
-        raiseError(errorNumber);
+    if (arrival.error != 0)
+        raiseError(arrival.error);
 }
 
 void SlotSocket::writeReady()
@@ -243,7 +178,7 @@ void SlotSocket::writeReady()
         return;
     if (!flush(state == State::Connected))
         return;
-    if (state == State::Closing && !outputPending()) {
+    if (state == State::Closing && !descriptor.hasOutput()) {
         writeStallTimer.stop();
         if (peerClosed)
             finish();
@@ -255,36 +190,20 @@ void SlotSocket::writeReady()
 // Hands queued output to the system as far as it takes it. False when the connection failed.
 bool SlotSocket::flush(bool raiseErrors)
 {
-    while (outputPending()) {
-        const ssize_t count = ::send(fd, output.constData() + outputSent,
-                                     size_t(output.size() - outputSent), MSG_NOSIGNAL);
-        if (count > 0) {
-            outputSent += count;
-            if (state == State::Closing)
-                writeStallTimer.start(int(writeStallTimeout.count()));
-            continue;
-        }
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0 && errno == EAGAIN) {
-            writeNotifier->setEnabled(true);
-            return true;
-        }
-        const int errorNumber = count < 0 ? errno : EPIPE;
-        if (state == State::Closing) {
-            finish();
-        } else if (raiseErrors) {
-            writeNotifier->setEnabled(false);
-            raiseError(errorNumber);
-        } else {
-            writeNotifier->setEnabled(true);
-        }
-        return false;
+    const StreamDescriptor::Sending sending = descriptor.flush();
+    if (sending.bytes > 0 && state == State::Closing)
+        writeStallTimer.start(int(writeStallTimeout.count()));
+    if (sending.error == 0)
+        return true;
+    if (state == State::Closing) {
+        finish();
+    } else if (raiseErrors) {
+        descriptor.watchWriting(false);
+        raiseError(sending.error);
+    } else {
+        descriptor.watchWriting(true); // the failure shows again there and is reported then
     }
-    output.clear();
-    outputSent = 0;
-    writeNotifier->setEnabled(false);
-    return true;
+    return false;
 }
 
 void SlotSocket::shutWrite()
@@ -292,24 +211,8 @@ void SlotSocket::shutWrite()
     if (writeShut)
         return;
     writeShut = true;
-    ::shutdown(fd, SHUT_WR);
+    descriptor.shutDownSending();
     lingerTimer.start(int(lingerTimeout.count()));
-}
-
-// Reads and throws away what the caller has sent, so that closing does not turn into a reset.
-void SlotSocket::drainInput()
-{
-    char chunk[DrainChunk];
-    for (;;) {
-        const ssize_t count = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (count > 0)
-            continue;
-        if (count == 0)
-            peerClosed = true;
-        if (count < 0 && errno == EINTR)
-            continue;
-        return;
-    }
 }
 
 void SlotSocket::finish()
@@ -319,14 +222,10 @@ void SlotSocket::finish()
     idleTimer.stop();
     lingerTimer.stop();
     writeStallTimer.stop();
-    readNotifier->setEnabled(false);
-    writeNotifier->setEnabled(false);
-    drainInput();
-    ::close(fd);
-    fd = -1;
+    // Unread input would turn the close into a reset, which destroys a reply still on its way.
+    descriptor.discardInput();
+    descriptor.close();
     state = State::Idle;
-    output.clear();
-    outputSent = 0;
     received.clear();
     QMetaObject::invokeMethod(this, &SlotSocket::closed, Qt::QueuedConnection);
 }
@@ -334,12 +233,7 @@ void SlotSocket::finish()
 void SlotSocket::raiseError(int errorNumber)
 {
     emit errorOccurred(socketErrorFromErrno(errorNumber),
-                       QString::fromLocal8Bit(strerror(errorNumber)));
-}
-
-bool SlotSocket::outputPending() const
-{
-    return outputSent < output.size();
+                       StreamDescriptor::describeError(errorNumber));
 }
 
 void SlotSocket::armIdleTimer()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "socketerrors.h"
+#include "streamdescriptor.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -9,8 +10,6 @@
 #include <QTimer>
 
 #include <chrono>
-
-class QSocketNotifier;
 
 // One connection slot of the finger server: it takes over a caller waiting at the listening
 // socket and reports what happens on the connection as signals. Every operation returns at
@@ -89,18 +88,12 @@ private:
     void writeReady();
     bool flush(bool raiseErrors);
     void shutWrite();
-    void drainInput();
     void finish();
     void raiseError(int errorNumber);
     void armIdleTimer();
-    bool outputPending() const;
 
     State state = State::Idle;
-    int fd = -1;
-    QSocketNotifier *readNotifier = nullptr;
-    QSocketNotifier *writeNotifier = nullptr;
-    QByteArray output;
-    qsizetype outputSent = 0;
+    StreamDescriptor descriptor;
     bool sentAnything = false;
     bool peerClosed = false;
     bool writeShut = false;
