@@ -3,6 +3,7 @@
 #include "gui/clipboard.h"
 #include "gui/messageboxes.h"
 #include "gui/selectonfocus.h"
+#include "gui/waitcursor.h"
 #include "gui/windowplacement.h"
 #include "maker.h"
 #include "platform/twips.h"
@@ -13,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,7 +285,7 @@ void SendForm::send()
         return;
     }
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    showWaitCursorEverywhere(true);
     waitCursorShown = true;
     inputBlock = std::make_unique<UserInputBlock>();
     sendButton->setEnabled(false);
@@ -320,7 +320,7 @@ void SendForm::endBusyLook()
     inputBlock.reset();
     if (waitCursorShown) {
         waitCursorShown = false;
-        QGuiApplication::restoreOverrideCursor();
+        showWaitCursorEverywhere(false);
     }
 }
 
