@@ -272,8 +272,10 @@ void checkPane(const OutputPane &pane, const char *path, const QString &status =
 // Arrivals come as the finger query takes them from its socket: a turn of the event loop reads
 // up to 64 KiB, handed on in arrivals of 4 KiB, and the pane's batched repaints run between the
 // turns as they do while a real answer streams in. The arrivals are the answer's own bytes, as
-// the socket leaves them.
-Run paneDecode(OutputPane &pane, const QByteArray &answer, bool pointerOver)
+// the socket leaves them; show() takes each to the pane, finish() the end of the answer.
+template<typename Show, typename Finish>
+Run feedPane(OutputPane &pane, const QByteArray &answer, bool pointerOver, const char *label,
+             Show show, Finish finish)
 {
     pane.clear();
     if (pointerOver) {
@@ -287,7 +289,6 @@ Run paneDecode(OutputPane &pane, const QByteArray &answer, bool pointerOver)
     }
     settleMemory();
     const MemoryWatch memory;
-    AnswerDecoder decoder;
     qsizetype offset = 0;
     QEventLoop loop;
     QTimer feeder;
@@ -296,13 +297,11 @@ Run paneDecode(OutputPane &pane, const QByteArray &answer, bool pointerOver)
         const qsizetype turnEnd = qMin(offset + ReadAheadBytes, answer.size());
         while (offset < turnEnd) {
             const qsizetype size = qMin(ArrivalBytes, turnEnd - offset);
-            const ArrivedText text =
-                textToShow(decoder, QByteArray::fromRawData(answer.constData() + offset, size));
+            show(QByteArray::fromRawData(answer.constData() + offset, size));
             offset += size;
-            pane.appendArrival(text);
         }
         if (offset >= answer.size()) {
-            pane.appendReceivedText(decoder.flush());
+            finish();
             feeder.stop();
             loop.quit();
         }
@@ -313,46 +312,29 @@ Run paneDecode(OutputPane &pane, const QByteArray &answer, bool pointerOver)
     Run run {timingOf(watch), 0};
     run.memoryRatio = memory.growthRatio();
     runEventsFor(30);
-    checkPane(pane, "(b)");
+    checkPane(pane, label);
     return run;
 }
 
-// As paneDecode, with Show Colours on: the arrivals go through the answer stream, which takes the
-// SGR sequences out, and the pane keeps their colours beside the text.
+// The answer decoded as the pane shows it with Show Colours off.
+Run paneDecode(OutputPane &pane, const QByteArray &answer, bool pointerOver)
+{
+    AnswerDecoder decoder;
+    return feedPane(
+        pane, answer, pointerOver, "(b)",
+        [&](const QByteArray &bytes) { pane.appendArrival(textToShow(decoder, bytes)); },
+        [&] { pane.appendReceivedText(decoder.flush()); });
+}
+
+// With Show Colours on: the arrivals go through the answer stream, which takes the SGR sequences
+// out, and the pane keeps their colours beside the text.
 Run paneDecodeColours(OutputPane &pane, const QByteArray &answer)
 {
-    pane.clear();
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(pane.viewport(), &leave);
-    settleMemory();
-    const MemoryWatch memory;
     AnswerStream stream(answer.size() + 1, AnswerStream::Colours::Shown);
-    qsizetype offset = 0;
-    QEventLoop loop;
-    QTimer feeder;
-    feeder.setInterval(0);
-    QObject::connect(&feeder, &QTimer::timeout, &loop, [&] {
-        const qsizetype turnEnd = qMin(offset + ReadAheadBytes, answer.size());
-        while (offset < turnEnd) {
-            const qsizetype size = qMin(ArrivalBytes, turnEnd - offset);
-            pane.appendArrival(
-                stream.take(QByteArray::fromRawData(answer.constData() + offset, size)));
-            offset += size;
-        }
-        if (offset >= answer.size()) {
-            pane.appendArrival(stream.finishText());
-            feeder.stop();
-            loop.quit();
-        }
-    });
-    const Stopwatch watch;
-    feeder.start();
-    loop.exec();
-    Run run {timingOf(watch), 0};
-    run.memoryRatio = memory.growthRatio();
-    runEventsFor(30);
-    checkPane(pane, "(b) with colours");
-    return run;
+    return feedPane(
+        pane, answer, false, "(b) with colours",
+        [&](const QByteArray &bytes) { pane.appendArrival(stream.take(bytes)); },
+        [&] { pane.appendArrival(stream.finishText()); });
 }
 
 // ---------------------------------------------------------------- (c) the finger query -------
