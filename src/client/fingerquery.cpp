@@ -18,9 +18,19 @@ FingerQuery::FingerQuery(ClientSocket *connection, QObject *parent)
     connect(socket, &ClientSocket::disconnected, this, &FingerQuery::endOfAnswer);
 }
 
+namespace {
+
+// The short finger drops the blanks around the host; the long one takes it as typed.
+QString connectNameFor(FingerQuery::Kind kind, const QString &host)
+{
+    return kind == FingerQuery::Kind::Short ? trimBlanks(host) : host;
+}
+
+} // namespace
+
 HostAndPort FingerQuery::target(Kind kind, const QString &fingerHost, quint16 defaultPort)
 {
-    return splitHostAndPort(kind == Kind::Short ? trimBlanks(fingerHost) : fingerHost, defaultPort);
+    return splitHostAndPort(connectNameFor(kind, fingerHost), defaultPort);
 }
 
 void FingerQuery::start(Kind kind, const QString &host, const QString &user, quint16 defaultPort)
@@ -30,10 +40,11 @@ void FingerQuery::start(Kind kind, const QString &host, const QString &user, qui
     answer = AnswerStream(answerLimit, showColours ? AnswerStream::Colours::Shown
                                                    : AnswerStream::Colours::AsText);
     running = true;
-    whole = false;
+    kept.clear();
+    keptAll = true;
     ++started;
-    connectName = kind == Kind::Short ? trimBlanks(fingerHost) : fingerHost;
-    const HostAndPort where = target(kind, fingerHost, defaultPort);
+    connectName = connectNameFor(kind, fingerHost);
+    const HostAndPort where = splitHostAndPort(connectName, defaultPort);
     if (!where.isValid()) {
         // Nothing goes to a port the host does not name clearly. The end comes from the event
         // loop, as every other end does, and only to this query.
@@ -41,7 +52,7 @@ void FingerQuery::start(Kind kind, const QString &host, const QString &user, qui
             this,
             [this, query = started, error = where.error] {
                 if (running && query == started)
-                    finish(error);
+                    finish(Ending::Failed, error);
             },
             Qt::QueuedConnection);
         return;
@@ -68,10 +79,10 @@ void FingerQuery::readAnswer()
     const qint64 before = answer.bytesTaken();
     show(answer.take(arrival));
     if (answer.bytesTaken() > before)
-        emit bytesTaken(arrival.left(answer.bytesTaken() - before));
+        keep(arrival.left(answer.bytesTaken() - before));
     if (answer.isCut())
-        finish(tr("Answer from %1 cut after %2 bytes")
-                   .arg(fingerHost, QString::number(answer.bytesTaken())));
+        finish(Ending::Cut, tr("Answer from %1 cut after %2 bytes")
+                                .arg(fingerHost, QString::number(answer.bytesTaken())));
 }
 
 void FingerQuery::show(const ArrivedText &text)
@@ -80,14 +91,21 @@ void FingerQuery::show(const ArrivedText &text)
         emit textArrived(text);
 }
 
+void FingerQuery::keep(const QByteArray &bytes)
+{
+    keptAll = keptAll && (keptLimit < 0 || kept.size() + bytes.size() <= keptLimit);
+    if (keptAll)
+        kept += bytes;
+}
+
 void FingerQuery::fail(SocketError error)
 {
     if (!running)
         return;
     sayWhy(error);
-    finish((error == SocketError::TimedOut ? tr("Timed out trying to connect to %1")
-                                           : tr("Error trying to connect to %1"))
-               .arg(fingerHost));
+    finish(Ending::Failed, (error == SocketError::TimedOut ? tr("Timed out trying to connect to %1")
+                                                           : tr("Error trying to connect to %1"))
+                               .arg(fingerHost));
 }
 
 void FingerQuery::timeOut()
@@ -95,7 +113,7 @@ void FingerQuery::timeOut()
     if (!running)
         return;
     sayWhy(SocketError::TimedOut);
-    finish(tr("Timed out trying to connect to %1").arg(fingerHost));
+    finish(Ending::Failed, tr("Timed out trying to connect to %1").arg(fingerHost));
 }
 
 // The reason comes after every byte of a partial answer, before the query ends.
@@ -109,22 +127,22 @@ void FingerQuery::endOfAnswer()
 {
     if (!running)
         return;
-    whole = true;
     // The status after a whole answer names the client, the same in every language.
-    finish(QStringLiteral("Finger Wumble Finger Client 1.0"));
+    finish(Ending::Whole, QStringLiteral("Finger Wumble Finger Client 1.0"));
 }
 
 void FingerQuery::cancel()
 {
     if (running)
-        finish(tr("Finger to %1 cancelled").arg(fingerHost));
+        finish(Ending::Cancelled, tr("Finger to %1 cancelled").arg(fingerHost));
 }
 
-void FingerQuery::finish(const QString &status)
+void FingerQuery::finish(Ending ending, const QString &status)
 {
     // however the answer ends, every byte that arrived is shown
     show(answer.finishText());
     running = false;
+    end = ending;
     emit statusChanged(status);
     socket->close();
     emit finished();

@@ -50,19 +50,29 @@ public:
     // Whether answers started from now on show their SGR sequences as colours; the one running
     // keeps what it started with.
     void setShowColours(bool show) { showColours = show; }
-    bool showsColours() const { return showColours; }
     // Characters of the current answer handed on so far, line-end rule included.
     qint64 answerCharacters() const { return answer.characters(); }
-    // Whether the last query ended as the server ended its answer: not failed, cancelled or
-    // cut at the bound.
-    bool endedWhole() const { return whole; }
+
+    // Each answer's bytes as received, those the bound lets in, are kept up to this many (none
+    // unless set, -1 for all): a changed answer is told by its bytes, since the text it shows
+    // depends on how the bytes were cut into arrivals.
+    void setKeptBytesLimit(qint64 bytes) { keptLimit = bytes; }
+    const QByteArray &keptBytes() const { return kept; }
+    // Whether every byte the bound let in is kept.
+    bool keptAllBytes() const { return keptAll; }
+
+    enum class Ending {
+        Whole,     // the server ended its answer
+        Cut,       // at the bound
+        Failed,    // the connection failed or timed out, or the host named no clear port
+        Cancelled, // as the user asked
+    };
+    // How the last query ended; meaningful once it has finished.
+    Ending ending() const { return end; }
 
 signals:
     void statusChanged(const QString &text);
     void textArrived(const ArrivedText &text);
-    // The bytes of the answer as received, those the bound lets in: what arrives is compared
-    // as bytes, since the text it shows depends on how the bytes were cut into arrivals.
-    void bytesTaken(const QByteArray &bytes);
     // The query failed: the pane's line that names the reason, after any partial answer and
     // before finished().
     void failed(const QString &reasonLine);
@@ -75,8 +85,9 @@ private:
     void timeOut();
     void sayWhy(SocketError error);
     void endOfAnswer();
-    void finish(const QString &status);
+    void finish(Ending ending, const QString &status);
     void show(const ArrivedText &text);
+    void keep(const QByteArray &bytes);
 
     ClientSocket *socket;
     AnswerStream answer {DefaultAnswerLimit};
@@ -86,6 +97,9 @@ private:
     qint64 answerLimit = DefaultAnswerLimit;
     bool running = false;
     bool showColours = false;
-    bool whole = false;
+    Ending end = Ending::Cancelled;
+    QByteArray kept;
+    qint64 keptLimit = 0;
+    bool keptAll = true;
     quint64 started = 0; // queries started so far
 };

@@ -2,11 +2,21 @@
 
 #include "changedblock.h"
 #include "fingerquery.h"
+#include "linecomparison.h"
 #include "querytext.h"
 
 #include "platform/clientsocket.h"
 
 #include <QDateTime>
+
+namespace {
+
+FingerQuery::Kind kindOf(const WatchedQuery &watched)
+{
+    return watched.longForm ? FingerQuery::Kind::Long : FingerQuery::Kind::Short;
+}
+
+} // namespace
 
 PlanWatcher::PlanWatcher(Clock now, quint16 fingerPort, std::chrono::milliseconds connectTimeout,
                          std::chrono::milliseconds idleTimeout, QObject *parent)
@@ -16,12 +26,9 @@ PlanWatcher::PlanWatcher(Clock now, quint16 fingerPort, std::chrono::millisecond
     socket->setTimeouts(connectTimeout, idleTimeout);
     query = new FingerQuery(socket, this);
     query->setAnswerLimit(AnswerLimit);
-    connect(query, &FingerQuery::bytesTaken, this,
-            [this](const QByteArray &bytes) { received += bytes; });
-    connect(query, &FingerQuery::failed, this, [this](const QString &reasonLine) {
-        failed = true;
-        failure = reasonLine;
-    });
+    query->setKeptBytesLimit(-1); // the answer's bound is the bound
+    connect(query, &FingerQuery::failed, this,
+            [this](const QString &reasonLine) { failure = reasonLine; });
     connect(query, &FingerQuery::finished, this, &PlanWatcher::fetchEnded);
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &PlanWatcher::poll);
@@ -32,7 +39,7 @@ WatchSchedule::Added PlanWatcher::add(const WatchedQuery &watched, const QByteAr
     const WatchSchedule::Added added = schedule.add(watched, clock(), firstAnswer != nullptr);
     if (added == WatchSchedule::Added::Added && firstAnswer) {
         const int id = schedule.entries().constLast().id;
-        kept.insert(id, AnswerLines(*firstAnswer));
+        kept.insert(id, *firstAnswer);
         statuses.insert(id, {State::Kept, clock(), {}});
     }
     if (added != WatchSchedule::Added::Full) {
@@ -105,9 +112,7 @@ void PlanWatcher::armTimer()
 
 void PlanWatcher::fetch(const WatchSchedule::Entry &watch)
 {
-    received.clear();
     failure.clear();
-    failed = false;
     statusBeforeFetch = statuses.value(watch.id);
     statuses.insert(watch.id, {State::Checking, statusBeforeFetch.at, {}});
     emit watchesChanged();
@@ -118,8 +123,12 @@ void PlanWatcher::fetch(const WatchSchedule::Entry &watch)
 void PlanWatcher::connectFor(const WatchedQuery &watched)
 {
     const QString user = watched.longForm ? longFormQuery(watched.user) : watched.user;
-    query->start(watched.longForm ? FingerQuery::Kind::Long : FingerQuery::Kind::Short,
-                 watched.host, user, port);
+    query->start(kindOf(watched), watched.host, user, port);
+}
+
+HostAndPort PlanWatcher::targetOf(const WatchedQuery &watched) const
+{
+    return FingerQuery::target(kindOf(watched), watched.host, port);
 }
 
 void PlanWatcher::abandonFetch()
@@ -140,42 +149,46 @@ void PlanWatcher::fetchEnded()
     const QString name = watch ? watch->query.name() : QString();
     // A cut answer is compared as far as it goes: the bound cuts it at the same place each
     // time, so only a change before the cut shows.
-    const bool fetched = !failed;
+    const FingerQuery::Ending ending = query->ending();
+    const bool fetched = ending != FingerQuery::Ending::Failed;
     schedule.finish(fetched ? WatchSchedule::Outcome::Fetched : WatchSchedule::Outcome::Failed,
                     now);
     if (watch) {
         if (fetched) {
-            if (!query->endedWhole() && !cutSaid.value(id)) {
+            if (ending == FingerQuery::Ending::Cut && !cutSaid.value(id)) {
                 cutSaid.insert(id, true);
-                emit answerCut(name, received.size());
+                emit answerCut(name, query->keptBytes().size());
             }
             compare(id, name, now);
         } else {
-            statuses.insert(id, {State::Failed, now, failure});
+            // A host whose port is unclear was never connected to, and has no reason line.
+            statuses.insert(id, {State::Failed, now,
+                                 failure.isEmpty() ? targetOf(watch->query).error : failure});
         }
         emit watchesChanged();
     }
-    received.clear();
     // The next fetch starts from the event loop, not from inside the socket's signal.
     QTimer::singleShot(0, this, &PlanWatcher::poll);
 }
 
+// Answers are kept as their bytes alone; their lines are only found when one has changed.
 void PlanWatcher::compare(int id, const QString &name, qint64 now)
 {
+    const QByteArray &received = query->keptBytes();
     const auto before = kept.constFind(id);
     if (before == kept.cend()) {
-        kept.insert(id, AnswerLines(received));
+        kept.insert(id, received);
         statuses.insert(id, {State::Kept, now, {}});
         return;
     }
-    if (before->bytes() == received) {
+    if (*before == received) {
         statuses.insert(id, {State::Unchanged, now, {}});
         return;
     }
-    AnswerLines after(received);
-    const QString block = changedBlock(name, QDateTime::fromMSecsSinceEpoch(now),
-                                       LineComparison::compare(*before, after));
-    kept.insert(id, after);
+    const QString block =
+        changedBlock(name, QDateTime::fromMSecsSinceEpoch(now),
+                     LineComparison::compare(AnswerLines(*before), AnswerLines(received)));
+    kept.insert(id, received);
     statuses.insert(id, {State::Changed, now, {}});
     emit changed(name, block, now);
 }

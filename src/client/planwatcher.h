@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linecomparison.h"
+#include "hostandport.h"
 #include "watchschedule.h"
 
 #include <QHash>
@@ -66,6 +66,7 @@ signals:
 private:
     void fetch(const WatchSchedule::Entry &watch);
     void connectFor(const WatchedQuery &query);
+    HostAndPort targetOf(const WatchedQuery &query) const;
     void fetchEnded();
     void compare(int id, const QString &name, qint64 now);
     void abandonFetch();
@@ -77,12 +78,11 @@ private:
     ClientSocket *socket = nullptr;
     FingerQuery *query = nullptr;
     QTimer timer;
-    QByteArray received;
-    QString failure;
-    bool failed = false;
+    QString failure; // the reason line of a failed fetch
     bool abandoning = false;
     Status statusBeforeFetch;
-    QHash<int, AnswerLines> kept;
+    QHash<int, QByteArray> kept; // the last answer of each watch
+
     QHash<int, Status> statuses;
     QHash<int, bool> cutSaid;
 };

@@ -76,16 +76,10 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     connect(query, &FingerQuery::statusChanged, this, &FingerWindow::setStatusText);
     connect(query, &FingerQuery::textArrived, this,
             [this](const ArrivedText &text) { pane->appendArrival(text); });
-    connect(query, &FingerQuery::failed, this, [this](const QString &reasonLine) {
-        shownQueryFailed = true;
-        pane->appendLineOnItsOwn(reasonLine);
-    });
-    connect(query, &FingerQuery::bytesTaken, this, [this](const QByteArray &bytes) {
-        shownAnswerFits =
-            shownAnswerFits && shownAnswer.size() + bytes.size() <= PlanWatcher::AnswerLimit;
-        if (shownAnswerFits)
-            shownAnswer += bytes;
-    });
+    connect(query, &FingerQuery::failed, this,
+            [this](const QString &reasonLine) { pane->appendLineOnItsOwn(reasonLine); });
+    // Kept for Watch..., which takes a whole answer the user has seen as the watch's first.
+    query->setKeptBytesLimit(PlanWatcher::AnswerLimit);
     connect(query, &FingerQuery::finished, this, [this] {
         setBusy(false);
         cancelShortcut->setEnabled(false);
@@ -381,16 +375,9 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
         return;
     setBusy(true);
     pane->clear();
-    fingerHost = hostCombo->currentText();
-    fingerUser = userEdit->text();
-    queryShown = false;
-    shownQuery = {fingerHost, fingerUser, kind == FingerQuery::Kind::Long,
-                  WatchedQuery::DefaultInterval};
-    shownQueryFailed = false;
-    shownAnswer.clear();
-    shownAnswerFits = true;
-    if (kind == FingerQuery::Kind::Long)
-        fingerUser = longFormQuery(fingerUser);
+    shownQuery.reset();
+    const QString fingerHost = hostCombo->currentText();
+    const QString typedUser = userEdit->text();
 
     if (fingerHost.isEmpty()) {
         services.messageBoxes->show(this, tr("Please enter a Host name"), BoxStyle::Warning,
@@ -412,8 +399,11 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
     }
 
     updateHostHistory(fingerHost);
-    queryShown = true;
-    query->start(kind, fingerHost, fingerUser, services.fingerPort);
+    shownQuery = WatchedQuery {fingerHost, typedUser, kind == FingerQuery::Kind::Long,
+                               WatchedQuery::DefaultInterval};
+    query->start(kind, fingerHost,
+                 kind == FingerQuery::Kind::Long ? longFormQuery(typedUser) : typedUser,
+                 services.fingerPort);
     cancelShortcut->setEnabled(query->isRunning());
 }
 
@@ -495,8 +485,7 @@ void FingerWindow::openWhereLeft()
 {
     view = readViewState(*services.settings);
     setPanePoints(view.panePoints);
-    showColoursAction->setChecked(view.showColours);
-    setShowColours(view.showColours);
+    showColoursAction->setChecked(view.showColours); // its toggled signal passes it on
 
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
@@ -682,7 +671,7 @@ void FingerWindow::openAboutBox()
 // A query that ended with an answer, the one the pane shows, can be watched.
 bool FingerWindow::canWatchShownQuery() const
 {
-    return queryShown && !isBusy() && !shownQueryFailed;
+    return shownQuery && !isBusy() && query->ending() != FingerQuery::Ending::Failed;
 }
 
 void FingerWindow::watchShownQuery()
@@ -690,14 +679,14 @@ void FingerWindow::watchShownQuery()
     if (!canWatchShownQuery())
         return;
     // The box does not hold up the window: the pane and the watches go on while it is open.
-    auto *dialog = new WatchDialog(shownQuery.name(), this);
+    auto *dialog = new WatchDialog(shownQuery->name(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const WatchedQuery asked = shownQuery;
+    const WatchedQuery asked = *shownQuery;
     // The answer the user has seen is the first one kept, when it is whole: the first check
     // then already tells what changed since.
-    const bool whole = query->endedWhole() && shownAnswerFits
+    const bool whole = query->ending() == FingerQuery::Ending::Whole && query->keptAllBytes()
                        && query->answerCharacters() <= PlanWatcher::AnswerLimit;
-    const QByteArray answer = shownAnswer;
+    const QByteArray answer = query->keptBytes();
     connect(dialog, &QDialog::accepted, this, [this, dialog, asked, whole, answer] {
         WatchedQuery watched = asked;
         watched.intervalMinutes = dialog->intervalMinutes();

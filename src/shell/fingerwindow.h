@@ -14,6 +14,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <optional>
+
 class ClientSocket;
 class FingerServer;
 class PrintJob;
@@ -129,13 +131,7 @@ private:
     QPointer<WatchedDialog> watchedDialog;
     // The user's last query, which the pane shows: what Watch... watches, with its answer as
     // received while it is whole and within a watched answer's bound.
-    WatchedQuery shownQuery;
-    bool queryShown = false;
-    bool shownQueryFailed = false;
-    QByteArray shownAnswer;
-    bool shownAnswerFits = true;
-    QString fingerHost;
-    QString fingerUser;
+    std::optional<WatchedQuery> shownQuery; // the query whose answer the pane shows
     bool settingsStored = false;
     ViewState view;
     int wheelZoom = 0; // wheel turns with Ctrl held, not yet a whole step

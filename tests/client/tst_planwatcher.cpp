@@ -49,6 +49,7 @@ private slots:
     void changedAnswerGivesOneBlock();
     void firstFetchOnlyKeeps();
     void userQueryWinsOverARunningFetch();
+    void failedFetchSaysWhy_data();
     void failedFetchSaysWhy();
     void cutAnswerIsSaidOnce();
     void watchListRoundTripsThroughTheSettingsFile();
@@ -153,11 +154,27 @@ void TestPlanWatcher::userQueryWinsOverARunningFetch()
     QCOMPARE(watching.watcher.status(id).state, PlanWatcher::State::Kept);
 }
 
+void TestPlanWatcher::failedFetchSaysWhy_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("refused") << u"127.0.0.1"_s << u"[Connection refused]"_s;
+    // As a hand-edited watch list can have it: nothing is sent, and nothing counts as fetched.
+    QTest::newRow("unclear port")
+        << u"127.0.0.1:0"_s
+        << u"\"127.0.0.1:0\" names port 0: a port is a number from 1 to 65535"_s;
+}
+
 // A fetch that fails is said as failed, with its reason, and shows no change.
 void TestPlanWatcher::failedFetchSaysWhy()
 {
+    QFETCH(QString, host);
+    QFETCH(QString, reason);
+
     const QByteArray seen = "Plan:\r\n";
-    const WatchedQuery closed = bobAtLoopback();
+    WatchedQuery failingQuery = bobAtLoopback();
+    failingQuery.host = host;
     // A watcher on a port nothing listens on.
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
@@ -166,12 +183,14 @@ void TestPlanWatcher::failedFetchSaysWhy()
     qint64 now = 1'800'000'000'000;
     PlanWatcher failing([&now] { return now; }, closedPort, 2s, 2s);
     QSignalSpy changes(&failing, &PlanWatcher::changed);
-    failing.add(closed, &seen);
+    QSignalSpy cut(&failing, &PlanWatcher::answerCut);
+    failing.add(failingQuery, &seen);
     const int id = failing.entries().constFirst().id;
     failing.checkNow(id);
     QTRY_COMPARE(failing.status(id).state, PlanWatcher::State::Failed);
-    QCOMPARE(failing.status(id).reason, u"[Connection refused]"_s);
+    QCOMPARE(failing.status(id).reason, reason);
     QCOMPARE(changes.size(), 0);
+    QCOMPARE(cut.size(), 0);
 }
 
 // A watched answer is held to its bound like any answer; reaching it is said once.
