@@ -1,8 +1,9 @@
 // How long the comparison of two watched answers takes, and how much memory it needs, at the
 // largest a watched answer may be (1 Mi characters): it runs on the window's thread each time a
-// watched answer changed. Lines of 16 bytes, so the answer has as many lines as it can well
-// have; the later answer changes a few lines, one line in 64, or every line. The search gives
-// up on the shortest script past its bounds, so each case has the same target.
+// watched answer changed, from the bytes of both answers to the block. Lines of 16 bytes, as a
+// long listing has them; the later answer changes a few lines, one line in 64, or every line.
+// Last, lines of 2 bytes, and line feeds alone, the most lines an answer can have. The search
+// gives up on the shortest script past its bounds, so each case has the same target.
 //
 //   bench_watch [runs]      7 runs by default
 
@@ -31,10 +32,31 @@ QByteArray answer(int changeEvery, bool changed)
     return text;
 }
 
-void bench(const char *figure, int changeEvery, int runs)
+// A letter and a line feed a line; a changed line has its letter in upper case.
+QByteArray shortLines(int changeEvery, bool changed)
 {
-    const AnswerLines before(answer(changeEvery, false));
-    const AnswerLines after(answer(changeEvery, true));
+    QByteArray text(PlanWatcher::AnswerLimit, '\n');
+    for (qsizetype at = 0, line = 0; at < text.size(); at += 2, ++line) {
+        const bool differs = changed && line % changeEvery == 0;
+        text[at] = char((differs ? 'A' : 'a') + line % 26);
+    }
+    return text;
+}
+
+// Line feeds alone, the most lines an answer can have; three of them get a letter.
+QByteArray blankLines(bool changed)
+{
+    QByteArray text(PlanWatcher::AnswerLimit, '\n');
+    if (changed) {
+        for (const qsizetype at : {qsizetype(100), text.size() / 2, text.size() - 100})
+            text[at] = 'x';
+    }
+    return text;
+}
+
+void bench(const char *figure, const QByteArray &beforeBytes, const QByteArray &afterBytes,
+           int runs)
+{
     std::vector<double> times;
     long long peak = 0;
     qsizetype marked = 0;
@@ -42,6 +64,8 @@ void bench(const char *figure, int changeEvery, int runs)
         resetPeakResident();
         const long long base = residentBytes();
         const Stopwatch watch;
+        const AnswerLines before(beforeBytes);
+        const AnswerLines after(afterBytes);
         const QList<MarkedLine> lines = LineComparison::compare(before, after);
         const QString block =
             changedBlock(QStringLiteral("bob@example.org"), QDateTime::currentDateTime(), lines);
@@ -50,8 +74,8 @@ void bench(const char *figure, int changeEvery, int runs)
         marked = lines.size();
         Q_UNUSED(block);
     }
-    std::printf("%s: %lld lines, %lld in the block\n", figure, qlonglong(before.count()),
-                qlonglong(marked));
+    std::printf("%s: %lld lines, %lld in the block\n", figure,
+                qlonglong(AnswerLines(beforeBytes).count()), qlonglong(marked));
     reportSpread("    comparison and block", spreadOf(times), "ms", 250);
     report("    memory beyond the two answers", double(peak) / 1048576.0, "MiB", 64);
 }
@@ -63,9 +87,13 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 7;
     printLoad("at the start");
-    bench("three lines changed", 30000, runs);
-    bench("one line in 64 changed", 64, runs);
-    bench("every line changed", 1, runs);
+    for (const auto &[figure, changeEvery] : {std::pair {"three lines changed", 30000},
+                                              {"one line in 64 changed", 64},
+                                              {"every line changed", 1}})
+        bench(figure, answer(changeEvery, false), answer(changeEvery, true), runs);
+    bench("lines of 2 bytes, three lines changed", shortLines(200000, false),
+          shortLines(200000, true), runs);
+    bench("blank lines, three lines changed", blankLines(false), blankLines(true), runs);
     printLoad("at the end");
     return 0;
 }

@@ -36,6 +36,11 @@ QString changedBlock(const QString &name, const QDateTime &at, const QList<Marke
 {
     QString block = QStringLiteral("[%1 changed at %2]")
                         .arg(visibleLine(name), at.toString(QStringLiteral("HH:mm")));
+    // A block of a million short lines would take up to twice its room as it grows.
+    qsizetype room = block.size();
+    for (const MarkedLine &line : lines)
+        room += 3 + line.line.size(); // CR LF, mark, the line
+    block.reserve(room);
     for (const MarkedLine &line : lines) {
         block += QStringLiteral("\r\n");
         block += markOf(line.mark);

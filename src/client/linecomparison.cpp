@@ -2,10 +2,16 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <vector>
 
 AnswerLines::AnswerLines(const QByteArray &bytes) : text(bytes)
 {
+    // An answer may be a million short lines; lists that grow as they go would take up to
+    // twice their room.
+    const qsizetype lines = text.count('\n') + 1;
+    ends.reserve(lines);
+    hashes.reserve(lines);
     qsizetype start = 0;
     while (start < text.size()) {
         const qsizetype lf = text.indexOf('\n', start);
@@ -37,12 +43,13 @@ struct Range
     qsizetype beforeStart, beforeEnd, afterStart, afterEnd;
 };
 
-// Myers' greedy search for the shortest edit script between the middles. The frontier of
-// each step is kept, as far as the step reached (2d + 1 entries), so that the path can be
-// walked back: memory grows with the square of the changes, which the change bound holds.
-// False when the work or the number of changes goes past its bound.
+// Myers' greedy search for the shortest edit script between the middles, appended to lines.
+// The frontier of each step is kept, as far as the step reached (2d + 1 entries), so that the
+// path can be walked back: memory grows with the square of the changes, which the change bound
+// holds. False, with nothing appended, when the work or the number of changes goes past its
+// bound.
 bool shortestScript(const AnswerLines &before, const AnswerLines &after, const Range &range,
-                    qint64 workLimit, int changeLimit, QList<MarkedLine> &middle)
+                    qint64 workLimit, int changeLimit, QList<MarkedLine> &lines)
 {
     const qsizetype n = range.beforeEnd - range.beforeStart;
     const qsizetype m = range.afterEnd - range.afterStart;
@@ -55,7 +62,7 @@ bool shortestScript(const AnswerLines &before, const AnswerLines &after, const R
         return trace[size_t(d)][size_t(k + d - 1)];
     };
     const auto same = [&](qsizetype x, qsizetype y) {
-        return before.hash(range.beforeStart + x) == after.hash(range.afterStart + y);
+        return sameLine(before, range.beforeStart + x, after, range.afterStart + y);
     };
     const auto goesDown = [](qsizetype d, qsizetype k, qsizetype left, qsizetype right) {
         return k == -d || (k != d && left < right);
@@ -92,8 +99,8 @@ bool shortestScript(const AnswerLines &before, const AnswerLines &after, const R
     if (found < 0)
         return false;
 
-    // Walk back from the end, step by step.
-    QList<MarkedLine> reversed;
+    // Walk back from the end, step by step; the lines come last first.
+    const qsizetype firstOfMiddle = lines.size();
     qsizetype x = n;
     qsizetype y = m;
     for (qsizetype d = found; d > 0; --d) {
@@ -106,24 +113,22 @@ bool shortestScript(const AnswerLines &before, const AnswerLines &after, const R
         while (x > startX && y > startY) {
             --x;
             --y;
-            reversed.append({MarkedLine::Mark::Same, after.line(range.afterStart + y)});
+            lines.append({MarkedLine::Mark::Same, after.line(range.afterStart + y)});
         }
         if (down) {
             --y;
-            reversed.append({MarkedLine::Mark::Added, after.line(range.afterStart + y)});
+            lines.append({MarkedLine::Mark::Added, after.line(range.afterStart + y)});
         } else {
             --x;
-            reversed.append({MarkedLine::Mark::Removed, before.line(range.beforeStart + x)});
+            lines.append({MarkedLine::Mark::Removed, before.line(range.beforeStart + x)});
         }
     }
     while (x > 0 && y > 0) {
         --x;
         --y;
-        reversed.append({MarkedLine::Mark::Same, after.line(range.afterStart + y)});
+        lines.append({MarkedLine::Mark::Same, after.line(range.afterStart + y)});
     }
-    middle.reserve(reversed.size());
-    for (qsizetype i = reversed.size() - 1; i >= 0; --i)
-        middle.append(reversed.at(i));
+    std::reverse(lines.begin() + firstOfMiddle, lines.end());
     return true;
 }
 
@@ -145,28 +150,10 @@ QList<MarkedLine> LineComparison::compare(const AnswerLines &before, const Answe
     }
 
     QList<MarkedLine> lines;
+    lines.reserve(after.count()); // each of its lines is there, besides the removed ones
     for (qsizetype j = 0; j < range.afterStart; ++j)
         lines.append({MarkedLine::Mark::Same, after.line(j)});
-    QList<MarkedLine> middle;
-    if (shortestScript(before, after, range, workLimit, changeLimit, middle)) {
-        // The search went by hashes alone: a pair it took for the same line by a shared hash
-        // is a removed line and an added one.
-        qsizetype x = range.beforeStart;
-        for (const MarkedLine &line : std::as_const(middle)) {
-            if (line.mark == MarkedLine::Mark::Removed) {
-                ++x;
-            } else if (line.mark == MarkedLine::Mark::Same) {
-                if (before.line(x) != line.line) {
-                    lines.append({MarkedLine::Mark::Removed, before.line(x)});
-                    lines.append({MarkedLine::Mark::Added, line.line});
-                    ++x;
-                    continue;
-                }
-                ++x;
-            }
-            lines.append(line);
-        }
-    } else {
+    if (!shortestScript(before, after, range, workLimit, changeLimit, lines)) {
         for (qsizetype i = range.beforeStart; i < range.beforeEnd; ++i)
             lines.append({MarkedLine::Mark::Removed, before.line(i)});
         for (qsizetype j = range.afterStart; j < range.afterEnd; ++j)

@@ -36,15 +36,15 @@ struct MarkedLine
 };
 
 // The later answer with every line it added and every line of the earlier one it dropped, in
-// order: a shortest edit script over the line hashes (Myers), found between the lines both
-// share at the start and at the end. An answer of many changed lines would take time and memory
-// that grow with the square of the changes: past a bound on the work the middle is given as
-// all its earlier lines removed and all its later lines added, which is still true, only not
-// the shortest.
+// order: a shortest edit script over the lines (Myers; lines compared by hash, then by bytes),
+// found between the lines both share at the start and at the end. An answer of many changed
+// lines would take time and memory that grow with the square of the changes: past a bound on
+// the work the middle is given as all its earlier lines removed and all its later lines added,
+// which is still true, only not the shortest.
 class LineComparison
 {
 public:
-    // The most steps the search takes (each a comparison of two hashes) before it gives up on
+    // The most steps the search takes (each a comparison of two lines) before it gives up on
     // the shortest script, and the most lines it changes within it.
     static constexpr qint64 DefaultWorkLimit = 20'000'000;
     static constexpr int DefaultChangeLimit = 1000;
