@@ -28,20 +28,16 @@ StyleChanges withStart(const TextStyle &start, const StyleChanges &changes, qsiz
 } // namespace
 
 // Decodes the bytes the SGR parser left, piece by piece between its changes, so that the
-// offset of each change is known in characters; adds the changes, moved by base, as they come:
-// withStart() leaves out those that change nothing.
+// offset of each change is known in characters; adds the changes, moved by base, to those of
+// a text that starts in the style start.
 QString AnswerStream::decodePieces(const SgrParser::Output &out, qsizetype base,
-                                   StyleChanges &changes)
+                                   const TextStyle &start, StyleChanges &changes)
 {
     QString decoded;
     qsizetype from = 0;
     for (const StyleChange &change : out.changes) {
         decoded += decoder.decode(out.text.mid(from, change.offset - from));
-        const qsizetype offset = base + decoded.size();
-        if (!changes.empty() && changes.back().offset == offset)
-            changes.back().style = change.style; // what withStart() leaves out, it leaves
-        else
-            changes.push_back({offset, change.style});
+        addStyleChange(changes, start, base + decoded.size(), change.style);
         from = change.offset;
     }
     decoded += decoder.decode(from == 0 ? out.text : out.text.mid(from));
@@ -56,21 +52,15 @@ ArrivedText AnswerStream::textOf(const QByteArray &arrival, qint64 *sequenceByte
     const TextStyle start = sgr.style();
     const SgrParser::Output out = sgr.take(arrival);
     *sequenceBytes = out.consumed;
-    if (out.changes.empty()) {
-        ArrivedText text = textToShow(decoder, out.text);
-        text.setStyleChanges(withStart(start, {}, text.size()));
-        return text;
-    }
     // Plain ASCII between the sequences, as nearly every coloured answer is: its bytes are its
     // characters, and the offsets of the changes stand as they are.
-    const bool bareLfAtEnd = out.text.endsWith('\n') && !out.text.endsWith("\r\n");
-    if (!bareLfAtEnd && decoder.showsAsIs(out.text)) {
+    if (showsAsPlainAscii(decoder, out.text)) {
         ArrivedText text = ArrivedText::plainAscii(out.text);
         text.setStyleChanges(withStart(start, out.changes, out.text.size()));
         return text;
     }
     StyleChanges changes;
-    const QString decoded = decodePieces(out, 0, changes);
+    const QString decoded = decodePieces(out, 0, start, changes);
     // A CR put before the final LF takes that LF's style.
     ArrivedText text(applyLineEndRule(decoded));
     text.setStyleChanges(withStart(start, changes, decoded.size()));
@@ -120,7 +110,7 @@ ArrivedText AnswerStream::cutArrival(const QByteArray &arrival)
         if (colours) {
             const SgrParser::Output out = sgr.take(byte);
             sequenceBytes += out.consumed;
-            fitting += decodePieces(out, fitting.size(), changes);
+            fitting += decodePieces(out, fitting.size(), start, changes);
         } else {
             fitting += decoder.decode(byte);
         }

@@ -42,7 +42,8 @@ public:
 
 private:
     ArrivedText textOf(const QByteArray &arrival, qint64 *sequenceBytes);
-    QString decodePieces(const SgrParser::Output &out, qsizetype base, StyleChanges &changes);
+    QString decodePieces(const SgrParser::Output &out, qsizetype base, const TextStyle &start,
+                         StyleChanges &changes);
     qsizetype heldCharacters() const;
     bool holdsBytes() const { return decoder.holdsBytes() || sgr.holdsBytes(); }
     ArrivedText cutArrival(const QByteArray &arrival);

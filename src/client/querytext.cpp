@@ -21,10 +21,15 @@ QString applyLineEndRule(QString arrival)
     return arrival;
 }
 
+bool showsAsPlainAscii(const AnswerDecoder &decoder, const QByteArray &bytes)
+{
+    const bool bareLfAtEnd = bytes.endsWith('\n') && !bytes.endsWith("\r\n");
+    return !bareLfAtEnd && decoder.showsAsIs(bytes);
+}
+
 ArrivedText textToShow(AnswerDecoder &decoder, const QByteArray &arrival)
 {
-    const bool bareLfAtEnd = arrival.endsWith('\n') && !arrival.endsWith("\r\n");
-    if (!bareLfAtEnd && decoder.showsAsIs(arrival))
+    if (showsAsPlainAscii(decoder, arrival))
         return ArrivedText::plainAscii(arrival);
     return ArrivedText(applyLineEndRule(decoder.decode(arrival)));
 }

@@ -19,6 +19,10 @@ QByteArray queryLine(const QString &fingerUser);
 // An arrival that ends in a bare LF gets CR LF there instead; nothing else changes.
 QString applyLineEndRule(QString arrival);
 
+// Whether bytes of an answer are their own characters: plain ASCII the decoder shows as is, with
+// no bare LF at the end for the line-end rule to change.
+bool showsAsPlainAscii(const AnswerDecoder &decoder, const QByteArray &bytes);
+
 // What one arrival of an answer shows, the line-end rule applied: plain ASCII that needs no CR
 // added is handed on as the bytes themselves, anything else is decoded.
 ArrivedText textToShow(AnswerDecoder &decoder, const QByteArray &arrival);
