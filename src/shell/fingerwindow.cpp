@@ -92,8 +92,8 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
 
     printJob = new PrintJob(services.makePrinter, *this, this);
     connect(printJob, &PrintJob::failed, this, &FingerWindow::showPrintFailure);
-    // Without a context object: the job's last busyChanged(false) may come while the window
-    // is being destroyed, and the pointer must be given back even then.
+    // Without a context object: the job's last busyChanged(false) may come from the window's
+    // destructor, and the pointer must be given back even then.
     connect(printJob, &PrintJob::busyChanged, &showWaitCursorEverywhere);
 
     // The watches fetch on a connection of their own and wait while the user's query runs.
@@ -135,6 +135,9 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
 FingerWindow::~FingerWindow()
 {
     services.urlOpener->setFailureHandler(nullptr);
+    // A print job that is still running gives back the status line as it ends, so it ends
+    // while the window is whole, not among the children QWidget deletes after it.
+    delete printJob;
 }
 
 void FingerWindow::buildControls()

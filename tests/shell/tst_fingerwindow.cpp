@@ -147,6 +147,7 @@ private slots:
     void accessKeysAreUnique();
     void accessKeysOpenMenuAndStartQuery();
     void saveAndPrintTakeThePane();
+    void windowClosedWhilePrinting();
     void saveAndPrintFailuresAreShown_data();
     void saveAndPrintFailuresAreShown();
     void printShowsThePanesLines_data();
@@ -1003,6 +1004,20 @@ void TestFingerWindow::saveAndPrintTakeThePane()
     QTRY_COMPARE(window.statusText(), status);
     QVERIFY(QFileInfo(fixture.dir.filePath(QStringLiteral("printed.pdf"))).size() > 0);
     QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+// The job ends with the window, while the window is still whole: it gives back the status line
+// and the pointer it took.
+void TestFingerWindow::windowClosedWhilePrinting()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    window.outputPane()->appendReceivedText(QStringLiteral("A\r\nB\r\n"));
+    item(window, "printAction")->trigger();
+    QCOMPARE(window.statusText(), QStringLiteral("Printing Message..."));
+    QVERIFY(QGuiApplication::overrideCursor());
+    fixture.created.reset();
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // Saving and printing report a failure to the window, which shows it in one box over itself.
