@@ -135,12 +135,8 @@ QString linkPortError(const QString &link)
     const qsizetype end = authority.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
     if (end >= 0)
         authority.truncate(end);
-    const QString hostAndPort = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
-    const bool bracketed = hostAndPort.startsWith(QLatin1Char('['));
-    const qsizetype close = hostAndPort.indexOf(QLatin1Char(']'));
-    const bool namesPort = bracketed ? close >= 0 && hostAndPort.mid(close + 1).startsWith(u':')
-                                     : hostAndPort.count(QLatin1Char(':')) == 1;
-    return namesPort ? splitHostAndPort(hostAndPort).error : QString();
+    // A host that names no port has no error.
+    return splitHostAndPort(authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1)).error;
 }
 
 ParsedFingerRequest parseLink(const QString &text)
