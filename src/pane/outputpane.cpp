@@ -95,53 +95,32 @@ void OutputPane::appendReceivedText(const QString &text)
 
 void OutputPane::appendArrival(const ArrivedText &arrival)
 {
-    if (!arrival.styleChanges().empty())
-        appendStyled(arrival);
-    else if (arrival.isPlainAscii())
-        appendReceived(arrival.plainAsciiView());
+    if (arrival.isPlainAscii())
+        appendReceived(arrival.plainAsciiView(), arrival.styleChanges());
     else
-        appendReceived(QStringView(arrival.decodedText()));
-}
-
-template<typename Text>
-void OutputPane::appendReceived(Text text)
-{
-    if (text.isEmpty())
-        return;
-    keepOfferedSelectionBeforeDrop(m_text.mayDropOnAppending(text.size()));
-    forgetCaretColumnIfJoined(text.front() == u'\n');
-    const PaneText::Origin before = m_text.origin();
-    m_text.append(text);
-    followDroppedText(before);
-    textAdded();
+        appendReceived(QStringView(arrival.decodedText()), arrival.styleChanges());
 }
 
 // Each piece between two changes is stored in its style; the pane's own lines that may follow
 // are plain again.
-void OutputPane::appendStyled(const ArrivedText &arrival)
+template<typename Text>
+void OutputPane::appendReceived(Text text, const StyleChanges &changes)
 {
-    if (arrival.isEmpty())
+    if (text.isEmpty())
         return;
-    const StyleChanges &changes = arrival.styleChanges();
-    keepOfferedSelectionBeforeDrop(
-        m_text.mayDropOnAppending(arrival.size(), qsizetype(changes.size()) + 1));
-    const auto appendPiece = [&](qsizetype from, qsizetype to) {
-        if (arrival.isPlainAscii())
-            m_text.append(arrival.plainAsciiView().sliced(from, to - from));
-        else
-            m_text.append(QStringView(arrival.decodedText()).sliced(from, to - from));
-    };
-    forgetCaretColumnIfJoined(arrival.isPlainAscii() ? arrival.plainAsciiView().front() == u'\n'
-                                                     : arrival.decodedText().front() == u'\n');
+    keepOfferedSelectionBeforeDrop(m_text.mayDropOnAppending(
+        text.size(), changes.empty() ? 0 : qsizetype(changes.size()) + 1));
+    forgetCaretColumnIfJoined(text.front() == u'\n');
     const PaneText::Origin before = m_text.origin();
     qsizetype from = 0;
     for (const StyleChange &change : changes) {
-        appendPiece(from, change.offset);
+        m_text.append(text.sliced(from, change.offset - from));
         m_text.setStyle(change.style);
         from = change.offset;
     }
-    appendPiece(from, arrival.size());
-    m_text.setStyle(TextStyle());
+    m_text.append(from == 0 ? text : text.sliced(from));
+    if (!changes.empty())
+        m_text.setStyle(TextStyle());
     followDroppedText(before);
     textAdded();
 }

@@ -109,8 +109,7 @@ private:
     void followDroppedText(const PaneText::Origin &before);
     void keepOfferedSelectionBeforeDrop(bool mayDrop);
     template<typename Text>
-    void appendReceived(Text text);
-    void appendStyled(const ArrivedText &arrival);
+    void appendReceived(Text text, const StyleChanges &changes = {});
     void forgetCaretColumnIfJoined(bool addedStartsWithLf);
     void applyPendingText();
     void updateScrollBars();
