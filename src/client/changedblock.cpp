@@ -32,10 +32,14 @@ QChar markOf(MarkedLine::Mark mark)
 
 } // namespace
 
+QString changeTime(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("HH:mm"));
+}
+
 QString changedBlock(const QString &name, const QDateTime &at, const QList<MarkedLine> &lines)
 {
-    QString block = QStringLiteral("[%1 changed at %2]")
-                        .arg(visibleLine(name), at.toString(QStringLiteral("HH:mm")));
+    QString block = QStringLiteral("[%1 changed at %2]").arg(visibleLine(name), changeTime(at));
     // A block of a million short lines would take up to twice its room as it grows.
     qsizetype room = block.size();
     for (const MarkedLine &line : lines)

@@ -12,3 +12,6 @@ class QDateTime;
 // screen reader reads them, and the block is the log's: the same in every language. Lines are
 // joined by CR LF, without one after the last.
 QString changedBlock(const QString &name, const QDateTime &at, const QList<MarkedLine> &lines);
+
+// The time a change is told by, in the block and wherever the window names it: "12:05".
+QString changeTime(const QDateTime &at);

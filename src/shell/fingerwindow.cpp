@@ -11,6 +11,7 @@
 #include "weblinks.h"
 
 #include "client/answerdecoder.h"
+#include "client/changedblock.h"
 #include "client/planwatcher.h"
 #include "client/querytext.h"
 #include "client/watchstore.h"
@@ -726,8 +727,7 @@ void FingerWindow::openWatchedList()
 void FingerWindow::showChangedAnswer(const QString &name, const QString &block, qint64 at)
 {
     pane->appendLineOnItsOwn(block);
-    const QString time = QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("HH:mm"));
-    setStatusText(tr("%1 changed at %2").arg(name, time));
+    setStatusText(tr("%1 changed at %2").arg(name, changeTime(QDateTime::fromMSecsSinceEpoch(at))));
     if (services.notifier)
         services.notifier->notify(applicationTitle(), tr("%1 changed").arg(name));
 }

@@ -1,6 +1,7 @@
 #include "watcheddialog.h"
 
 #include "client/answerdecoder.h"
+#include "client/changedblock.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -15,7 +16,7 @@ namespace {
 
 QString timeOf(qint64 at)
 {
-    return QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("HH:mm"));
+    return changeTime(QDateTime::fromMSecsSinceEpoch(at));
 }
 
 QString stateText(const PlanWatcher::Status &status)
