@@ -1,5 +1,7 @@
 #include "streamdescriptor.h"
 
+#include "socketaddress.h"
+
 #include <QHostAddress>
 #include <QSocketNotifier>
 
@@ -7,7 +9,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,31 +17,6 @@ namespace {
 
 // What unread input is read into before it is thrown away.
 constexpr size_t DiscardChunk = 16384;
-
-socklen_t toSockaddr(const QHostAddress &address, quint16 port, sockaddr_storage &storage)
-{
-    storage = {};
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        auto *ipv4 = reinterpret_cast<sockaddr_in *>(&storage);
-        ipv4->sin_family = AF_INET;
-        ipv4->sin_port = htons(port);
-        ipv4->sin_addr.s_addr = htonl(address.toIPv4Address());
-        return sizeof(sockaddr_in);
-    }
-    auto *ipv6 = reinterpret_cast<sockaddr_in6 *>(&storage);
-    ipv6->sin6_family = AF_INET6;
-    ipv6->sin6_port = htons(port);
-    const Q_IPV6ADDR bytes = address.toIPv6Address();
-    std::memcpy(&ipv6->sin6_addr, bytes.c, sizeof bytes.c);
-    const QString scope = address.scopeId();
-    if (!scope.isEmpty()) {
-        bool numeric = false;
-        ipv6->sin6_scope_id = scope.toUInt(&numeric);
-        if (!numeric)
-            ipv6->sin6_scope_id = if_nametoindex(scope.toLocal8Bit().constData());
-    }
-    return sizeof(sockaddr_in6);
-}
 
 } // namespace
 
@@ -62,7 +38,7 @@ bool StreamDescriptor::connectTo(const QHostAddress &address, quint16 port, int 
         return false;
     }
     sockaddr_storage storage;
-    const socklen_t length = toSockaddr(address, port, storage);
+    const socklen_t length = socketaddress::toSockaddr(address, port, storage);
     if (::connect(descriptor, reinterpret_cast<const sockaddr *>(&storage), length) != 0
         && errno != EINPROGRESS && errno != EINTR) {
         failure = errno;
