@@ -66,9 +66,10 @@ void FairWaitingList::forgetIfUnused(GroupId id)
     groups.erase(group);
 }
 
-std::optional<qintptr> FairWaitingList::add(qintptr handle, const AddressGroup &address)
+std::optional<FairWaitingList::Dropped> FairWaitingList::add(qintptr handle,
+                                                             const AddressGroup &address)
 {
-    std::optional<qintptr> dropped;
+    std::optional<Dropped> dropped;
     if (waiting >= limit) {
         // Make room by the newest caller of the biggest group, counting the newcomer in.
         const auto biggest = std::prev(sizes.end());
@@ -81,9 +82,10 @@ std::optional<qintptr> FairWaitingList::add(qintptr handle, const AddressGroup &
         }
         // Between groups of the same size, those who came first keep their places.
         if (newcomer == id || newcomerSize >= biggest->first)
-            return handle;
-        dropped = groups.at(id).waiting.back().handle;
-        dropWaiting(id, *dropped);
+            return Dropped {handle, address};
+        const Group &group = groups.at(id);
+        dropped = Dropped {group.waiting.back().handle, group.address};
+        dropWaiting(id, dropped->handle);
     }
     const GroupId id = idFor(address);
     unindex(id);

@@ -29,11 +29,17 @@ public:
     int bound() const { return limit; }
     int fairShare() const { return share; }
 
+    // A waiting caller that had to go to make room.
+    struct Dropped
+    {
+        qintptr handle;
+        AddressGroup group;
+    };
     // A caller waits from now on. When the list was full, one waiting caller has to go to make
-    // room, and its handle comes back to be closed: the newest of the group with the most
-    // connections (slots and waiting callers), which may be the newcomer itself, and never a
-    // caller of a group with fewer.
-    std::optional<qintptr> add(qintptr handle, const AddressGroup &group);
+    // room, and its handle comes back to be closed, with its group: the newest of the group
+    // with the most connections (slots and waiting callers), which may be the newcomer itself,
+    // and never a caller of a group with fewer.
+    std::optional<Dropped> add(qintptr handle, const AddressGroup &group);
     // The waiting caller a free slot should take, if any waits.
     std::optional<qintptr> next() const;
     // The caller has sent something while it waits.

@@ -186,13 +186,11 @@ int ListeningSocket::waitingWithinShare() const
 void ListeningSocket::enqueue(qintptr handle)
 {
     const AddressGroup group = AddressGroup::ofPeer(handle);
-    if (const std::optional<qintptr> dropped = waiting.add(handle, group)) {
-        const AddressGroup droppedGroup =
-            *dropped == handle ? group : AddressGroup::ofPeer(*dropped);
-        sent.forget(*dropped);
-        ::close(int(*dropped));
-        emit callerDropped(droppedGroup);
-        if (*dropped == handle)
+    if (const std::optional<FairWaitingList::Dropped> dropped = waiting.add(handle, group)) {
+        sent.forget(dropped->handle);
+        ::close(int(dropped->handle));
+        emit callerDropped(dropped->group);
+        if (dropped->handle == handle)
             return;
     }
     offerWaiting();

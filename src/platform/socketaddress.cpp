@@ -34,4 +34,23 @@ socklen_t toSockaddr(const QHostAddress &address, quint16 port, sockaddr_storage
     return sizeof(sockaddr_in6);
 }
 
+QHostAddress peerOf(int descriptor)
+{
+    sockaddr_storage storage {};
+    socklen_t length = sizeof storage;
+    if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&storage), &length) != 0) {
+        // SO_PEERNAME takes exactly the size of an address of the socket's own family.
+        length = sizeof storage;
+        if (::getsockname(descriptor, reinterpret_cast<sockaddr *>(&storage), &length) != 0)
+            return {};
+        length = storage.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+        if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERNAME, &storage, &length) != 0)
+            return {};
+    }
+    const QHostAddress peer(reinterpret_cast<const sockaddr *>(&storage));
+    bool isIPv4 = false;
+    const quint32 ipv4 = peer.toIPv4Address(&isIPv4);
+    return isIPv4 ? QHostAddress(ipv4) : peer;
+}
+
 } // namespace socketaddress

@@ -14,4 +14,10 @@ namespace socketaddress {
 // interface's name ("fe80::1%lo"); an unknown name gives scope 0.
 socklen_t toSockaddr(const QHostAddress &address, quint16 port, sockaddr_storage &storage);
 
+// The peer's address of a connected descriptor. A peer that reset the connection before it was
+// taken over leaves the system's getpeername() with nothing to say; the address the connection
+// was accepted from is still known, and is what this gives then. An IPv4 peer on a dual-stack
+// socket comes in plain IPv4 form. A null address when the system cannot tell.
+QHostAddress peerOf(int descriptor);
+
 } // namespace socketaddress

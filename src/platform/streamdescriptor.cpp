@@ -180,23 +180,7 @@ void StreamDescriptor::shutDownSending()
 
 QString StreamDescriptor::peerAddress() const
 {
-    sockaddr_storage storage {};
-    socklen_t length = sizeof storage;
-    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0) {
-        // SO_PEERNAME takes exactly the size of an address of the socket's own family.
-        length = sizeof storage;
-        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0)
-            return QString();
-        length = storage.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERNAME, &storage, &length) != 0)
-            return QString();
-    }
-    QHostAddress peer(reinterpret_cast<const sockaddr *>(&storage));
-    bool isIPv4 = false;
-    const quint32 ipv4 = peer.toIPv4Address(&isIPv4);
-    if (isIPv4)
-        peer = QHostAddress(ipv4);
-    return peer.toString();
+    return socketaddress::peerOf(fd).toString();
 }
 
 QString StreamDescriptor::describeError(int errorNumber)

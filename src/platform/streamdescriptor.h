@@ -73,10 +73,8 @@ public:
     // Tells the peer that nothing more comes, leaving the receiving side open.
     void shutDownSending();
 
-    // The peer's address. A peer that reset the connection before it was adopted leaves the
-    // system's getpeername() with nothing to say; the address the connection was accepted from
-    // is still known, and is what this gives then. An IPv4 peer on a dual-stack socket shows in
-    // plain IPv4 form. Empty when the system cannot tell.
+    // The peer's address as socketaddress::peerOf() finds it, also for a peer that reset the
+    // connection before it was adopted. Empty when the system cannot tell.
     QString peerAddress() const;
 
     // The system's text for an errno.

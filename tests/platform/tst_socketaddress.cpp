@@ -1,3 +1,4 @@
+#include "platform/addressgroup.h"
 #include "platform/socketaddress.h"
 
 #include <QHostAddress>
@@ -8,6 +9,9 @@
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +24,8 @@ class TestSocketAddress : public QObject
 private slots:
     void systemForm_data();
     void systemForm();
+    void peerOfAcceptedCaller_data();
+    void peerOfAcceptedCaller();
 };
 
 void TestSocketAddress::systemForm_data()
@@ -74,6 +80,64 @@ void TestSocketAddress::systemForm()
     QCOMPARE(ipv6->sin6_flowinfo, 0u);
     if (QByteArray(QTest::currentDataTag()) == "named-scope")
         QVERIFY(scope != 0); // a name must not fall back to no scope at all
+}
+
+void TestSocketAddress::peerOfAcceptedCaller_data()
+{
+    QTest::addColumn<bool>("dualStack"); // the listener takes IPv4 callers on an IPv6 socket
+    QTest::addColumn<bool>("reset");     // the caller resets before anyone reads its address
+
+    QTest::newRow("ipv4") << false << false;
+    QTest::newRow("ipv4-on-dual-stack") << true << false;
+    QTest::newRow("ipv4-reset") << false << true;
+    QTest::newRow("ipv4-on-dual-stack-reset") << true << true;
+}
+
+// Callers wait accepted until a slot takes them; one that resets meanwhile is still counted and
+// logged by its own address, not as nobody.
+void TestSocketAddress::peerOfAcceptedCaller()
+{
+    QFETCH(bool, dualStack);
+    QFETCH(bool, reset);
+
+    const int listening = ::socket(dualStack ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(listening >= 0);
+    const int off = 0;
+    if (dualStack)
+        ::setsockopt(listening, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    sockaddr_storage storage;
+    socklen_t length = socketaddress::toSockaddr(
+        QHostAddress(dualStack ? QHostAddress::AnyIPv6 : QHostAddress::LocalHost), 0, storage);
+    QCOMPARE(::bind(listening, reinterpret_cast<sockaddr *>(&storage), length), 0);
+    QCOMPARE(::listen(listening, 1), 0);
+    length = sizeof storage;
+    QCOMPARE(::getsockname(listening, reinterpret_cast<sockaddr *>(&storage), &length), 0);
+    // The port sits at the same place in both families.
+    const quint16 port = ntohs(reinterpret_cast<sockaddr_in *>(&storage)->sin_port);
+
+    const int caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    length = socketaddress::toSockaddr(QHostAddress(QHostAddress::LocalHost), port, storage);
+    QCOMPARE(::connect(caller, reinterpret_cast<sockaddr *>(&storage), length), 0);
+    const int accepted = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    QVERIFY(accepted >= 0);
+    if (reset) {
+        const linger abortive {1, 0};
+        QCOMPARE(::setsockopt(caller, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive), 0);
+        ::close(caller);
+        pollfd hangUp {accepted, POLLIN, 0};
+        QCOMPARE(::poll(&hangUp, 1, 5000), 1);
+        sockaddr_storage ignored;
+        socklen_t ignoredLength = sizeof ignored;
+        QVERIFY(::getpeername(accepted, reinterpret_cast<sockaddr *>(&ignored), &ignoredLength)
+                != 0); // what the fallback is for
+    }
+
+    QCOMPARE(socketaddress::peerOf(accepted), QHostAddress(QHostAddress::LocalHost));
+    QCOMPARE(AddressGroup::ofPeer(accepted).toString(), u"127.0.0.1"_s);
+    ::close(accepted);
+    if (!reset)
+        ::close(caller);
+    ::close(listening);
 }
 
 QTEST_GUILESS_MAIN(TestSocketAddress)
