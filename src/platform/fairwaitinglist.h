@@ -26,9 +26,6 @@ public:
     // callers of another group wait for one.
     FairWaitingList(int bound, int fairShare);
 
-    int bound() const { return limit; }
-    int fairShare() const { return share; }
-
     // A waiting caller that had to go to make room.
     struct Dropped
     {

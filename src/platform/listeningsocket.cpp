@@ -130,17 +130,6 @@ int ListeningSocket::waitingCount() const
     return waiting.waitingCount();
 }
 
-int ListeningSocket::waitingBound() const
-{
-    return waiting.bound();
-}
-
-void ListeningSocket::setWaitingBound(int bound)
-{
-    if (waiting.waitingCount() == 0)
-        waiting = FairWaitingList(bound, FairShare);
-}
-
 std::optional<AddressGroup> ListeningSocket::handOver(qintptr handle)
 {
     std::optional<AddressGroup> group = waiting.take(handle);
@@ -166,11 +155,6 @@ void ListeningSocket::offerWaiting()
             break; // not taken: no slot is free, so the rest wait as well
     }
     offering = false;
-}
-
-std::optional<AddressGroup> ListeningSocket::groupOf(qintptr handle) const
-{
-    return waiting.groupOf(handle);
 }
 
 int ListeningSocket::slotsHeld(const AddressGroup &group) const
