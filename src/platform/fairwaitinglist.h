@@ -50,7 +50,7 @@ public:
     // A waiting caller is given up without a slot (the list's owner closed it).
     bool remove(qintptr handle);
 
-    int waitingCount() const { return waiting; }
+    int waitingCount() const { return int(handles.size()); }
     int slotsHeld(const AddressGroup &group) const;
     // The group of a waiting caller.
     std::optional<AddressGroup> groupOf(qintptr handle) const;
@@ -85,12 +85,12 @@ private:
     void unindex(GroupId id);
     void index(GroupId id);
     void forgetIfUnused(GroupId id);
-    void dropWaiting(GroupId id, qintptr handle);
+    // Takes a waiting caller out of the list; with a slot, its group holds one more.
+    void leave(GroupId id, qintptr handle, bool withSlot);
     TurnKey turnOf(GroupId id, const Group &group) const;
 
     int limit;
     int share;
-    int waiting = 0;
     quint64 arrivals = 0;
     GroupId lastId = 0;
     QHash<AddressGroup, GroupId> ids;
