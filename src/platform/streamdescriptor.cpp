@@ -15,8 +15,11 @@
 
 namespace {
 
-// What unread input is read into before it is thrown away.
+// What unread input is read into before it is thrown away, and how many such reads one call
+// makes at most: a peer that keeps sending must not keep the event loop here, and the rest
+// comes with the next readable().
 constexpr size_t DiscardChunk = 16384;
+constexpr int DiscardChunksPerCall = 16;
 
 } // namespace
 
@@ -134,12 +137,15 @@ StreamDescriptor::Arrival StreamDescriptor::receive(char *into, qsizetype size)
 bool StreamDescriptor::discardInput()
 {
     char chunk[DiscardChunk];
-    for (;;) {
+    int chunks = 0;
+    while (chunks < DiscardChunksPerCall) {
         const ssize_t count = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (count > 0 || (count < 0 && errno == EINTR))
-            continue;
-        return count == 0;
+        if (count > 0)
+            ++chunks;
+        else if (count == 0 || errno != EINTR)
+            return count == 0;
     }
+    return false; // more may wait; the peer's close, if it came, shows on a later call
 }
 
 void StreamDescriptor::queue(const QByteArray &data)

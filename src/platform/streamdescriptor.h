@@ -60,8 +60,10 @@ public:
 
     // One read of what the system holds, at most size bytes (size > 0).
     Arrival receive(char *into, qsizetype size);
-    // Reads and throws away all the system holds, so that closing does not answer unread
-    // input with a reset. True when the peer has closed its side.
+    // Reads and throws away what the system holds, so that closing does not answer unread
+    // input with a reset; at most 256 KiB a call, so that a peer that keeps sending cannot
+    // hold the caller here (readable() comes again for the rest). True when this call found
+    // that the peer has closed its side.
     bool discardInput();
 
     // Adds bytes to the output that waits; flush() hands it on.
