@@ -1,12 +1,11 @@
 #include "addressgroup.h"
 
+#include "socketaddress.h"
+
 #include <QAbstractSocket>
 #include <QtEndian>
 
 #include <cstring>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -31,11 +30,7 @@ AddressGroup AddressGroup::of(const QHostAddress &address)
 
 AddressGroup AddressGroup::ofPeer(qintptr descriptor)
 {
-    sockaddr_storage storage {};
-    socklen_t length = sizeof storage;
-    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&storage), &length) != 0)
-        return {};
-    return of(QHostAddress(reinterpret_cast<const sockaddr *>(&storage)));
+    return of(socketaddress::peerOf(int(descriptor)));
 }
 
 QString AddressGroup::toString() const

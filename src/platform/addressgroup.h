@@ -13,8 +13,9 @@ class AddressGroup
 public:
     AddressGroup() = default;
     static AddressGroup of(const QHostAddress &address);
-    // The group of the caller on a connected socket; an empty group when the system cannot
-    // tell the caller's address.
+    // The group of the caller on a connected socket, also of one that reset the connection
+    // while it waited (see socketaddress::peerOf); an empty group when the system cannot tell
+    // the caller's address.
     static AddressGroup ofPeer(qintptr descriptor);
 
     bool isEmpty() const { return key.isEmpty(); }

@@ -17,8 +17,8 @@ constexpr int MostWaiting = 4096;
 constexpr int FewestWaiting = 16;
 
 // Raises the limit on open descriptors as far as the system lets this process raise it (the
-// soft limit to the hard one) and gives the limit now in force.
-quint64 raiseToHardLimit();
+// soft limit to the hard one); currentLimit() tells where it ended.
+void raiseToHardLimit();
 // The limit now in force.
 quint64 currentLimit();
 // How many callers may wait at the server under a limit of that many descriptors.

@@ -66,10 +66,11 @@ void FairWaitingList::forgetIfUnused(GroupId id)
     groups.erase(group);
 }
 
-std::optional<qintptr> FairWaitingList::add(qintptr handle, const AddressGroup &address)
+std::optional<FairWaitingList::Dropped> FairWaitingList::add(qintptr handle,
+                                                             const AddressGroup &address)
 {
-    std::optional<qintptr> dropped;
-    if (waiting >= limit) {
+    std::optional<Dropped> dropped;
+    if (handles.size() >= limit) {
         // Make room by the newest caller of the biggest group, counting the newcomer in.
         const auto biggest = std::prev(sizes.end());
         const GroupId id = biggest->second;
@@ -79,18 +80,19 @@ std::optional<qintptr> FairWaitingList::add(qintptr handle, const AddressGroup &
             const Group &group = groups.at(newcomer);
             newcomerSize += group.held + qsizetype(group.waiting.size());
         }
-        // Between groups of the same size, those who came first keep their places.
-        if (newcomer == id || newcomerSize >= biggest->first)
-            return handle;
-        dropped = groups.at(id).waiting.back().handle;
-        dropWaiting(id, *dropped);
+        // Between groups of the same size, those who came first keep their places; a newcomer
+        // of the biggest group makes it bigger still, and is the newest of it.
+        if (newcomerSize >= biggest->first)
+            return Dropped {handle, address};
+        const Group &group = groups.at(id);
+        dropped = Dropped {group.waiting.back().handle, group.address};
+        leave(id, dropped->handle, false);
     }
     const GroupId id = idFor(address);
     unindex(id);
     groups.at(id).waiting.push_back({++arrivals, handle});
     index(id);
     handles.insert(handle, id);
-    ++waiting;
     return dropped;
 }
 
@@ -123,16 +125,8 @@ std::optional<AddressGroup> FairWaitingList::take(qintptr handle)
     if (found == handles.constEnd())
         return std::nullopt;
     const GroupId id = *found;
-    handles.erase(found);
-    Group &group = groups.at(id);
-    unindex(id);
-    const auto caller = std::find_if(group.waiting.begin(), group.waiting.end(), byHandle(handle));
-    group.sent -= caller->sent ? 1 : 0;
-    group.waiting.erase(caller);
-    ++group.held;
-    index(id);
-    --waiting;
-    return group.address;
+    leave(id, handle, true);
+    return groups.at(id).address; // still known: it holds a slot
 }
 
 void FairWaitingList::release(const AddressGroup &address)
@@ -155,20 +149,20 @@ bool FairWaitingList::remove(qintptr handle)
     const auto found = handles.constFind(handle);
     if (found == handles.constEnd())
         return false;
-    dropWaiting(*found, handle);
+    leave(*found, handle, false);
     return true;
 }
 
-void FairWaitingList::dropWaiting(GroupId id, qintptr handle)
+void FairWaitingList::leave(GroupId id, qintptr handle, bool withSlot)
 {
     Group &group = groups.at(id);
     unindex(id);
     const auto caller = std::find_if(group.waiting.begin(), group.waiting.end(), byHandle(handle));
     group.sent -= caller->sent ? 1 : 0;
     group.waiting.erase(caller);
+    group.held += withSlot ? 1 : 0;
     index(id);
     handles.remove(handle);
-    --waiting;
     forgetIfUnused(id);
 }
 

@@ -26,14 +26,17 @@ public:
     // callers of another group wait for one.
     FairWaitingList(int bound, int fairShare);
 
-    int bound() const { return limit; }
-    int fairShare() const { return share; }
-
+    // A waiting caller that had to go to make room.
+    struct Dropped
+    {
+        qintptr handle;
+        AddressGroup group;
+    };
     // A caller waits from now on. When the list was full, one waiting caller has to go to make
-    // room, and its handle comes back to be closed: the newest of the group with the most
-    // connections (slots and waiting callers), which may be the newcomer itself, and never a
-    // caller of a group with fewer.
-    std::optional<qintptr> add(qintptr handle, const AddressGroup &group);
+    // room, and its handle comes back to be closed, with its group: the newest of the group
+    // with the most connections (slots and waiting callers), which may be the newcomer itself,
+    // and never a caller of a group with fewer.
+    std::optional<Dropped> add(qintptr handle, const AddressGroup &group);
     // The waiting caller a free slot should take, if any waits.
     std::optional<qintptr> next() const;
     // The caller has sent something while it waits.
@@ -47,7 +50,7 @@ public:
     // A waiting caller is given up without a slot (the list's owner closed it).
     bool remove(qintptr handle);
 
-    int waitingCount() const { return waiting; }
+    int waitingCount() const { return int(handles.size()); }
     int slotsHeld(const AddressGroup &group) const;
     // The group of a waiting caller.
     std::optional<AddressGroup> groupOf(qintptr handle) const;
@@ -82,12 +85,12 @@ private:
     void unindex(GroupId id);
     void index(GroupId id);
     void forgetIfUnused(GroupId id);
-    void dropWaiting(GroupId id, qintptr handle);
+    // Takes a waiting caller out of the list; with a slot, its group holds one more.
+    void leave(GroupId id, qintptr handle, bool withSlot);
     TurnKey turnOf(GroupId id, const Group &group) const;
 
     int limit;
     int share;
-    int waiting = 0;
     quint64 arrivals = 0;
     GroupId lastId = 0;
     QHash<AddressGroup, GroupId> ids;

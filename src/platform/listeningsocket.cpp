@@ -3,14 +3,13 @@
 #include "descriptorlimit.h"
 #include "listenersetup.h"
 #include "porthelper.h"
+#include "socketaddress.h"
 
 #include <QTcpServer>
 #include <QTimer>
 
 #include <cerrno>
-#include <cstring>
 
-#include <netinet/in.h>
 #include <unistd.h>
 
 // Keeps each accepted descriptor as a bare handle instead of wrapping it in a QTcpSocket, so
@@ -69,23 +68,8 @@ int listenOn(const QHostAddress &address, quint16 port, int *error)
 {
     if (address == QHostAddress::Any)
         return listenersetup::listenOnAnyAddress(port, error);
-    sockaddr_storage storage {};
-    socklen_t length = 0;
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        auto *ipv4 = reinterpret_cast<sockaddr_in *>(&storage);
-        ipv4->sin_family = AF_INET;
-        ipv4->sin_port = htons(port);
-        ipv4->sin_addr.s_addr = htonl(address.toIPv4Address());
-        length = sizeof *ipv4;
-    } else {
-        auto *ipv6 = reinterpret_cast<sockaddr_in6 *>(&storage);
-        ipv6->sin6_family = AF_INET6;
-        ipv6->sin6_port = htons(port);
-        const Q_IPV6ADDR bytes = address.toIPv6Address();
-        std::memcpy(&ipv6->sin6_addr, bytes.c, sizeof bytes.c);
-        ipv6->sin6_scope_id = address.scopeId().toUInt();
-        length = sizeof *ipv6;
-    }
+    sockaddr_storage storage;
+    const socklen_t length = socketaddress::toSockaddr(address, port, storage);
     return listenersetup::listenOnAddress(reinterpret_cast<const sockaddr *>(&storage), length,
                                           address == QHostAddress::AnyIPv6, error);
 }
@@ -146,17 +130,6 @@ int ListeningSocket::waitingCount() const
     return waiting.waitingCount();
 }
 
-int ListeningSocket::waitingBound() const
-{
-    return waiting.bound();
-}
-
-void ListeningSocket::setWaitingBound(int bound)
-{
-    if (waiting.waitingCount() == 0)
-        waiting = FairWaitingList(bound, FairShare);
-}
-
 std::optional<AddressGroup> ListeningSocket::handOver(qintptr handle)
 {
     std::optional<AddressGroup> group = waiting.take(handle);
@@ -184,11 +157,6 @@ void ListeningSocket::offerWaiting()
     offering = false;
 }
 
-std::optional<AddressGroup> ListeningSocket::groupOf(qintptr handle) const
-{
-    return waiting.groupOf(handle);
-}
-
 int ListeningSocket::slotsHeld(const AddressGroup &group) const
 {
     return waiting.slotsHeld(group);
@@ -202,13 +170,11 @@ int ListeningSocket::waitingWithinShare() const
 void ListeningSocket::enqueue(qintptr handle)
 {
     const AddressGroup group = AddressGroup::ofPeer(handle);
-    if (const std::optional<qintptr> dropped = waiting.add(handle, group)) {
-        const AddressGroup droppedGroup =
-            *dropped == handle ? group : AddressGroup::ofPeer(*dropped);
-        sent.forget(*dropped);
-        ::close(int(*dropped));
-        emit callerDropped(droppedGroup);
-        if (*dropped == handle)
+    if (const std::optional<FairWaitingList::Dropped> dropped = waiting.add(handle, group)) {
+        sent.forget(dropped->handle);
+        ::close(int(dropped->handle));
+        emit callerDropped(dropped->group);
+        if (dropped->handle == handle)
             return;
     }
     offerWaiting();

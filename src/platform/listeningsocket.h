@@ -39,10 +39,6 @@ public:
 
     // Callers accepted and not yet taken by a slot.
     int waitingCount() const;
-    // How many callers may wait; set from the descriptors the process may open.
-    int waitingBound() const;
-    // Sets another bound; only while nobody waits (tests).
-    void setWaitingBound(int bound);
     // Removes a waiting handle from the list; from then on it belongs to the caller of this
     // function, and it counts as a slot its address group holds until release(). Gives the
     // group, or nothing when the handle is not waiting here.
@@ -53,8 +49,6 @@ public:
     // it whenever a slot frees.
     void offerWaiting();
 
-    // The address group of a waiting caller.
-    std::optional<AddressGroup> groupOf(qintptr handle) const;
     int slotsHeld(const AddressGroup &group) const;
     // Waiting callers whose addresses hold fewer slots than their fair share.
     int waitingWithinShare() const;

@@ -1,10 +1,10 @@
 #include "peernamelookup.h"
 
+#include "socketaddress.h"
+
 #include <QHostAddress>
-#include <QtEndian>
 
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -21,26 +21,15 @@ constexpr qsizetype MaxAnswers = 256;
 // as the resolver takes.
 QString reverseLookup(const QString &address)
 {
-    sockaddr_storage storage {};
-    socklen_t length = 0;
-    const QHostAddress host(address);
+    QHostAddress host(address);
     bool isIpv4 = false;
     const quint32 ipv4 = host.toIPv4Address(&isIpv4);
-    if (isIpv4) {
-        auto *in = reinterpret_cast<sockaddr_in *>(&storage);
-        in->sin_family = AF_INET;
-        in->sin_addr.s_addr = qToBigEndian(ipv4);
-        length = sizeof *in;
-    } else if (host.protocol() == QAbstractSocket::IPv6Protocol) {
-        auto *in6 = reinterpret_cast<sockaddr_in6 *>(&storage);
-        in6->sin6_family = AF_INET6;
-        const Q_IPV6ADDR bytes = host.toIPv6Address();
-        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
-        in6->sin6_scope_id = host.scopeId().toUInt();
-        length = sizeof *in6;
-    } else {
+    if (isIpv4)
+        host = QHostAddress(ipv4); // an IPv4-mapped address is looked up as the IPv4 one
+    else if (host.protocol() != QAbstractSocket::IPv6Protocol)
         return {};
-    }
+    sockaddr_storage storage;
+    const socklen_t length = socketaddress::toSockaddr(host, 0, storage);
     char name[NI_MAXHOST];
     if (::getnameinfo(reinterpret_cast<const sockaddr *>(&storage), length, name, sizeof name,
                       nullptr, 0, NI_NAMEREQD)

@@ -27,12 +27,13 @@ void ReadableWatch::watch(qintptr handle)
     epoll_event event {};
     event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
     event.data.fd = int(handle);
-    ::epoll_ctl(poll, EPOLL_CTL_ADD, int(handle), &event);
+    if (::epoll_ctl(poll, EPOLL_CTL_ADD, int(handle), &event) == 0)
+        watched.insert(handle);
 }
 
 void ReadableWatch::forget(qintptr handle)
 {
-    if (poll >= 0)
+    if (watched.remove(handle))
         ::epoll_ctl(poll, EPOLL_CTL_DEL, int(handle), nullptr);
 }
 

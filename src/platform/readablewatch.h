@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 
 class QSocketNotifier;
 
@@ -16,7 +17,8 @@ public:
     ~ReadableWatch() override;
 
     void watch(qintptr handle);
-    // Stops watching; call it before the socket changes hands or is closed.
+    // Stops watching; call it before the socket changes hands or is closed. Costs nothing for
+    // a socket that is not watched, as most callers never are.
     void forget(qintptr handle);
 
 signals:
@@ -27,4 +29,5 @@ private:
 
     int poll = -1;
     QSocketNotifier *notifier = nullptr;
+    QSet<qintptr> watched; // in the epoll set, reported or not
 };

@@ -1,5 +1,7 @@
 #include "streamdescriptor.h"
 
+#include "socketaddress.h"
+
 #include <QHostAddress>
 #include <QSocketNotifier>
 
@@ -7,40 +9,17 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-// What unread input is read into before it is thrown away.
+// What unread input is read into before it is thrown away, and how many such reads one call
+// makes at most: a peer that keeps sending must not keep the event loop here, and the rest
+// comes with the next readable().
 constexpr size_t DiscardChunk = 16384;
-
-socklen_t toSockaddr(const QHostAddress &address, quint16 port, sockaddr_storage &storage)
-{
-    storage = {};
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        auto *ipv4 = reinterpret_cast<sockaddr_in *>(&storage);
-        ipv4->sin_family = AF_INET;
-        ipv4->sin_port = htons(port);
-        ipv4->sin_addr.s_addr = htonl(address.toIPv4Address());
-        return sizeof(sockaddr_in);
-    }
-    auto *ipv6 = reinterpret_cast<sockaddr_in6 *>(&storage);
-    ipv6->sin6_family = AF_INET6;
-    ipv6->sin6_port = htons(port);
-    const Q_IPV6ADDR bytes = address.toIPv6Address();
-    std::memcpy(&ipv6->sin6_addr, bytes.c, sizeof bytes.c);
-    const QString scope = address.scopeId();
-    if (!scope.isEmpty()) {
-        bool numeric = false;
-        ipv6->sin6_scope_id = scope.toUInt(&numeric);
-        if (!numeric)
-            ipv6->sin6_scope_id = if_nametoindex(scope.toLocal8Bit().constData());
-    }
-    return sizeof(sockaddr_in6);
-}
+constexpr int DiscardChunksPerCall = 16;
 
 } // namespace
 
@@ -62,7 +41,7 @@ bool StreamDescriptor::connectTo(const QHostAddress &address, quint16 port, int 
         return false;
     }
     sockaddr_storage storage;
-    const socklen_t length = toSockaddr(address, port, storage);
+    const socklen_t length = socketaddress::toSockaddr(address, port, storage);
     if (::connect(descriptor, reinterpret_cast<const sockaddr *>(&storage), length) != 0
         && errno != EINPROGRESS && errno != EINTR) {
         failure = errno;
@@ -158,12 +137,15 @@ StreamDescriptor::Arrival StreamDescriptor::receive(char *into, qsizetype size)
 bool StreamDescriptor::discardInput()
 {
     char chunk[DiscardChunk];
-    for (;;) {
+    int chunks = 0;
+    while (chunks < DiscardChunksPerCall) {
         const ssize_t count = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (count > 0 || (count < 0 && errno == EINTR))
-            continue;
-        return count == 0;
+        if (count > 0)
+            ++chunks;
+        else if (count == 0 || errno != EINTR)
+            return count == 0;
     }
+    return false; // more may wait; the peer's close, if it came, shows on a later call
 }
 
 void StreamDescriptor::queue(const QByteArray &data)
@@ -204,23 +186,7 @@ void StreamDescriptor::shutDownSending()
 
 QString StreamDescriptor::peerAddress() const
 {
-    sockaddr_storage storage {};
-    socklen_t length = sizeof storage;
-    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0) {
-        // SO_PEERNAME takes exactly the size of an address of the socket's own family.
-        length = sizeof storage;
-        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&storage), &length) != 0)
-            return QString();
-        length = storage.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERNAME, &storage, &length) != 0)
-            return QString();
-    }
-    QHostAddress peer(reinterpret_cast<const sockaddr *>(&storage));
-    bool isIPv4 = false;
-    const quint32 ipv4 = peer.toIPv4Address(&isIPv4);
-    if (isIPv4)
-        peer = QHostAddress(ipv4);
-    return peer.toString();
+    return socketaddress::peerOf(fd).toString();
 }
 
 QString StreamDescriptor::describeError(int errorNumber)

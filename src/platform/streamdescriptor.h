@@ -60,8 +60,10 @@ public:
 
     // One read of what the system holds, at most size bytes (size > 0).
     Arrival receive(char *into, qsizetype size);
-    // Reads and throws away all the system holds, so that closing does not answer unread
-    // input with a reset. True when the peer has closed its side.
+    // Reads and throws away what the system holds, so that closing does not answer unread
+    // input with a reset; at most 256 KiB a call, so that a peer that keeps sending cannot
+    // hold the caller here (readable() comes again for the rest). True when this call found
+    // that the peer has closed its side.
     bool discardInput();
 
     // Adds bytes to the output that waits; flush() hands it on.
@@ -73,10 +75,8 @@ public:
     // Tells the peer that nothing more comes, leaving the receiving side open.
     void shutDownSending();
 
-    // The peer's address. A peer that reset the connection before it was adopted leaves the
-    // system's getpeername() with nothing to say; the address the connection was accepted from
-    // is still known, and is what this gives then. An IPv4 peer on a dual-stack socket shows in
-    // plain IPv4 form. Empty when the system cannot tell.
+    // The peer's address as socketaddress::peerOf() finds it, also for a peer that reset the
+    // connection before it was adopted. Empty when the system cannot tell.
     QString peerAddress() const;
 
     // The system's text for an errno.

@@ -2,7 +2,10 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,10 +14,15 @@ namespace {
 // Written from the signal handler; only async-signal-safe calls may touch it there.
 int wakeUp[2] = {-1, -1};
 
+// The signal may land in the middle of any code that is about to read errno; and with the
+// socket full (signals faster than the loop reads them) a byte more is not needed, so the
+// write must fail rather than wait.
 void onTerminationSignal(int)
 {
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(wakeUp[0], &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace
@@ -23,6 +31,7 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
     if (wakeUp[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, wakeUp) != 0)
         return; // one watcher per process; without it the signals keep their default action
+    ::fcntl(wakeUp[0], F_SETFL, ::fcntl(wakeUp[0], F_GETFL) | O_NONBLOCK);
     notifier = new QSocketNotifier(wakeUp[1], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         char byte;

@@ -14,6 +14,8 @@ FingerServer::FingerServer(QObject *parent) : QObject(parent)
     connect(&listener, &ListeningSocket::callerDropped, this, &FingerServer::countClosedForOthers);
     closesQuietTimer.setSingleShot(true);
     connect(&closesQuietTimer, &QTimer::timeout, this, &FingerServer::logClosedForOthers);
+    closesDeadlineTimer.setSingleShot(true);
+    connect(&closesDeadlineTimer, &QTimer::timeout, this, &FingerServer::logClosedForOthers);
     connect(lookup, &PeerNameLookup::found, this, &FingerServer::nameFound);
 }
 
@@ -299,12 +301,20 @@ void FingerServer::closeForOthers(ServerSlot &slot)
 
 void FingerServer::countClosedForOthers(const AddressGroup &group)
 {
+    // Under steady pressure the quiet never comes; the episode still ends in time to be seen.
+    if (closedForOthers.isEmpty())
+        closesDeadlineTimer.start(int(timeouts.closesLongest.count()));
     closedForOthers.count(group.toString());
-    closesQuietTimer.start(int(timeouts.closesQuiet.count()));
+    if (closedForOthers.isFull())
+        logClosedForOthers();
+    else
+        closesQuietTimer.start(int(timeouts.closesQuiet.count()));
 }
 
 void FingerServer::logClosedForOthers()
 {
+    closesQuietTimer.stop();
+    closesDeadlineTimer.stop();
     for (const QString &line : closedForOthers.takeLines())
         emit closuresLogged(line);
 }

@@ -25,7 +25,8 @@ struct ServerTimeouts
     milliseconds writeStall {30000};  // a reply that makes no progress this long is given up
     milliseconds nameWait {1000};     // a caller's log line waits this long for its host name
     milliseconds closesQuiet {10000}; // connections closed for others are logged after this
-                                      // long without another such close
+                                      // long without another such close,
+    milliseconds closesLongest {60000}; // or this long after the first of them at the latest
 };
 
 // The finger server: one listener and up to 50 connection slots. Every caller that sends
@@ -69,7 +70,8 @@ signals:
     // caller's host name is known, else when the lookup answers, or without the name when the
     // lookup takes too long.
     void callerLogged(const QString &line);
-    // Connections were closed to serve others: one line per address when the episode ends.
+    // Connections were closed to serve others: one line per address when the episode ends (see
+    // ClosedForOthers).
     void closuresLogged(const QString &line);
 
 private:
@@ -96,6 +98,7 @@ private:
     ServerTimeouts timeouts;
     QTimer pressureTimer;
     QTimer closesQuietTimer;
+    QTimer closesDeadlineTimer; // not pushed back by further closes, unlike the quiet one
     ClosedForOthers closedForOthers;
     SystemPeerNameLookup systemLookup;
     PeerNameLookup *lookup = &systemLookup;

@@ -28,8 +28,10 @@ struct Steps
             const bool hasSent = parts.first().endsWith(u'!');
             const qintptr handle = parts.first().chopped(hasSent ? 1 : 0).toInt();
             const AddressGroup from = group(parts.mid(1).join(u':').toLatin1().constData());
-            if (const std::optional<qintptr> gone = list.add(handle, from))
-                dropped.append(*gone);
+            if (const std::optional<FairWaitingList::Dropped> gone = list.add(handle, from)) {
+                dropped.append(gone->handle);
+                droppedFrom.append(gone->group.toString());
+            }
             if (hasSent)
                 list.markSent(handle);
         }
@@ -49,6 +51,7 @@ struct Steps
     }
 
     FairWaitingList &list;
+    QStringList droppedFrom; // the group of each dropped caller, as the log names it
 };
 
 } // namespace
@@ -157,23 +160,25 @@ void TestFairWaitingList::fullListDropsFromTheBiggestAddress_data()
     QTest::addColumn<QStringList>("arrivals");
     QTest::addColumn<QList<qintptr>>("dropped");
     QTest::addColumn<QList<qintptr>>("stillWaiting"); // in the order slots would take them
+    QTest::addColumn<QStringList>("droppedFrom");
 
     // The newest of the crowd goes, never the other address's caller.
     QTest::newRow("newcomer-from-elsewhere")
         << 3 << QStringList {u"1:10.0.0.1"_s, u"2:10.0.0.1"_s, u"3:10.0.0.1"_s, u"9:10.0.0.2"_s}
-        << QList<qintptr> {3} << QList<qintptr> {1, 9, 2};
+        << QList<qintptr> {3} << QList<qintptr> {1, 9, 2} << QStringList {u"10.0.0.1"_s};
     // A newcomer of the biggest address is the newest of it.
     QTest::newRow("newcomer-of-the-crowd")
         << 3 << QStringList {u"1:10.0.0.1"_s, u"2:10.0.0.1"_s, u"9:10.0.0.2"_s, u"4:10.0.0.1"_s}
-        << QList<qintptr> {4} << QList<qintptr> {1, 9, 2};
+        << QList<qintptr> {4} << QList<qintptr> {1, 9, 2} << QStringList {u"10.0.0.1"_s};
     // Between addresses of one caller each, those who came first keep their places.
     QTest::newRow("all-alike") << 2
                                << QStringList {u"1:10.0.0.1"_s, u"2:10.0.0.2"_s, u"3:10.0.0.3"_s}
-                               << QList<qintptr> {3} << QList<qintptr> {1, 2};
+                               << QList<qintptr> {3} << QList<qintptr> {1, 2}
+                               << QStringList {u"10.0.0.3"_s};
     QTest::newRow("a-64-counts-as-one")
         << 3
         << QStringList {u"1:2001:db8::1"_s, u"2:2001:db8::2"_s, u"3:10.0.0.1"_s, u"4:2001:db8::4"_s}
-        << QList<qintptr> {4} << QList<qintptr> {1, 3, 2};
+        << QList<qintptr> {4} << QList<qintptr> {1, 3, 2} << QStringList {u"2001:db8::/64"_s};
 }
 
 void TestFairWaitingList::fullListDropsFromTheBiggestAddress()
@@ -182,10 +187,12 @@ void TestFairWaitingList::fullListDropsFromTheBiggestAddress()
     QFETCH(QStringList, arrivals);
     QFETCH(QList<qintptr>, dropped);
     QFETCH(QList<qintptr>, stillWaiting);
+    QFETCH(QStringList, droppedFrom);
 
     FairWaitingList list(bound, 8);
     Steps steps(list);
     QCOMPARE(steps.arrive(arrivals), dropped);
+    QCOMPARE(steps.droppedFrom, droppedFrom);
     QCOMPARE(list.waitingCount(), bound);
     QCOMPARE(steps.serve(bound), stillWaiting);
 }

@@ -8,6 +8,8 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,19 +23,26 @@ private slots:
     void peerEndAndResetToldApart_data();
     void peerEndAndResetToldApart();
     void closeAfterDiscardingIsOrderly();
+    void discardingStopsForAPeerThatKeepsSending();
     void adoptRefusesAndClosesTheHandle_data();
     void adoptRefusesAndClosesTheHandle();
 };
 
 namespace {
 
-// A listening socket on 127.0.0.1 and the peer side of each connection made to it.
+// A listening socket on 127.0.0.1 and the peer side of each connection made to it; the
+// connections it accepts get a receive buffer of at least receiveBuffer bytes when asked.
 class LoopbackListener
 {
 public:
-    LoopbackListener()
+    explicit LoopbackListener(int receiveBuffer = 0)
     {
         fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Beyond the system's usual maximum only as root; the plain request as far as it goes.
+        if (receiveBuffer > 0
+            && ::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &receiveBuffer, sizeof receiveBuffer)
+                   != 0)
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -178,6 +187,58 @@ void TestStreamDescriptor::closeAfterDiscardingIsOrderly()
     QCOMPARE(QByteArray(reply, 7), QByteArray("reply\r\n"));
     QCOMPARE(::recv(peer, reply, sizeof reply, 0), ssize_t(0));
     ::close(peer);
+}
+
+// A slot that closes throws away what its caller sends meanwhile, a little on each readable(),
+// so that a caller sending without end cannot hold the event loop in one call.
+void TestStreamDescriptor::discardingStopsForAPeerThatKeepsSending()
+{
+    constexpr qsizetype Sent = 512 * 1024; // twice what one call throws away
+    LoopbackListener listener(4 * Sent);
+    const int sender = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(listener.port);
+    QCOMPARE(::connect(sender, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const int handle = listener.acceptPeer();
+    StreamDescriptor descriptor;
+    QVERIFY(descriptor.adopt(handle));
+
+    // All of it waits unread, and the sender's end behind it.
+    const QByteArray input(Sent, 'x');
+    qsizetype sent = 0;
+    const auto sendMore = [&] {
+        const ssize_t count = ::send(sender, input.constData() + sent, size_t(Sent - sent),
+                                     MSG_DONTWAIT | MSG_NOSIGNAL);
+        sent += qMax<ssize_t>(0, count);
+        return sent == Sent;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(sendMore(), "the receive buffer does not hold 512 KiB here", 5000);
+    ::close(sender);
+    const auto unread = [handle] {
+        int bytes = 0;
+        return ::ioctl(handle, FIONREAD, &bytes) == 0 ? qsizetype(bytes) : -1;
+    };
+    const auto endArrived = [handle] {
+        pollfd end {handle, POLLRDHUP, 0};
+        return ::poll(&end, 1, 0) == 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(unread() == Sent && endArrived(), 5000);
+
+    QCOMPARE(descriptor.discardInput(), false);
+    const qsizetype left = unread();
+    QVERIFY2(left > 0 && left < Sent, qPrintable(QString::number(left)));
+    // Further calls take the rest, and then tell the end.
+    int calls = 1;
+    bool ended = false;
+    while (!ended && calls < 1000) {
+        ended = descriptor.discardInput();
+        ++calls;
+    }
+    QVERIFY(ended);
+    QVERIFY(calls > 2);
+    QCOMPARE(unread(), 0);
 }
 
 void TestStreamDescriptor::adoptRefusesAndClosesTheHandle_data()

@@ -83,6 +83,7 @@ private slots:
     void logLineWaitsForTheName();
     void fiftyHeldThenNextServedWhenOneLeaves();
     void silentCallersYieldUnderPressure();
+    void anotherAddressIsServedAtOnce_data();
     void anotherAddressIsServedAtOnce();
     void busiestAddressGivesWayFirst();
     void idleCallerTimedOut();
@@ -274,14 +275,29 @@ void TestFingerServer::fiftyHeldThenNextServedWhenOneLeaves()
 // Fifty callers that say nothing must not keep the next one out for the full idle time-out.
 // One address holds every slot with silent connections and has more waiting: a caller from a
 // second address is answered at once, long before any time-out, and once things are quiet the
-// log says in one line what it cost the first address.
+// log says in one line what it cost the first address; under pressure that never lets up, it
+// says so no later than the episode's deadline.
+void TestFingerServer::anotherAddressIsServedAtOnce_data()
+{
+    QTest::addColumn<std::chrono::milliseconds>("closesQuiet");
+    QTest::addColumn<std::chrono::milliseconds>("closesLongest");
+
+    QTest::newRow("quiet-ends-the-episode") << 300ms << 60000ms;
+    // Long enough for the three closes, well before any quiet.
+    QTest::newRow("deadline-ends-the-episode") << 60000ms << 1500ms;
+}
+
 void TestFingerServer::anotherAddressIsServedAtOnce()
 {
+    QFETCH(std::chrono::milliseconds, closesQuiet);
+    QFETCH(std::chrono::milliseconds, closesLongest);
+
     Fixture fixture;
     ServerTimeouts timeouts;
     timeouts.idle = 60000ms;
     timeouts.pressure = 60000ms;
-    timeouts.closesQuiet = 300ms;
+    timeouts.closesQuiet = closesQuiet;
+    timeouts.closesLongest = closesLongest;
     fixture.server.setTimeouts(timeouts);
     const QHostAddress crowdAddress(u"127.0.0.2"_s);
     std::vector<FingerCallerPtr> crowd;
