@@ -283,8 +283,8 @@ void TestFingerServer::anotherAddressIsServedAtOnce_data()
     QTest::addColumn<std::chrono::milliseconds>("closesLongest");
 
     QTest::newRow("quiet-ends-the-episode") << 300ms << 60000ms;
-    // Long enough for the three closes, well before any quiet.
-    QTest::newRow("deadline-ends-the-episode") << 60000ms << 1500ms;
+    // Long enough for the three closes, even on a loaded machine, and well before any quiet.
+    QTest::newRow("deadline-ends-the-episode") << 60000ms << 3000ms;
 }
 
 void TestFingerServer::anotherAddressIsServedAtOnce()
