@@ -310,10 +310,13 @@ void TestFingerServer::anotherAddressIsServedAtOnce()
         auto other = fixture.call("user\r\n", QHostAddress(u"127.0.0.3"_s));
         QTRY_VERIFY_WITH_TIMEOUT(other->closed, 5000);
         QCOMPARE(other->received, expectedReply(u"Plan: nothing."_s));
+        // The slot it leaves goes to the crowd's next waiting caller once the server has seen it
+        // go, which may be after it has seen its answer end. Until then, a slot about to free
+        // would serve the next outsider without another of the crowd's closing.
+        QTRY_COMPARE(fixture.server.waitingCallers(), 10 - (i + 1));
     }
     // One silent slot of the crowd for each of them, and none of the crowd's waiting callers.
     QTRY_COMPARE(closedCount(crowd), 3);
-    QCOMPARE(fixture.server.waitingCallers(), 10 - 3);
     QTRY_COMPARE(fixture.closures,
                  QStringList {u"[Closed 3 connections from 127.0.0.2 to serve others]"_s});
     QTest::qWait(500);
