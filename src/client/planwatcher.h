@@ -82,7 +82,6 @@ private:
     bool abandoning = false;
     Status statusBeforeFetch;
     QHash<int, QByteArray> kept; // the last answer of each watch
-
     QHash<int, Status> statuses;
     QHash<int, bool> cutSaid;
 };

@@ -91,7 +91,7 @@ void SlotSocket::close()
     }
     descriptor.watchReading(!peerClosed);
     if (descriptor.hasOutput())
-        writeStallTimer.start(int(writeStallTimeout.count()));
+        writeStallTimer.start(writeStallTimeout);
     else
         shutWrite();
 }
@@ -192,7 +192,7 @@ bool SlotSocket::flush(bool raiseErrors)
 {
     const StreamDescriptor::Sending sending = descriptor.flush();
     if (sending.bytes > 0 && state == State::Closing)
-        writeStallTimer.start(int(writeStallTimeout.count()));
+        writeStallTimer.start(writeStallTimeout);
     if (sending.error == 0)
         return true;
     if (state == State::Closing) {
@@ -212,7 +212,7 @@ void SlotSocket::shutWrite()
         return;
     writeShut = true;
     descriptor.shutDownSending();
-    lingerTimer.start(int(lingerTimeout.count()));
+    lingerTimer.start(lingerTimeout);
 }
 
 void SlotSocket::finish()

@@ -303,12 +303,12 @@ void FingerServer::countClosedForOthers(const AddressGroup &group)
 {
     // Under steady pressure the quiet never comes; the episode still ends in time to be seen.
     if (closedForOthers.isEmpty())
-        closesDeadlineTimer.start(int(timeouts.closesLongest.count()));
+        closesDeadlineTimer.start(timeouts.closesLongest);
     closedForOthers.count(group.toString());
     if (closedForOthers.isFull())
         logClosedForOthers();
     else
-        closesQuietTimer.start(int(timeouts.closesQuiet.count()));
+        closesQuietTimer.start(timeouts.closesQuiet);
 }
 
 void FingerServer::logClosedForOthers()

@@ -129,9 +129,9 @@ private:
     RunningLogWrite logWrite; // Save As...'s write while it runs
     PlanWatcher *watcher = nullptr;
     QPointer<WatchedDialog> watchedDialog;
-    // The user's last query, which the pane shows: what Watch... watches, with its answer as
-    // received while it is whole and within a watched answer's bound.
-    std::optional<WatchedQuery> shownQuery; // the query whose answer the pane shows
+    // The user's last query, which the pane shows: what Watch... watches. Its answer's bytes
+    // are kept by the query itself.
+    std::optional<WatchedQuery> shownQuery;
     bool settingsStored = false;
     ViewState view;
     int wheelZoom = 0; // wheel turns with Ctrl held, not yet a whole step
