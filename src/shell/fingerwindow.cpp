@@ -11,6 +11,7 @@
 #include "weblinks.h"
 
 #include "client/answerdecoder.h"
+#include "client/asciiform.h"
 #include "client/changedblock.h"
 #include "client/planwatcher.h"
 #include "client/querytext.h"
@@ -650,7 +651,7 @@ void FingerWindow::showUnopenedAddress(const QUrl &url)
     QWidget *above = QApplication::activeModalWidget();
     services.messageBoxes->show(
         above ? above : this,
-        tr("No program could open this address:\n\n%1").arg(url.toString(QUrl::FullyEncoded)),
+        tr("No program could open this address:\n\n%1").arg(addressWithAsciiForm(url)),
         BoxStyle::Warning);
 }
 
