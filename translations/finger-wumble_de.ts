@@ -799,6 +799,10 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <source>the request is neither a query nor a call to show the window</source>
         <translation>die Anfrage ist weder eine Abfrage noch ein Aufruf, das Fenster zu zeigen</translation>
     </message>
+    <message>
+        <source>%1 is a symbolic link, not a lock file</source>
+        <translation>%1 ist ein symbolischer Link, keine Sperrdatei</translation>
+    </message>
 </context>
 <context>
     <name>SmtpClient</name>
