@@ -25,8 +25,11 @@ class AnswerStream
 public:
     enum class Colours { Shown, AsText };
 
-    explicit AnswerStream(qint64 characterLimit, Colours shownAs = Colours::AsText)
-        : limit(characterLimit), colours(shownAs == Colours::Shown)
+    // With colours shown, the text starts in startStyle: a part of an answer, shown apart, starts
+    // in the style the answer stood in there.
+    explicit AnswerStream(qint64 characterLimit, Colours shownAs = Colours::AsText,
+                          const TextStyle &startStyle = TextStyle())
+        : sgr(startStyle), limit(characterLimit), colours(shownAs == Colours::Shown)
     {}
     void setLimit(qint64 characters) { limit = characters; }
 

@@ -613,11 +613,13 @@ void FingerWindow::selectAllOfPane()
 }
 
 // Answers that start from now on show their colours, or their escapes in caret notation; the
-// one arriving keeps the way it started with, and the pane keeps what it shows.
+// one arriving keeps the way it started with, and the pane keeps what it shows. So do the
+// blocks of changed watches.
 void FingerWindow::setShowColours(bool show)
 {
     view.showColours = show;
     query->setShowColours(show);
+    watcher->setShowColours(show);
 }
 
 void FingerWindow::openServerSetup()
@@ -725,7 +727,7 @@ void FingerWindow::openWatchedList()
 
 // A changed answer is logged in the pane as a caller is, and said on the status line and on
 // the desktop.
-void FingerWindow::showChangedAnswer(const QString &name, const QString &block, qint64 at)
+void FingerWindow::showChangedAnswer(const QString &name, const ArrivedText &block, qint64 at)
 {
     pane->appendLineOnItsOwn(block);
     setStatusText(tr("%1 changed at %2").arg(name, changeTime(QDateTime::fromMSecsSinceEpoch(at))));
