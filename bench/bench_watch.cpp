@@ -80,21 +80,12 @@ void bench(const char *figure, const QByteArray &beforeBytes, const QByteArray &
             resetPeakResident();
             const long long base = residentBytes();
             const Stopwatch watch;
-            const AnswerLines before(beforeBytes);
-            const AnswerLines after(afterBytes);
-            const QList<MarkedLine> lines = LineComparison::compare(before, after);
-            const QString name = QStringLiteral("bob@example.org");
-            const QDateTime at = QDateTime::currentDateTime();
-            ArrivedText block;
-            if (colours) {
-                const LineStartStyles styles(before, after);
-                block = changedBlock(name, at, lines, &styles);
-            } else {
-                block = changedBlock(name, at, lines);
-            }
+            const ArrivedText block =
+                changedBlock(QStringLiteral("bob@example.org"), QDateTime::currentDateTime(),
+                             AnswerLines(beforeBytes), AnswerLines(afterBytes), colours);
             times[colours].push_back(watch.wallSeconds() * 1000);
             peak = qMax(peak, peakResidentBytes() - base);
-            marked = lines.size();
+            marked = block.toString().count(u'\n');
         }
     }
     std::printf("%s: %lld lines, %lld in the block\n", figure,

@@ -151,3 +151,13 @@ ArrivedText changedBlock(const QString &name, const QDateTime &at, const QList<M
     text.setStyleChanges(std::move(changes));
     return text;
 }
+
+ArrivedText changedBlock(const QString &name, const QDateTime &at, const AnswerLines &before,
+                         const AnswerLines &after, bool colours)
+{
+    const QList<MarkedLine> lines = LineComparison::compare(before, after);
+    if (!colours)
+        return changedBlock(name, at, lines);
+    const LineStartStyles styles(before, after);
+    return changedBlock(name, at, lines, &styles);
+}

@@ -46,5 +46,10 @@ private:
 ArrivedText changedBlock(const QString &name, const QDateTime &at, const QList<MarkedLine> &lines,
                          const LineStartStyles *colours = nullptr);
 
+// The block for an earlier and a later answer: their lines compared (LineComparison), each
+// shown with its colours or without.
+ArrivedText changedBlock(const QString &name, const QDateTime &at, const AnswerLines &before,
+                         const AnswerLines &after, bool colours);
+
 // The time a change is told by, in the block and wherever the window names it: "12:05".
 QString changeTime(const QDateTime &at);

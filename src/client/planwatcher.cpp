@@ -185,17 +185,9 @@ void PlanWatcher::compare(int id, const QString &name, qint64 now)
         statuses.insert(id, {State::Unchanged, now, {}});
         return;
     }
-    const AnswerLines earlier(*before);
-    const AnswerLines later(received);
-    const QList<MarkedLine> lines = LineComparison::compare(earlier, later);
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(now);
-    ArrivedText block;
-    if (showColours) {
-        const LineStartStyles styles(earlier, later);
-        block = changedBlock(name, at, lines, &styles);
-    } else {
-        block = changedBlock(name, at, lines);
-    }
+    const ArrivedText block =
+        changedBlock(name, QDateTime::fromMSecsSinceEpoch(now), AnswerLines(*before),
+                     AnswerLines(received), showColours);
     kept.insert(id, received);
     statuses.insert(id, {State::Changed, now, {}});
     emit changed(name, block, now);

@@ -200,6 +200,15 @@ qsizetype previousFirst(const Char *data, qsizetype end, const Way &way)
     return i;
 }
 
+// One character through the matcher: the partial match goes on with it, or falls back to the
+// longest part of itself that the character goes on with.
+inline int stepped(int state, char16_t c, const Way &way)
+{
+    while (state > 0 && way.units[size_t(state)] != c)
+        state = way.fallback[size_t(state)];
+    return way.units[size_t(state)] == c ? state + 1 : state;
+}
+
 // Feeds the characters forwards through the matcher; state is how much of the needle the
 // characters fed before match, and carries over from one call to the next. For each match,
 // found(index just past it) says whether to go on; after a match the next one is looked for
@@ -210,8 +219,6 @@ qsizetype feedForward(const Char *data, qsizetype count, const Pattern &pattern,
 {
     const Way &way = pattern.forward;
     const int size = int(way.units.size());
-    const char16_t *units = way.units.data();
-    const int *fallback = way.fallback.data();
     const FirstUnits<Char> firsts(way, pattern.folded ? latin1Folds().data() : nullptr);
     qsizetype i = 0;
     while (i < count) {
@@ -220,11 +227,7 @@ qsizetype feedForward(const Char *data, qsizetype count, const Pattern &pattern,
             if (i == count)
                 break;
         }
-        const char16_t c = firsts.unitOf(data[i]);
-        while (state > 0 && units[state] != c)
-            state = fallback[state];
-        if (units[state] == c)
-            ++state;
+        state = stepped(state, firsts.unitOf(data[i]), way);
         ++i;
         if (state == size) {
             state = 0;
@@ -250,11 +253,7 @@ qsizetype feedBackward(const Char *data, qsizetype count, const Pattern &pattern
             if (i == 0)
                 break;
         }
-        const char16_t c = unitOf(data[i - 1], pattern.folded);
-        while (state > 0 && way.units[size_t(state)] != c)
-            state = way.fallback[size_t(state)];
-        if (way.units[size_t(state)] == c)
-            ++state;
+        state = stepped(state, unitOf(data[i - 1], pattern.folded), way);
         --i;
         if (state == size) {
             state = 0;
@@ -378,17 +377,23 @@ void PaneFinder::beginLeg(Find &find, bool wrapped) const
     }
 }
 
+PaneFinder::Find PaneFinder::begin(qsizetype from, Direction direction) const
+{
+    Find find;
+    if (m_needle.isEmpty() || !m_text)
+        return find;
+    find.running = true;
+    find.direction = direction;
+    find.from = qBound(qsizetype(0), from, m_text->length());
+    find.origin = m_text->origin();
+    find.clears = m_text->clearCount();
+    beginLeg(find, false);
+    return find;
+}
+
 void PaneFinder::startFind(qsizetype from, Direction direction)
 {
-    m_find = {};
-    if (m_needle.isEmpty() || !m_text)
-        return;
-    m_find.running = true;
-    m_find.direction = direction;
-    m_find.from = qBound(qsizetype(0), from, m_text->length());
-    m_find.origin = m_text->origin();
-    m_find.clears = m_text->clearCount();
-    beginLeg(m_find, false);
+    m_find = begin(from, direction);
 }
 
 // Between slices the text may have changed: a cleared text starts the search again; when the
@@ -468,32 +473,21 @@ bool PaneFinder::findUntil(const QDeadlineTimer &deadline)
     return true;
 }
 
+PaneFinder::Match PaneFinder::findAtOnce(qsizetype from, Direction direction) const
+{
+    Find find = begin(from, direction);
+    while (find.running && !advance(find, WholeStep)) {}
+    return find.result;
+}
+
 PaneFinder::Match PaneFinder::findForward(qsizetype from) const
 {
-    if (m_needle.isEmpty() || !m_text)
-        return {};
-    Find find;
-    find.direction = Direction::Forward;
-    find.from = qBound(qsizetype(0), from, m_text->length());
-    find.origin = m_text->origin();
-    find.clears = m_text->clearCount();
-    beginLeg(find, false);
-    while (!advance(find, WholeStep)) {}
-    return find.result;
+    return findAtOnce(from, Direction::Forward);
 }
 
 PaneFinder::Match PaneFinder::findBackward(qsizetype before) const
 {
-    if (m_needle.isEmpty() || !m_text)
-        return {};
-    Find find;
-    find.direction = Direction::Backward;
-    find.from = qBound(qsizetype(0), before, m_text->length());
-    find.origin = m_text->origin();
-    find.clears = m_text->clearCount();
-    beginLeg(find, false);
-    while (!advance(find, WholeStep)) {}
-    return find.result;
+    return findAtOnce(before, Direction::Backward);
 }
 
 std::vector<qsizetype> PaneFinder::matchesIn(qsizetype from, qsizetype to) const

@@ -113,7 +113,9 @@ private:
         PaneText::Origin origin;
         quint64 clears = 0;
     };
+    Find begin(qsizetype from, Direction direction) const;
     void beginLeg(Find &find, bool wrapped) const;
+    Match findAtOnce(qsizetype from, Direction direction) const;
     bool advance(Find &find, qsizetype characters) const;
     void followText(Find &find) const;
 
