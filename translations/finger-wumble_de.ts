@@ -8,8 +8,8 @@
         <translation>Ein Finger-Client und -Server</translation>
     </message>
     <message>
-        <source>Free to use and to give away unchanged. Provided as it is, without warranty of any kind; the maker is not liable for any loss arising from its use.</source>
-        <translation>Frei zu nutzen und unverändert weiterzugeben. Bereitgestellt wie besehen, ohne jede Gewährleistung; der Hersteller haftet für keinen Schaden aus seiner Nutzung.</translation>
+        <source>Free software: you may give it away and change it under the GNU General Public License, version 3 or later. Provided as it is, without warranty of any kind.</source>
+        <translation>Freie Software: Sie dürfen sie unter der GNU General Public License, Version 3 oder später, weitergeben und verändern. Ohne jede Gewährleistung.</translation>
     </message>
     <message>
         <source>About....</source>
