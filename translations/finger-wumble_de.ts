@@ -241,7 +241,7 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation>&amp;Abbruch</translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>Please enter your name!</source>
