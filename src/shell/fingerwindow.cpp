@@ -683,7 +683,7 @@ void FingerWindow::watchShownQuery()
     if (!canWatchShownQuery())
         return;
     // The box does not hold up the window: the pane and the watches go on while it is open.
-    auto *dialog = new WatchDialog(shownQuery->name(), this);
+    auto *dialog = new WatchDialog(shownQuery->name(), watcher->intervalOf(*shownQuery), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const WatchedQuery asked = *shownQuery;
     // The answer the user has seen is the first one kept, when it is whole: the first check
