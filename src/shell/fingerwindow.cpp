@@ -628,7 +628,8 @@ void FingerWindow::openServerSetup()
 
 void FingerWindow::saveOutput()
 {
-    LogWriter *writer = saveOutputAsLog(this, logWrite, pane->text(), *services.saveDialog, *this);
+    LogWriter *writer =
+        saveOutputAsLog(this, logWrite, pane->text(), *services.saveDialog, saveFolder, *this);
     if (writer)
         connect(writer, &LogWriter::failed, this, &FingerWindow::showSaveFailure);
 }

@@ -5,6 +5,7 @@
 
 #include "client/fingerquery.h"
 #include "client/watchedquery.h"
+#include "export/savefolder.h"
 #include "export/savelog.h"
 #include "platform/busystate.h"
 #include "platform/statusline.h"
@@ -127,6 +128,7 @@ private:
     FingerQuery *query = nullptr;
     PrintJob *printJob = nullptr;
     RunningLogWrite logWrite; // Save As...'s write while it runs
+    SaveFolder saveFolder;    // where the save dialogs open
     PlanWatcher *watcher = nullptr;
     QPointer<WatchedDialog> watchedDialog;
     // The user's last query, which the pane shows: what Watch... watches. Its answer's bytes
