@@ -19,6 +19,7 @@
 #include "export/printjob.h"
 #include "export/savelog.h"
 #include "gui/clipboard.h"
+#include "gui/comboentrydelete.h"
 #include "gui/desktopnotifier.h"
 #include "gui/messageboxes.h"
 #include "gui/selectonfocus.h"
@@ -160,6 +161,9 @@ void FingerWindow::buildControls()
     // Keys reach the combo box, which hands them to its line edit past any filter there.
     hostCombo->installEventFilter(this);
     selectAllOnFocus(hostCombo);
+    // Shift+Delete in the open list forgets the highlighted host, also for the next start.
+    deleteEntriesByShiftDelete(hostCombo,
+                               [this](int row) { return history.remove(row, values.hostSlots); });
 
     auto *userLabel = new QLabel(tr("Username (optional):"), central);
     userLabel->move(twips(2160), twips(45));
