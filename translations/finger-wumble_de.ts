@@ -490,6 +490,12 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
 
 %1</translation>
     </message>
+    <message>
+        <source>Mail server: %1, port %2
+Reason: %3</source>
+        <translation>Mailserver: %1, Port %2
+Grund: %3</translation>
+    </message>
 </context>
 <context>
     <name>MessageBoxes</name>
