@@ -438,6 +438,10 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <source>No desktop notification could be shown: %1</source>
         <translation>Es konnte keine Desktop-Benachrichtigung angezeigt werden: %1</translation>
     </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>Sto&amp;pp</translation>
+    </message>
 </context>
 <context>
     <name>HostAndPort</name>

@@ -88,13 +88,8 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     query->setKeptBytesLimit(PlanWatcher::AnswerLimit);
     connect(query, &FingerQuery::finished, this, [this] {
         setBusy(false);
-        cancelShortcut->setEnabled(false);
+        stopAction->setEnabled(false);
     });
-    // Escape ends a running query, so that a server that never stops cannot hold the window.
-    // While no query runs the key goes where it always went.
-    cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    cancelShortcut->setEnabled(false);
-    connect(cancelShortcut, &QShortcut::activated, query, &FingerQuery::cancel);
 
     printJob = new PrintJob(services.makePrinter, *this, this);
     connect(printJob, &PrintJob::failed, this, &FingerWindow::showPrintFailure);
@@ -268,6 +263,15 @@ void FingerWindow::buildMenus()
     findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(editMenu, &QMenu::aboutToShow, this, &FingerWindow::updateEditMenu);
 
+    // Stop, and Escape with it, ends a running query, so that a server that never stops cannot
+    // hold the window. It is enabled from a query's start to its end, not by the menu's rule;
+    // while no query runs the key goes where it always went (the find bar, a dialog, a menu).
+    editMenu->addSeparator();
+    stopAction = addItem(editMenu, "stopAction", tr("&Stop"));
+    stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    stopAction->setEnabled(false);
+    connect(stopAction, &QAction::triggered, query, &FingerQuery::cancel);
+
     QMenu *setupMenu = menuBar()->addMenu(tr("&Setup"));
     setupMenu->setObjectName(QStringLiteral("setupMenu"));
     serverAction = addItem(setupMenu, "serverAction", tr("Ser&ver"));
@@ -429,7 +433,7 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
     query->start(kind, fingerHost,
                  kind == FingerQuery::Kind::Long ? longFormQuery(typedUser) : typedUser,
                  services.fingerPort);
-    cancelShortcut->setEnabled(query->isRunning());
+    stopAction->setEnabled(query->isRunning());
 }
 
 QString FingerWindow::statusText() const

@@ -32,7 +32,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QShortcut;
 
 // The main window: the query row, the output pane that journals queries and callers, the
 // status line and the menu bar. It is busy exactly while its own pointer is the wait cursor.
@@ -148,7 +147,6 @@ private:
     QFrame *topRule = nullptr;
     OutputPane *pane = nullptr;
     QLabel *statusLabel = nullptr;
-    QShortcut *cancelShortcut = nullptr;
     PaneCommands *paneCommands = nullptr;
 
     QAction *saveAction = nullptr;
@@ -158,6 +156,7 @@ private:
     QAction *copyAction = nullptr;
     QAction *selectAllAction = nullptr;
     QAction *findAction = nullptr;
+    QAction *stopAction = nullptr;
     QAction *serverAction = nullptr;
     QAction *showColoursAction = nullptr;
     QAction *aboutAction = nullptr;

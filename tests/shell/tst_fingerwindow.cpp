@@ -503,16 +503,21 @@ void TestFingerWindow::paneFillsWindowOnResize()
 void TestFingerWindow::escapeCancelsRunningQuery_data()
 {
     QTest::addColumn<QString>("focus"); // object name of the widget that has the focus
-    QTest::newRow("host-box") << "hostCombo";
-    QTest::newRow("user-box") << "userEdit";
-    QTest::newRow("short-button") << "shortButton";
-    QTest::newRow("pane") << "outputPane";
+    QTest::addColumn<bool>("fromMenu"); // Edit, Stop rather than the key
+    QTest::newRow("host-box") << "hostCombo" << false;
+    QTest::newRow("user-box") << "userEdit" << false;
+    QTest::newRow("short-button") << "shortButton" << false;
+    QTest::newRow("pane") << "outputPane" << false;
+    QTest::newRow("menu-host-box") << "hostCombo" << true;
+    QTest::newRow("menu-pane") << "outputPane" << true;
 }
 
-// A server that never stops sending keeps a query running; Escape ends it and keeps the answer.
+// A server that never stops sending keeps a query running; Escape, or Edit, Stop, ends it and
+// keeps the answer. Stop is enabled exactly while a query runs, whatever the menu's rule says.
 void TestFingerWindow::escapeCancelsRunningQuery()
 {
     QFETCH(QString, focus);
+    QFETCH(bool, fromMenu);
     AnsweringServer server({"Login: bob\r\n"});
     server.setEnding(AnsweringServer::Ending::Drip);
     QVERIFY(server.listen());
@@ -523,24 +528,42 @@ void TestFingerWindow::escapeCancelsRunningQuery()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.findChild<QWidget *>(focus)->setFocus();
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+    QAction *stop = item(window, "stopAction");
+    QCOMPARE(stop->shortcut(), QKeySequence(Qt::Key_Escape));
 
     const QString readyStatus = window.statusText();
+    openMenu(window, "editMenu");
+    QVERIFY(!stop->isEnabled());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // idle: nothing happens
     QCOMPARE(window.statusText(), readyStatus);
     QVERIFY(!window.outputPane()->isEmpty());
 
     window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
     window.shortFinger();
+    QVERIFY(stop->isEnabled());
     QTRY_VERIFY(window.outputPane()->text().startsWith(QStringLiteral("Login: bob\r\n..")));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    openMenu(window, "editMenu");
+    QVERIFY(stop->isEnabled());
+    if (fromMenu)
+        stop->trigger();
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(window.statusText(), QStringLiteral("Finger to 127.0.0.1 cancelled"));
     QVERIFY(!window.isBusy());
+    QVERIFY(!stop->isEnabled());
     const QString kept = window.outputPane()->text();
     QVERIFY(kept.startsWith(QStringLiteral("Login: bob\r\n..")));
     QTRY_COMPARE(server.callersGone, 1); // the connection is closed
     QCOMPARE(window.outputPane()->text(), kept);
     QCOMPARE(window.statusText(), QStringLiteral("Finger to 127.0.0.1 cancelled"));
     QCOMPARE(window.hostBox()->count(), 1);
+
+    // The key still ends the next query.
+    window.shortFinger();
+    QTRY_VERIFY(window.outputPane()->text().startsWith(QStringLiteral("Login: bob\r\n..")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!window.isBusy());
+    QTRY_COMPARE(server.callersGone, 2);
 }
 
 // clang-format off
@@ -898,6 +921,8 @@ void TestFingerWindow::menuRules()
 
     QCOMPARE(item(window, "saveAction")->isEnabled(), enabled[0]);
     QCOMPARE(item(window, "printAction")->isEnabled(), enabled[0]);
+    // Stop follows the query alone: busy without one, it stays off.
+    QVERIFY(!item(window, "stopAction")->isEnabled());
     QCOMPARE(item(window, "copyAction")->isEnabled(), enabled[1]);
     QCOMPARE(item(window, "selectAllAction")->isEnabled(), enabled[2]);
     QCOMPARE(item(window, "serverAction")->isEnabled(), enabled[3]);
