@@ -16,6 +16,7 @@
 #include "client/querytext.h"
 #include "client/watchstore.h"
 #include "export/logwriter.h"
+#include "export/pdfexport.h"
 #include "export/printjob.h"
 #include "export/savelog.h"
 #include "gui/clipboard.h"
@@ -241,6 +242,8 @@ void FingerWindow::buildMenus()
     connect(saveAction, &QAction::triggered, this, &FingerWindow::saveOutput);
     printAction = addItem(fileMenu, "printAction", tr("&Print"));
     connect(printAction, &QAction::triggered, this, &FingerWindow::printOutput);
+    exportPdfAction = addItem(fileMenu, "exportPdfAction", tr("Export as P&DF..."));
+    connect(exportPdfAction, &QAction::triggered, this, &FingerWindow::exportPdf);
     fileMenu->addSeparator();
     watchAction = addItem(fileMenu, "watchAction", tr("&Watch..."));
     connect(watchAction, &QAction::triggered, this, &FingerWindow::watchShownQuery);
@@ -598,6 +601,7 @@ void FingerWindow::updateFileMenu()
     const bool enabled = !isBusy() && !pane->isEmpty();
     saveAction->setEnabled(enabled);
     printAction->setEnabled(enabled);
+    exportPdfAction->setEnabled(enabled);
     watchAction->setEnabled(canWatchShownQuery());
 }
 
@@ -680,9 +684,28 @@ void FingerWindow::showUnopenedAddress(const QUrl &url)
         BoxStyle::Warning);
 }
 
-void FingerWindow::showPrintFailure(const QString &reason)
+void FingerWindow::showPrintFailure(const QString &reason, PrintJob::Failure what)
 {
-    services.messageBoxes->show(this, reason, BoxStyle::Critical, tr("Print Error"));
+    switch (what) {
+    case PrintJob::Failure::Printer:
+        services.messageBoxes->show(this, reason, BoxStyle::Critical, tr("Print Error"));
+        break;
+    case PrintJob::Failure::NoPrinter:
+        services.messageBoxes->show(
+            this, reason + u' ' + tr("File, Export as PDF... writes the pages to a file instead."),
+            BoxStyle::Critical, tr("Print Error"));
+        break;
+    case PrintJob::Failure::PdfFile: // as Save As tells its failures
+        services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
+        break;
+    }
+}
+
+// The pages Print would print, into a file: a printer is not needed.
+void FingerWindow::exportPdf()
+{
+    PdfExport::exportOutput(this, *printJob, *services.saveDialog, saveFolder, services.openPdfFile,
+                            pane->text(), hostCombo->currentText(), userEdit->text());
 }
 
 void FingerWindow::openMailForm(QWidget *parent)

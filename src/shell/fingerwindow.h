@@ -5,6 +5,7 @@
 
 #include "client/fingerquery.h"
 #include "client/watchedquery.h"
+#include "export/printjob.h"
 #include "export/savefolder.h"
 #include "export/savelog.h"
 #include "platform/busystate.h"
@@ -20,7 +21,6 @@
 class ClientSocket;
 class FingerServer;
 class NotificationThrottle;
-class PrintJob;
 class OutputPane;
 class PaneCommands;
 class PlanWatcher;
@@ -105,7 +105,8 @@ private:
     void saveOutput();
     void showSaveFailure(const QString &reason);
     void printOutput();
-    void showPrintFailure(const QString &reason);
+    void showPrintFailure(const QString &reason, PrintJob::Failure what);
+    void exportPdf();
     void openMailForm(QWidget *parent);
     void openAboutBox();
     bool canWatchShownQuery() const;
@@ -151,6 +152,7 @@ private:
 
     QAction *saveAction = nullptr;
     QAction *printAction = nullptr;
+    QAction *exportPdfAction = nullptr;
     QAction *watchAction = nullptr;
     QAction *watchedAction = nullptr;
     QAction *copyAction = nullptr;

@@ -2,6 +2,7 @@
 #include "shell/fingerwindow.h"
 
 #include "client/fingerquery.h"
+#include "export/pdfexport.h"
 #include "mail/maker.h"
 #include "mail/sendform.h"
 #include "pane/outputpane.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -155,6 +157,8 @@ private slots:
     void saveAndPrintFailuresAreShown();
     void printShowsThePanesLines_data();
     void printShowsThePanesLines();
+    void exportAsPdfWritesThePanesPages();
+    void noPrinterBoxOffersExportAsPdf();
     void boundedPaneIsWhatIsCopiedAndSaved();
     void webItemsOpenTheirPages_data();
     void webItemsOpenTheirPages();
@@ -888,7 +892,7 @@ void TestFingerWindow::menuRules_data()
     QTest::addColumn<bool>("busy");
     QTest::addColumn<QString>("paneText");
     QTest::addColumn<bool>("selection");
-    // save and print, copy, select all, server, about
+    // save, print and export, copy, select all, server, about
     QTest::addColumn<QList<bool>>("enabled");
 
     QTest::newRow("busy") << true << "text\r\n"
@@ -921,6 +925,7 @@ void TestFingerWindow::menuRules()
 
     QCOMPARE(item(window, "saveAction")->isEnabled(), enabled[0]);
     QCOMPARE(item(window, "printAction")->isEnabled(), enabled[0]);
+    QCOMPARE(item(window, "exportPdfAction")->isEnabled(), enabled[0]);
     // Stop follows the query alone: busy without one, it stays off.
     QVERIFY(!item(window, "stopAction")->isEnabled());
     QCOMPARE(item(window, "copyAction")->isEnabled(), enabled[1]);
@@ -1090,6 +1095,7 @@ void TestFingerWindow::saveAndPrintFailuresAreShown_data()
     QTest::addColumn<QString>("title");
     QTest::newRow("save") << "saveAction" << BoxStyle::Warning << "Finger Wumble";
     QTest::newRow("print") << "printAction" << BoxStyle::Critical << "Print Error";
+    QTest::newRow("export-as-pdf") << "exportPdfAction" << BoxStyle::Warning << "Finger Wumble";
 }
 
 void TestFingerWindow::saveAndPrintFailuresAreShown()
@@ -1153,6 +1159,81 @@ void TestFingerWindow::printShowsThePanesLines()
     const QList<QStringList> pages = pdfPages(fixture.dir.filePath(QStringLiteral("printed.pdf")));
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages[0].mid(1), expected);
+}
+
+// Export as PDF writes the pages Print prints, into the file picked in Save As's dialog, on the
+// paper of the user's locale.
+void TestFingerWindow::exportAsPdfWritesThePanesPages()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    window.outputPane()->clear();
+    QString text;
+    for (int i = 1; i <= 150; ++i)
+        text += QStringLiteral("line %1\r\n").arg(i);
+    window.outputPane()->appendReceivedText(text);
+    window.hostBox()->setEditText(QStringLiteral("finger.example.org"));
+    window.userBox()->setText(QStringLiteral("ann"));
+    fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("pane.pdf"));
+    const QString status = window.statusText();
+
+    openMenu(window, "fileMenu");
+    QVERIFY(item(window, "exportPdfAction")->isEnabled());
+    item(window, "exportPdfAction")->trigger();
+    QCOMPARE(fixture.saveDialog.offeredNames, QStringList {"Finger Wumble Log.pdf"});
+    QTRY_COMPARE(window.statusText(), status);
+    QVERIFY(fixture.boxes.shown.isEmpty());
+    QVERIFY(!QFile::exists(fixture.dir.filePath(QStringLiteral("printed.pdf")))); // no printer
+
+    const QList<QStringList> pages = pdfPages(fixture.saveDialog.path);
+    QVERIFY(pages.size() >= 3); // 150 lines do not fit on two pages
+    int number = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        QCOMPARE(
+            pages[p].value(0),
+            QStringLiteral("finger.example.org : User : ann -:- Finger Wumble v1.0 -:- Page %1")
+                .arg(p + 1));
+        for (const QString &line : pages[p].mid(1))
+            QCOMPARE(line, QStringLiteral("line %1").arg(++number));
+    }
+    QCOMPARE(number, 150);
+    const QPageLayout paper = PdfExport::pageLayout(QLocale::system());
+    for (const PdfPage &page : pdfWords(fixture.saveDialog.path)) {
+        QCOMPARE(page.size, paper.fullRect(QPageLayout::Point).size());
+        for (const PdfWord &word : page.words) {
+            QVERIFY2(paper.paintRect(QPageLayout::Point)
+                         .adjusted(-0.5, -0.5, 0.5, 0.5)
+                         .contains(word.box),
+                     qPrintable(word.text));
+        }
+    }
+
+    // One folder for both dialogs: home at first, then where the PDF went. Cancelled, the
+    // dialog writes nothing and shows nothing.
+    fixture.saveDialog.path.clear();
+    item(window, "saveAction")->trigger();
+    QCOMPARE(fixture.saveDialog.folders, QStringList({QDir::homePath(), fixture.dir.path()}));
+    QCOMPARE(window.statusText(), status);
+    QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+// With no printer, Print says so in its box, and where the pages can go instead.
+void TestFingerWindow::noPrinterBoxOffersExportAsPdf()
+{
+    const std::unique_ptr<PrinterDevice> printer = openDefaultPrinter();
+    if (printer->hasPrinter())
+        QSKIP("this machine has a default printer");
+    WindowFixture fixture;
+    fixture.services.makePrinter = openDefaultPrinter;
+    FingerWindow &window = fixture.window();
+    item(window, "printAction")->trigger();
+    QTRY_COMPARE(fixture.boxes.shown.size(), 1);
+    const ScriptedMessageBoxes::Shown &box = fixture.boxes.shown[0];
+    QCOMPARE(box.style, BoxStyle::Critical);
+    QCOMPARE(box.title, QStringLiteral("Print Error"));
+    QCOMPARE(box.text, printer->errorString()
+                           + QStringLiteral(" File, Export as PDF... writes the pages to a file "
+                                            "instead."));
 }
 
 // A pane that has dropped its oldest lines copies and saves exactly what it shows, the notice
