@@ -5,6 +5,7 @@
 
 #include "client/fingerquery.h"
 #include "client/watchedquery.h"
+#include "export/printjob.h"
 #include "export/savefolder.h"
 #include "export/savelog.h"
 #include "platform/busystate.h"
@@ -20,7 +21,6 @@
 class ClientSocket;
 class FingerServer;
 class NotificationThrottle;
-class PrintJob;
 class OutputPane;
 class PaneCommands;
 class PlanWatcher;
@@ -32,7 +32,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QShortcut;
 
 // The main window: the query row, the output pane that journals queries and callers, the
 // status line and the menu bar. It is busy exactly while its own pointer is the wait cursor.
@@ -106,7 +105,8 @@ private:
     void saveOutput();
     void showSaveFailure(const QString &reason);
     void printOutput();
-    void showPrintFailure(const QString &reason);
+    void showPrintFailure(const QString &reason, PrintJob::Failure what);
+    void exportPdf();
     void openMailForm(QWidget *parent);
     void openAboutBox();
     bool canWatchShownQuery() const;
@@ -148,16 +148,17 @@ private:
     QFrame *topRule = nullptr;
     OutputPane *pane = nullptr;
     QLabel *statusLabel = nullptr;
-    QShortcut *cancelShortcut = nullptr;
     PaneCommands *paneCommands = nullptr;
 
     QAction *saveAction = nullptr;
     QAction *printAction = nullptr;
+    QAction *exportPdfAction = nullptr;
     QAction *watchAction = nullptr;
     QAction *watchedAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *selectAllAction = nullptr;
     QAction *findAction = nullptr;
+    QAction *stopAction = nullptr;
     QAction *serverAction = nullptr;
     QAction *showColoursAction = nullptr;
     QAction *aboutAction = nullptr;
