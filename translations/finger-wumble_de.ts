@@ -8,8 +8,8 @@
         <translation>Ein Finger-Client und -Server</translation>
     </message>
     <message>
-        <source>Free to use and to give away unchanged. Provided as it is, without warranty of any kind; the maker is not liable for any loss arising from its use.</source>
-        <translation>Frei zu nutzen und unverändert weiterzugeben. Bereitgestellt wie besehen, ohne jede Gewährleistung; der Hersteller haftet für keinen Schaden aus seiner Nutzung.</translation>
+        <source>Free software: you may give it away and change it under the GNU General Public License, version 3 or later. Provided as it is, without warranty of any kind.</source>
+        <translation>Freie Software: Sie dürfen sie unter der GNU General Public License, Version 3 oder später, weitergeben und verändern. Ohne jede Gewährleistung.</translation>
     </message>
     <message>
         <source>About....</source>
@@ -113,6 +113,42 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>%1, %2</source>
         <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Vorheriger</translation>
+    </message>
+    <message>
+        <source>Previous match</source>
+        <translation>Vorheriger Treffer</translation>
+    </message>
+    <message>
+        <source>Previous match (Shift+Enter, Shift+F3)</source>
+        <translation>Vorheriger Treffer (Umschalt+Eingabe, Umschalt+F3)</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Nächster</translation>
+    </message>
+    <message>
+        <source>Next match</source>
+        <translation>Nächster Treffer</translation>
+    </message>
+    <message>
+        <source>Next match (Enter, F3)</source>
+        <translation>Nächster Treffer (Eingabe, F3)</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Close the find bar</source>
+        <translation>Suchleiste schließen</translation>
+    </message>
+    <message>
+        <source>Close the find bar (Esc)</source>
+        <translation>Suchleiste schließen (Esc)</translation>
     </message>
     <message>
         <source>Searching…</source>
@@ -245,7 +281,7 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation>&amp;Abbruch</translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>Please enter your name!</source>
@@ -399,12 +435,24 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <translation>%1 hat sich um %2 geändert</translation>
     </message>
     <message>
-        <source>%1 changed</source>
-        <translation>%1 hat sich geändert</translation>
-    </message>
-    <message>
         <source>Watching %1 every minute</source>
         <translation>%1 wird jede Minute beobachtet</translation>
+    </message>
+    <message>
+        <source>No desktop notification could be shown: %1</source>
+        <translation>Es konnte keine Desktop-Benachrichtigung angezeigt werden: %1</translation>
+    </message>
+    <message>
+        <source>Export as P&amp;DF...</source>
+        <translation>Als &amp;PDF exportieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>Sto&amp;pp</translation>
+    </message>
+    <message>
+        <source>File, Export as PDF... writes the pages to a file instead.</source>
+        <translation>Datei, Als PDF exportieren... schreibt die Seiten stattdessen in eine Datei.</translation>
     </message>
 </context>
 <context>
@@ -458,12 +506,41 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
 
 %1</translation>
     </message>
+    <message>
+        <source>Mail server: %1, port %2
+Reason: %3</source>
+        <translation>Mailserver: %1, Port %2
+Grund: %3</translation>
+    </message>
 </context>
 <context>
     <name>MessageBoxes</name>
     <message>
         <source>Finger Wumble</source>
         <translation>Finger Wumble</translation>
+    </message>
+</context>
+<context>
+    <name>NotificationThrottle</name>
+    <message>
+        <source>%1 changed</source>
+        <translation>%1 hat sich geändert</translation>
+    </message>
+    <message>
+        <source>Fingered by %1</source>
+        <translation>Gefingert von %1</translation>
+    </message>
+    <message>
+        <source>%1 watched plans changed</source>
+        <translation>%1 beobachtete Pläne haben sich geändert</translation>
+    </message>
+    <message>
+        <source>Fingered %1 times by %2</source>
+        <translation>%1-mal gefingert von %2</translation>
+    </message>
+    <message>
+        <source>Fingered %1 times by %2 addresses</source>
+        <translation>%1-mal gefingert von %2 Adressen</translation>
     </message>
 </context>
 <context>
@@ -479,6 +556,13 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>Copy Link &amp;Address</source>
         <translation>Link&amp;adresse kopieren</translation>
+    </message>
+</context>
+<context>
+    <name>PdfExport</name>
+    <message>
+        <source>Finger Wumble Log.pdf</source>
+        <translation>Finger-Wumble-Protokoll.pdf</translation>
     </message>
 </context>
 <context>
@@ -612,6 +696,14 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>The printer &quot;%1&quot; could not start a document.</source>
         <translation>Der Drucker „%1“ konnte kein Dokument beginnen.</translation>
+    </message>
+    <message>
+        <source>the PDF document could not be started.</source>
+        <translation>das PDF-Dokument konnte nicht begonnen werden.</translation>
+    </message>
+    <message>
+        <source>Cannot save &quot;%1&quot;: %2</source>
+        <translation>„%1“ kann nicht gespeichert werden: %2</translation>
     </message>
 </context>
 <context>

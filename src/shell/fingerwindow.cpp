@@ -17,11 +17,14 @@
 #include "client/querytext.h"
 #include "client/watchstore.h"
 #include "export/logwriter.h"
+#include "export/pdfexport.h"
 #include "export/printjob.h"
 #include "export/savelog.h"
 #include "gui/clipboard.h"
+#include "gui/comboentrydelete.h"
 #include "gui/desktopnotifier.h"
 #include "gui/messageboxes.h"
+#include "gui/notificationthrottle.h"
 #include "gui/selectonfocus.h"
 #include "gui/urlopener.h"
 #include "gui/waitcursor.h"
@@ -56,6 +59,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -65,6 +69,8 @@ namespace {
 constexpr int DesignWidth = 7065;
 constexpr int DesignHeight = 3945;
 constexpr int PaneTop = 630;
+// How long the status bar tells that no desktop notification could be shown.
+constexpr std::chrono::milliseconds NotificationFailureShown = std::chrono::seconds(15);
 
 } // namespace
 
@@ -84,13 +90,8 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     query->setKeptBytesLimit(PlanWatcher::AnswerLimit);
     connect(query, &FingerQuery::finished, this, [this] {
         setBusy(false);
-        cancelShortcut->setEnabled(false);
+        stopAction->setEnabled(false);
     });
-    // Escape ends a running query, so that a server that never stops cannot hold the window.
-    // While no query runs the key goes where it always went.
-    cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    cancelShortcut->setEnabled(false);
-    connect(cancelShortcut, &QShortcut::activated, query, &FingerQuery::cancel);
 
     printJob = new PrintJob(services.makePrinter, *this, this);
     connect(printJob, &PrintJob::failed, this, &FingerWindow::showPrintFailure);
@@ -107,6 +108,17 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
         setStatusText(
             tr("Watched answer from %1 cut after %2 bytes").arg(name, QString::number(bytes)));
     });
+
+    // Every notification of the program shares one throttle; a desktop without a notification
+    // service is said once on the status bar, leaving the status line as it was.
+    notifications = new NotificationThrottle(services.notifier, services.clock, this);
+    if (services.notifier) {
+        services.notifier->setFailureHandler([this](const QString &reason) {
+            statusBar()->showMessage(
+                tr("No desktop notification could be shown: %1").arg(visibleLine(reason)),
+                int(NotificationFailureShown.count()));
+        });
+    }
 
     server = new FingerServer(this);
     connect(server, &FingerServer::callerLogged, this,
@@ -137,6 +149,8 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
 FingerWindow::~FingerWindow()
 {
     services.urlOpener->setFailureHandler(nullptr);
+    if (services.notifier)
+        services.notifier->setFailureHandler(nullptr);
     // A print job that is still running gives back the status line as it ends, so it ends
     // while the window is whole, not among the children QWidget deletes after it.
     delete printJob;
@@ -161,6 +175,9 @@ void FingerWindow::buildControls()
     // Keys reach the combo box, which hands them to its line edit past any filter there.
     hostCombo->installEventFilter(this);
     selectAllOnFocus(hostCombo);
+    // Shift+Delete in the open list forgets the highlighted host, also for the next start.
+    deleteEntriesByShiftDelete(hostCombo,
+                               [this](int row) { return history.remove(row, values.hostSlots); });
 
     auto *userLabel = new QLabel(tr("Username (optional):"), central);
     userLabel->move(twips(2160), twips(45));
@@ -226,6 +243,8 @@ void FingerWindow::buildMenus()
     connect(saveAction, &QAction::triggered, this, &FingerWindow::saveOutput);
     printAction = addItem(fileMenu, "printAction", tr("&Print"));
     connect(printAction, &QAction::triggered, this, &FingerWindow::printOutput);
+    exportPdfAction = addItem(fileMenu, "exportPdfAction", tr("Export as P&DF..."));
+    connect(exportPdfAction, &QAction::triggered, this, &FingerWindow::exportPdf);
     fileMenu->addSeparator();
     watchAction = addItem(fileMenu, "watchAction", tr("&Watch..."));
     connect(watchAction, &QAction::triggered, this, &FingerWindow::watchShownQuery);
@@ -247,6 +266,15 @@ void FingerWindow::buildMenus()
     findAction = addItem(editMenu, "findAction", tr("&Find..."));
     findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(editMenu, &QMenu::aboutToShow, this, &FingerWindow::updateEditMenu);
+
+    // Stop, and Escape with it, ends a running query, so that a server that never stops cannot
+    // hold the window. It is enabled from a query's start to its end, not by the menu's rule;
+    // while no query runs the key goes where it always went (the find bar, a dialog, a menu).
+    editMenu->addSeparator();
+    stopAction = addItem(editMenu, "stopAction", tr("&Stop"));
+    stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    stopAction->setEnabled(false);
+    connect(stopAction, &QAction::triggered, query, &FingerQuery::cancel);
 
     QMenu *setupMenu = menuBar()->addMenu(tr("&Setup"));
     setupMenu->setObjectName(QStringLiteral("setupMenu"));
@@ -409,7 +437,7 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
     query->start(kind, fingerHost,
                  kind == FingerQuery::Kind::Long ? longFormQuery(typedUser) : typedUser,
                  services.fingerPort);
-    cancelShortcut->setEnabled(query->isRunning());
+    stopAction->setEnabled(query->isRunning());
 }
 
 QString FingerWindow::statusText() const
@@ -574,6 +602,7 @@ void FingerWindow::updateFileMenu()
     const bool enabled = !isBusy() && !pane->isEmpty();
     saveAction->setEnabled(enabled);
     printAction->setEnabled(enabled);
+    exportPdfAction->setEnabled(enabled);
     watchAction->setEnabled(canWatchShownQuery());
 }
 
@@ -631,7 +660,8 @@ void FingerWindow::openServerSetup()
 
 void FingerWindow::saveOutput()
 {
-    LogWriter *writer = saveOutputAsLog(this, logWrite, pane->text(), *services.saveDialog, *this);
+    LogWriter *writer =
+        saveOutputAsLog(this, logWrite, pane->text(), *services.saveDialog, saveFolder, *this);
     if (writer)
         connect(writer, &LogWriter::failed, this, &FingerWindow::showSaveFailure);
 }
@@ -657,9 +687,28 @@ void FingerWindow::showUnopenedAddress(const QUrl &url)
         BoxStyle::Warning);
 }
 
-void FingerWindow::showPrintFailure(const QString &reason)
+void FingerWindow::showPrintFailure(const QString &reason, PrintJob::Failure what)
 {
-    services.messageBoxes->show(this, reason, BoxStyle::Critical, tr("Print Error"));
+    switch (what) {
+    case PrintJob::Failure::Printer:
+        services.messageBoxes->show(this, reason, BoxStyle::Critical, tr("Print Error"));
+        break;
+    case PrintJob::Failure::NoPrinter:
+        services.messageBoxes->show(
+            this, reason + u' ' + tr("File, Export as PDF... writes the pages to a file instead."),
+            BoxStyle::Critical, tr("Print Error"));
+        break;
+    case PrintJob::Failure::PdfFile: // as Save As tells its failures
+        services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
+        break;
+    }
+}
+
+// The pages Print would print, into a file: a printer is not needed.
+void FingerWindow::exportPdf()
+{
+    PdfExport::exportOutput(this, *printJob, *services.saveDialog, saveFolder, services.openPdfFile,
+                            pane->text(), hostCombo->currentText(), userEdit->text());
 }
 
 void FingerWindow::openMailForm(QWidget *parent)
@@ -686,7 +735,7 @@ void FingerWindow::watchShownQuery()
     if (!canWatchShownQuery())
         return;
     // The box does not hold up the window: the pane and the watches go on while it is open.
-    auto *dialog = new WatchDialog(shownQuery->name(), this);
+    auto *dialog = new WatchDialog(shownQuery->name(), watcher->intervalOf(*shownQuery), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const WatchedQuery asked = *shownQuery;
     // The answer the user has seen is the first one kept, when it is whole: the first check
@@ -731,8 +780,7 @@ void FingerWindow::showChangedAnswer(const QString &name, const ArrivedText &blo
 {
     pane->appendLineOnItsOwn(block);
     setStatusText(tr("%1 changed at %2").arg(name, changeTime(QDateTime::fromMSecsSinceEpoch(at))));
-    if (services.notifier)
-        services.notifier->notify(applicationTitle(), tr("%1 changed").arg(name));
+    notifications->planChanged(name);
 }
 
 QStringList FingerWindow::writeSettings()

@@ -5,6 +5,8 @@
 
 #include "client/fingerquery.h"
 #include "client/watchedquery.h"
+#include "export/printjob.h"
+#include "export/savefolder.h"
 #include "export/savelog.h"
 #include "platform/busystate.h"
 #include "platform/statusline.h"
@@ -18,7 +20,7 @@
 
 class ClientSocket;
 class FingerServer;
-class PrintJob;
+class NotificationThrottle;
 class OutputPane;
 class PaneCommands;
 class PlanWatcher;
@@ -30,7 +32,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QShortcut;
 
 // The main window: the query row, the output pane that journals queries and callers, the
 // status line and the menu bar. It is busy exactly while its own pointer is the wait cursor.
@@ -104,7 +105,8 @@ private:
     void saveOutput();
     void showSaveFailure(const QString &reason);
     void printOutput();
-    void showPrintFailure(const QString &reason);
+    void showPrintFailure(const QString &reason, PrintJob::Failure what);
+    void exportPdf();
     void openMailForm(QWidget *parent);
     void openAboutBox();
     bool canWatchShownQuery() const;
@@ -127,7 +129,9 @@ private:
     FingerQuery *query = nullptr;
     PrintJob *printJob = nullptr;
     RunningLogWrite logWrite; // Save As...'s write while it runs
+    SaveFolder saveFolder;    // where the save dialogs open
     PlanWatcher *watcher = nullptr;
+    NotificationThrottle *notifications = nullptr; // every desktop notification goes through it
     QPointer<WatchedDialog> watchedDialog;
     // The user's last query, which the pane shows: what Watch... watches. Its answer's bytes
     // are kept by the query itself.
@@ -144,16 +148,17 @@ private:
     QFrame *topRule = nullptr;
     OutputPane *pane = nullptr;
     QLabel *statusLabel = nullptr;
-    QShortcut *cancelShortcut = nullptr;
     PaneCommands *paneCommands = nullptr;
 
     QAction *saveAction = nullptr;
     QAction *printAction = nullptr;
+    QAction *exportPdfAction = nullptr;
     QAction *watchAction = nullptr;
     QAction *watchedAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *selectAllAction = nullptr;
     QAction *findAction = nullptr;
+    QAction *stopAction = nullptr;
     QAction *serverAction = nullptr;
     QAction *showColoursAction = nullptr;
     QAction *aboutAction = nullptr;

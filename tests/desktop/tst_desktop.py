@@ -102,10 +102,13 @@ class DesktopCase(unittest.TestCase):
         if not PEER:
             self.skipTest(PEER_PROBLEM)
 
-    def start_program(self, hosts=(), language=None, ready=READY_STATUS, environment=None):
+    def start_program(self, hosts=(), language=None, ready=READY_STATUS, environment=None,
+                      started_in=None):
         program = desktop.Program(DESK, PROGRAM, language, environment)
         if hosts:
             program.store_hosts(*hosts)
+        if started_in:
+            program.working_folder = started_in
         self.addCleanup(program.stop)   # also when it fails to start
         program.start()
         screen = desktop.Screen(program)
@@ -797,6 +800,118 @@ class FindTests(DesktopCase):
         self.screen.wait_for_status(f'Finger to {PEER_HOST} cancelled')
         PEER.release()
 
+    def test_buttons_step_through_the_matches_by_mouse(self):
+        self.start_program()
+        self.show_peer_answer(self.ANSWER)
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('ctrl+Home', 'ctrl+f')
+        type_text('fox')
+        self.wait_for_selection('Fox', '1 of 3')
+        self.click_control(self.screen.button('Next match'), 'the button "Next match"')
+        self.wait_for_selection('fox', '2 of 3')
+        # The click left the keys with the find box.
+        keys('Return')
+        self.wait_for_selection('FOX', '3 of 3')
+        self.click_control(self.screen.button('Previous match'), 'the button "Previous match"')
+        self.wait_for_selection('fox', '2 of 3')
+        self.click_control(self.screen.button('Close the find bar'), 'the button "Close"')
+        wait_until(lambda: self.find_result() is None, 'the close button left the bar open')
+
+
+class StopTests(DesktopCase):
+    """Edit, Stop ends a running query as Escape does, and Escape keeps its other meanings."""
+    needs_peer = True
+
+    def start_silent_query(self):
+        PEER.reset()
+        PEER.hold()
+        self.finger_peer('enter')
+        PEER.wait_for_queries(1)
+        self.screen.wait_for_status(f'Connected to {PEER_HOST}')
+
+    def test_stop_from_the_menu_ends_a_silent_query_as_escape_does(self):
+        self.start_program()
+        self.addCleanup(PEER.release)
+        self.start_silent_query()
+        keys('Escape')
+        cancelled = f'Finger to {PEER_HOST} cancelled'
+        self.screen.wait_for_status(cancelled)
+        by_key = self.screen.pane_text()
+
+        self.start_silent_query()
+        self.choose('Edit', 'Stop')
+        self.screen.wait_for_status(cancelled)
+        self.assertEqual(self.screen.pane_text(), by_key,
+                         'Stop from the menu left the pane otherwise than Escape')
+
+        # With the Edit menu open, Escape goes back a step at a time, as in every menu bar:
+        # it closes the menu, then leaves the menu bar, and the query goes on; the next Escape
+        # ends it.
+        self.start_silent_query()
+        keys('alt+e')
+        wait_until(lambda: self.screen.menu_open('Edit'), 'Alt+E did not open the Edit menu')
+        keys('Escape')
+        wait_until(lambda: not self.screen.menu_open('Edit'), 'Escape did not close the menu')
+        keys('Escape')
+        time.sleep(0.5)
+        self.assertEqual(self.screen.status(), f'Connected to {PEER_HOST}',
+                         'Escape in the menu bar ended the query')
+        keys('Escape')
+        self.screen.wait_for_status(cancelled)
+
+
+class PdfTests(DesktopCase):
+    """File, Export as PDF: the pages Print prints, into a file; and the box that says there is
+    no printer points there."""
+
+    LINES = [f'{number:03d} a line of the plan' for number in range(1, 151)]
+
+    def pdf_pages(self, path):
+        """The lines of each page as pdftotext lays them out, trimmed, empty ones left out."""
+        text = subprocess.run(['pdftotext', '-layout', '-enc', 'UTF-8', path, '-'],
+                              capture_output=True, check=True, text=True).stdout
+        return [[line.strip() for line in page.split('\n') if line.strip()]
+                for page in text.split('\f')[:-1]]
+
+    def test_export_writes_every_pane_line_once_under_a_header_on_every_page(self):
+        self.need_peer()
+        self.start_program()
+        self.show_peer_answer(''.join(line + '\r\n' for line in self.LINES))
+        path = os.path.join(self.program.home, 'the pane.pdf')
+        self.choose('File', 'Export as PDF...')
+        dialog = self.wait_for_window('Save As')
+        desktop.activate(dialog)
+        keys('ctrl+a')
+        type_text(path)
+        keys('Return')
+        wait_until(lambda: os.path.exists(path), f'Export as PDF did not write {path}')
+        self.screen.wait_for_status(CLIENT_ENDED)   # the job gave the status line back
+
+        pages = self.pdf_pages(path)
+        self.assertGreater(len(pages), 2, '150 lines fit on fewer pages than paper allows')
+        body = []
+        for number, page in enumerate(pages, 1):
+            self.assertEqual(page[0], f'{PEER_HOST} -:- Finger Wumble v1.0 -:- Page {number}')
+            body += page[1:]
+        self.assertEqual(body, self.LINES)
+
+    def test_the_no_printer_box_names_export_as_pdf(self):
+        if subprocess.run(['lpstat', '-e'], capture_output=True, text=True).stdout.strip():
+            self.skipTest('this machine has a printer')
+        self.start_program()
+        self.choose('File', 'Print')
+        expected = ('No printer is installed. '
+                    'File, Export as PDF... writes the pages to a file instead.')
+        wait_until(lambda: any(expected in label for label in self._box_labels()),
+                   lambda: f'the box read {self._box_labels()}, not "{expected}"')
+        keys('Return')
+        wait_until(lambda: not self._box_labels(), 'Enter did not close the box')
+        self.screen.wait_for_status(READY_STATUS)
+
+    def _box_labels(self):
+        box = self.screen.window('Print Error')
+        return self.screen.labels(box) if box else []
+
 
 class HostileFindTests(DesktopCase):
     """The pane a hostile server fills, and the needle that makes a search comparing at every
@@ -1157,6 +1272,129 @@ class LanguageTests(DesktopCase):
         wait_until(lambda: self.screen.menu_open(menus[0]),
                    f'Alt+{key.upper()} did not open the menu "{menus[0]}"')
         keys('Escape', 'Escape')
+
+
+class NoticeTests(DesktopCase):
+    """What a new user reads first: the About box's licence, the setup dialog's buttons."""
+
+    GERMAN = LanguageTests.GERMAN
+    NOTICE = ('Free software: you may give it away and change it under the GNU General Public '
+              'License, version 3 or later. Provided as it is, without warranty of any kind.')
+
+    def about_labels(self, language=None):
+        """The labels of the About box, read over AT-SPI, in English or in German."""
+        def english(_, text):
+            return re.sub('&(.)', r'\1', text)
+        translate = german if language else english
+        self.start_program(language=language, ready=translate('FingerWindow', READY_STATUS))
+        title = translate('AboutBox', 'About....')
+        self.choose(translate('FingerWindow', '&Help'),
+                    translate('FingerWindow', '&About Finger Wumble'))
+        # Found over AT-SPI: xdotool matches no title outside ASCII.
+        labels = wait_until(lambda: self.screen.window(title)
+                            and self.screen.labels(self.screen.window(title)),
+                            lambda: f'no box "{title}" with labels; windows shown: '
+                                    f'{self.screen.window_titles()}')
+        keys('Return')
+        wait_until(lambda: not self.screen.window(title), f'Enter did not close "{title}"')
+        self.program.stop()   # one running program at a time
+        return labels
+
+    def test_about_box_names_the_licence_in_english_and_german(self):
+        self.assertIn(self.NOTICE, self.about_labels())
+        notice = german('AboutBox', self.NOTICE)
+        self.assertIn('GNU General Public License', notice)
+        self.assertNotEqual(notice, self.NOTICE)
+        self.assertIn(notice, self.about_labels(self.GERMAN))
+
+    def test_german_setup_dialog_cancels_with_abbrechen(self):
+        self.start_program(language=self.GERMAN, ready=german('FingerWindow', READY_STATUS))
+        title = german('FingerServerSetup', 'Finger Server Setup')
+        self.choose(german('FingerWindow', '&Setup'), german('FingerWindow', 'Ser&ver'))
+        self.wait_for_window(title)
+        dialog = wait_until(lambda: self.screen.window(title), f'no dialog "{title}"')
+        cancel = wait_until(lambda: self.screen.find(self.screen.role('push_button'),
+                                                     'Abbrechen', root=dialog),
+                            lambda: 'the dialog has no button "Abbrechen": ' + str(
+                                [n.name for n in self.screen.nodes(dialog)
+                                 if n.getRole() == self.screen.role('push_button')]))
+        ok = self.screen.find(self.screen.role('push_button'), 'OK', root=dialog)
+        x, y, width, height = self.screen.extents(dialog)
+        cx, cy, cwidth, cheight = self.screen.extents(cancel)
+        ox, _, owidth, _ = self.screen.extents(ok)
+        # Both buttons whole inside the dialog, Cancel right of OK, the row at the right edge.
+        self.assertTrue(x <= ox and ox + owidth < cx and cx + cwidth <= x + width
+                        and y <= cy and cy + cheight <= y + height,
+                        f'OK at {ox}+{owidth}, Abbrechen at {cx}+{cwidth}, '
+                        f'in a dialog at {x}+{width}')
+        self.assertLessEqual(x + width - (cx + cwidth), 10, 'the buttons left the right edge')
+        self.click_control(cancel, 'the button "Abbrechen"')
+        wait_until(lambda: not desktop.xwindow(title), 'Abbrechen did not close the dialog')
+
+
+class HostHistoryTests(DesktopCase):
+
+    def list_entries(self):
+        found = self.screen.find(self.screen.role('list'))
+        if not found or not self.screen.showing(found):
+            return None
+        return [found.getChildAtIndex(i).name for i in range(found.childCount)]
+
+    def test_shift_delete_forgets_a_host_for_good(self):
+        hosts = ('a.example', 'b.example', 'c.example')
+        program, _ = self.start_program(hosts=hosts)
+        keys('alt+Down')
+        wait_until(lambda: self.list_entries() == list(hosts),
+                   lambda: f'Alt+Down showed {self.list_entries()}, not {hosts}')
+        keys('Down', 'shift+Delete')
+        wait_until(lambda: self.list_entries() == ['a.example', 'c.example'],
+                   lambda: f'after Shift+Delete on b.example the list shows '
+                           f'{self.list_entries()}')
+        keys('Escape')
+        self.assertEqual(self.host_text(), 'a.example', 'the host box lost what it showed')
+
+        program.stop()
+        self.assertEqual([program.stored('Setup', f'Host List{slot}') for slot in range(4)],
+                         ['a.example', 'c.example', '', ''])
+        program.start()
+        self.screen = desktop.Screen(program)
+        self.screen.wait_for_status(READY_STATUS)
+        wait_until(lambda: self.screen.has_focus(self.screen.host_box()),
+                   'the host box did not have the focus after the restart')
+        keys('alt+Down')
+        wait_until(lambda: self.list_entries() == ['a.example', 'c.example'],
+                   lambda: f'after a restart the list shows {self.list_entries()}')
+        keys('Escape')
+
+
+class SaveFolderTests(DesktopCase):
+
+    def test_save_as_opens_at_home_then_where_the_last_log_went(self):
+        self.need_peer()
+        started_in = tempfile.mkdtemp(prefix='fw-started-in-', dir=DESK.folder)
+        program, _ = self.start_program(started_in=started_in)
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        offered = 'Finger Wumble Log.txt'
+
+        # The offered name, taken as it is, lands in the home folder.
+        self.choose('File', 'Save As...')
+        desktop.activate(self.wait_for_window('Save As'))
+        keys('Return')
+        at_home = os.path.join(program.home, offered)
+        wait_until(lambda: read_file(at_home), f'Save As did not write {at_home}')
+        self.assertFalse(os.path.exists(os.path.join(started_in, offered)),
+                         'Save As wrote into the folder the program was started from')
+
+        # A log saved elsewhere moves the next dialog there.
+        elsewhere = tempfile.mkdtemp(prefix='fw-logs-', dir=DESK.folder)
+        self.save_through_dialog(program, 'File', 'Save As...', 'Save As',
+                                 os.path.join(elsewhere, 'first.txt'))
+        self.choose('File', 'Save As...')
+        desktop.activate(self.wait_for_window('Save As'))
+        keys('Return')
+        wait_until(lambda: read_file(os.path.join(elsewhere, offered)),
+                   f'the next Save As did not open in {elsewhere}')
 
 
 def main():

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -29,8 +30,11 @@ struct RecordedNotifications final : DesktopNotifier
     void notify(const QString &title, const QString &text) override
     {
         shown << title + u'|' + text;
+        if (serviceMissing)
+            reportFailure(u"The name org.freedesktop.Notifications was not provided"_s);
     }
     QStringList shown;
+    bool serviceMissing = false;
 };
 
 // A window whose watches go by a clock the test moves, fingering a plan server of its own.
@@ -57,13 +61,21 @@ struct WatchFixture
     // File, Watch..., answered with an interval.
     void watch(int minutes)
     {
+        QSpinBox *interval = openWatchDialog();
+        QVERIFY(interval);
+        interval->setValue(minutes);
+        window().findChild<WatchDialog *>()->accept();
+    }
+
+    // File, Watch...: the dialog's interval box, or nothing when no dialog opened.
+    QSpinBox *openWatchDialog()
+    {
         emit window().findChild<QMenu *>(u"fileMenu"_s)->aboutToShow();
-        QVERIFY(watchAction()->isEnabled());
+        if (!watchAction()->isEnabled())
+            return nullptr;
         watchAction()->trigger();
         auto *dialog = window().findChild<WatchDialog *>();
-        QVERIFY(dialog);
-        dialog->findChild<QSpinBox *>(u"intervalBox"_s)->setValue(minutes);
-        dialog->accept();
+        return dialog ? dialog->findChild<QSpinBox *>(u"intervalBox"_s) : nullptr;
     }
 
     qint64 now = 1'800'000'000'000;
@@ -81,9 +93,12 @@ class TestWatchWindow : public QObject
 private slots:
     void watchOffersAFinishedAnswer_data();
     void watchOffersAFinishedAnswer();
+    void watchOffersTheIntervalWatchedAt_data();
+    void watchOffersTheIntervalWatchedAt();
     void changedAnswerIsLoggedAndSaid();
     void changedBlockFollowsShowColours_data();
     void changedBlockFollowsShowColours();
+    void missingNotificationServiceIsSaidOnTheStatusBar();
     void watchesWaitWhileTheWindowIsBusy();
     void fiftyWatchesAreTheMost();
     void watchesSurviveARestart();
@@ -128,6 +143,38 @@ void TestWatchWindow::watchOffersAFinishedAnswer()
     menu->close();
 }
 
+// Watch... on a query watched already offers the interval it is watched at, so that OK alone
+// changes nothing; any other query is offered the default.
+void TestWatchWindow::watchOffersTheIntervalWatchedAt_data()
+{
+    QTest::addColumn<QList<WatchedQuery>>("watches");
+    QTest::addColumn<int>("offered");
+
+    const WatchedQuery bob {u"127.0.0.1"_s, u"bob"_s, false, 5};
+    const WatchedQuery bobLong {u"127.0.0.1"_s, u"bob"_s, true, 7};
+    const WatchedQuery ann {u"127.0.0.1"_s, u"ann"_s, false, 9};
+    QTest::newRow("not-watched") << QList<WatchedQuery> {} << 60;
+    QTest::newRow("watched") << QList<WatchedQuery> {ann, bob} << 5;
+    QTest::newRow("others-only") << QList<WatchedQuery> {ann, bobLong} << 60;
+}
+
+void TestWatchWindow::watchOffersTheIntervalWatchedAt()
+{
+    QFETCH(QList<WatchedQuery>, watches);
+    QFETCH(int, offered);
+    WatchFixture watching;
+    FingerWindow &window = watching.window();
+    for (const WatchedQuery &watch : watches)
+        window.planWatcher()->add(watch);
+    watching.fingerBob();
+    QSpinBox *interval = watching.openWatchDialog();
+    QVERIFY(interval);
+    QCOMPARE(interval->value(), offered);
+    window.findChild<WatchDialog *>()->accept();
+    QCOMPARE(window.planWatcher()->entries().size(), watches.size() + (offered == 60 ? 1 : 0));
+    QCOMPARE(window.planWatcher()->intervalOf({u"127.0.0.1"_s, u"bob"_s, false, 0}), offered);
+}
+
 // The answer the user saw is the first kept; the watch finds it changed and logs the block in
 // the pane, says it on the status line and on the desktop. The same answer again shows nothing.
 void TestWatchWindow::changedAnswerIsLoggedAndSaid()
@@ -163,6 +210,25 @@ void TestWatchWindow::changedAnswerIsLoggedAndSaid()
     QCOMPARE(window.outputPane()->text(), shown + block);
     QCOMPARE(window.statusText(), u"ready"_s);
     QCOMPARE(watching.notifications.shown.size(), 1);
+}
+
+// Without a notification service the status bar says so for a while; the status line keeps
+// what it said.
+void TestWatchWindow::missingNotificationServiceIsSaidOnTheStatusBar()
+{
+    WatchFixture watching;
+    watching.notifications.serviceMissing = true;
+    FingerWindow &window = watching.window();
+    watching.fingerBob();
+    watching.watch(5);
+    watching.server.answer = "Login: bob\r\nPlan:\r\nlunch\r\n";
+    watching.now += 5 * WatchSchedule::Minute;
+    window.planWatcher()->poll();
+    QTRY_COMPARE(watching.notifications.shown.size(), 1);
+    QCOMPARE(window.statusBar()->currentMessage(),
+             u"No desktop notification could be shown: The name "
+             "org.freedesktop.Notifications was not provided"_s);
+    QVERIFY(window.statusText().startsWith(u"bob@127.0.0.1 changed at "_s));
 }
 
 // The window's busy state, the user's query, holds every fetch back.
