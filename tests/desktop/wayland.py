@@ -181,6 +181,21 @@ class Compositor:
                 return window
         return None
 
+    def leak_options(self, options):
+        """LSAN_OPTIONS with the suppressions of wayland-lsan.supp added to those it names."""
+        parts = [part for part in options.split(':') if part]
+        named = [part.split('=', 1)[1] for part in parts if part.startswith('suppressions=')]
+        combined = os.path.join(self.folder, 'lsan.supp')
+        if not os.path.exists(combined):
+            here = os.path.dirname(os.path.abspath(__file__))
+            with open(combined, 'w', encoding='utf-8') as written:
+                for path in named + [os.path.join(here, 'wayland-lsan.supp')]:
+                    with open(path, encoding='utf-8') as suppressions:
+                        written.write(suppressions.read() + '\n')
+            os.chmod(combined, 0o644)
+        return ':'.join([part for part in parts if not part.startswith('suppressions=')]
+                        + ['suppressions=' + combined])
+
     def stop(self):
         for process in reversed(self._processes):
             ended(process)
@@ -240,6 +255,16 @@ class WaylandProgram(Sandbox):
         self.process = None
         self._error_file = None
         self._output_file = None
+
+    def environment(self):
+        environment = super().environment()
+        if 'ASAN_OPTIONS' in environment:
+            # Qt's Wayland plugin leaves objects to the end of the process, which
+            # wayland-lsan.supp names; their stacks are whole only when unwound the slow way.
+            environment['ASAN_OPTIONS'] += ':fast_unwind_on_malloc=0'
+            environment['LSAN_OPTIONS'] = self.compositor.leak_options(
+                environment.get('LSAN_OPTIONS', ''))
+        return environment
 
     def start(self):
         self._error_file = open(os.path.join(self.home, 'errors.log'), 'w+')
