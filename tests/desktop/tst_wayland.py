@@ -22,7 +22,7 @@ import warnings
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import wayland  # noqa: E402
-from desktop import MAIN_TITLE, OTHER_PORT, READY_STATUS, Screen  # noqa: E402
+from desktop import OTHER_PORT, READY_STATUS, Screen  # noqa: E402
 from harness import FingerPeer, wait_until  # noqa: E402
 
 PROGRAM = None

@@ -26,7 +26,8 @@ import shutil
 import subprocess
 import tempfile
 
-from harness import HarnessError, Sandbox, ended, english_locale, wait_until
+from harness import (HarnessError, Sandbox, ended, english_locale, start_session_bus,
+                     wait_until)
 
 TOOLS = {
     'sway': 'sway', 'swaymsg': 'sway', 'wtype': 'wtype', 'wl-paste': 'wl-clipboard',
@@ -119,11 +120,7 @@ class Compositor:
         return None
 
     def _start_bus(self):
-        bus = self._spawn(['dbus-daemon', '--session', '--nofork', '--print-address=1'],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        address = bus.stdout.readline().strip()
-        if not address:
-            raise HarnessError('the session bus did not start')
+        address = start_session_bus(self._spawn)
         self.environment['DBUS_SESSION_BUS_ADDRESS'] = address
         # The suite reads the screen over the same bus.
         os.environ['DBUS_SESSION_BUS_ADDRESS'] = address
@@ -305,22 +302,6 @@ class WaylandProgram(Sandbox):
         return subprocess.run([self.binary, *arguments], env=second, cwd=self.folder,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=30,
                               text=True)
-
-    def stored(self, section, key):
-        """A value of the settings file as the program wrote it, or None."""
-        if not os.path.exists(self.settings_file):
-            return None
-        current = None
-        with open(self.settings_file, encoding='utf-8') as stored:
-            for line in stored:
-                line = line.rstrip('\n')
-                if line.startswith('[') and line.endswith(']'):
-                    current = line[1:-1]
-                elif current == section and '=' in line:
-                    name, value = line.split('=', 1)
-                    if name.replace('%20', ' ') == key:
-                        return value
-        return None
 
     def store(self, text):
         """Writes the settings file the program reads at start."""
