@@ -1311,6 +1311,47 @@ class SaveFolderTests(DesktopCase):
                    f'the next Save As did not open in {elsewhere}')
 
 
+class FittingWindowTests(DesktopCase):
+    """A size remembered from a larger screen is made to fit this one, frame and all."""
+
+    def test_a_window_larger_than_the_screen_opens_on_it_whole(self):
+        program = desktop.Program(DESK, PROGRAM)
+        self.addCleanup(program.stop)
+        os.makedirs(os.path.dirname(program.settings_file), exist_ok=True)
+        with open(program.settings_file, 'w', encoding='ascii') as settings:
+            settings.write('[View]\nLeft=0\nTop=0\nWidth=1900\nHeight=1100\n')
+        program.start()
+        desktop.Screen(program).wait_for_status(READY_STATUS)
+
+        def whole():
+            x, y, width, height = desktop.frame_geometry(program.window)
+            return (x >= 0 and y >= 0 and x + width <= DESK.WIDTH and y + height <= DESK.HEIGHT
+                    and width >= DESK.WIDTH - 2 and height >= DESK.HEIGHT - 2)
+        wait_until(whole, lambda: f'the window with its frame stands at '
+                                  f'{desktop.frame_geometry(program.window)}, not filling '
+                                  f'{DESK.WIDTH}x{DESK.HEIGHT} from inside')
+
+
+class StartupNotificationTests(DesktopCase):
+    """A launcher shows a busy pointer from a start until the program shows a window, or says
+    it shows none; a second start hands its query over and shows none."""
+
+    def test_each_start_ends_its_startup_sequence(self):
+        import startupinfo
+        messages = startupinfo.StartupMessages(DESK.display)
+        self.addCleanup(messages.close)
+        program, _ = self.start_program(environment={'DESKTOP_STARTUP_ID': 'first-start_TIME10'})
+        wait_until(lambda: 'remove: ID=first-start_TIME10' in messages.read(),
+                   lambda: f'the window showed, and the launcher heard {messages.read()}')
+
+        second = dict(program.environment(), DESKTOP_STARTUP_ID='panel-42-desk-link-0_TIME1234')
+        handed = subprocess.run([PROGRAM], env=second, cwd=program.home, capture_output=True,
+                                text=True, timeout=30)
+        self.assertEqual(handed.returncode, 0, handed.stderr)
+        wait_until(lambda: 'remove: ID=panel-42-desk-link-0_TIME1234' in messages.read(),
+                   lambda: f'the second start ended, and the launcher heard {messages.read()}')
+
+
 def main():
     global PROGRAM
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
