@@ -395,12 +395,12 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <translation>%1 hat sich um %2 geändert</translation>
     </message>
     <message>
-        <source>%1 changed</source>
-        <translation>%1 hat sich geändert</translation>
-    </message>
-    <message>
         <source>Watching %1 every minute</source>
         <translation>%1 wird jede Minute beobachtet</translation>
+    </message>
+    <message>
+        <source>No desktop notification could be shown: %1</source>
+        <translation>Es konnte keine Desktop-Benachrichtigung angezeigt werden: %1</translation>
     </message>
 </context>
 <context>
@@ -460,6 +460,29 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>Finger Wumble</source>
         <translation>Finger Wumble</translation>
+    </message>
+</context>
+<context>
+    <name>NotificationThrottle</name>
+    <message>
+        <source>%1 changed</source>
+        <translation>%1 hat sich geändert</translation>
+    </message>
+    <message>
+        <source>Fingered by %1</source>
+        <translation>Gefingert von %1</translation>
+    </message>
+    <message>
+        <source>%1 watched plans changed</source>
+        <translation>%1 beobachtete Pläne haben sich geändert</translation>
+    </message>
+    <message>
+        <source>Fingered %1 times by %2</source>
+        <translation>%1-mal gefingert von %2</translation>
+    </message>
+    <message>
+        <source>Fingered %1 times by %2 addresses</source>
+        <translation>%1-mal gefingert von %2 Adressen</translation>
     </message>
 </context>
 <context>

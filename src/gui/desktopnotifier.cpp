@@ -25,7 +25,9 @@ void DBusNotifier::notify(const QString &title, const QString &text)
                 if (!finished->isError() || failureNoted)
                     return;
                 failureNoted = true;
+                const QString reason = finished->error().message();
                 qWarning("Finger Wumble: no desktop notification could be shown: %s",
-                         qPrintable(finished->error().message()));
+                         qPrintable(reason));
+                reportFailure(reason);
             });
 }

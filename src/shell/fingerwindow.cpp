@@ -21,6 +21,7 @@
 #include "gui/clipboard.h"
 #include "gui/desktopnotifier.h"
 #include "gui/messageboxes.h"
+#include "gui/notificationthrottle.h"
 #include "gui/selectonfocus.h"
 #include "gui/urlopener.h"
 #include "gui/waitcursor.h"
@@ -55,6 +56,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -64,6 +66,8 @@ namespace {
 constexpr int DesignWidth = 7065;
 constexpr int DesignHeight = 3945;
 constexpr int PaneTop = 630;
+// How long the status bar tells that no desktop notification could be shown.
+constexpr std::chrono::milliseconds NotificationFailureShown = std::chrono::seconds(15);
 
 } // namespace
 
@@ -107,6 +111,17 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
             tr("Watched answer from %1 cut after %2 bytes").arg(name, QString::number(bytes)));
     });
 
+    // Every notification of the program shares one throttle; a desktop without a notification
+    // service is said once on the status bar, leaving the status line as it was.
+    notifications = new NotificationThrottle(services.notifier, services.clock, this);
+    if (services.notifier) {
+        services.notifier->setFailureHandler([this](const QString &reason) {
+            statusBar()->showMessage(
+                tr("No desktop notification could be shown: %1").arg(visibleLine(reason)),
+                int(NotificationFailureShown.count()));
+        });
+    }
+
     server = new FingerServer(this);
     connect(server, &FingerServer::callerLogged, this,
             [this](const QString &line) { pane->insertLineAtEnd(line); });
@@ -136,6 +151,8 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
 FingerWindow::~FingerWindow()
 {
     services.urlOpener->setFailureHandler(nullptr);
+    if (services.notifier)
+        services.notifier->setFailureHandler(nullptr);
     // A print job that is still running gives back the status line as it ends, so it ends
     // while the window is whole, not among the children QWidget deletes after it.
     delete printJob;
@@ -728,8 +745,7 @@ void FingerWindow::showChangedAnswer(const QString &name, const QString &block, 
 {
     pane->appendLineOnItsOwn(block);
     setStatusText(tr("%1 changed at %2").arg(name, changeTime(QDateTime::fromMSecsSinceEpoch(at))));
-    if (services.notifier)
-        services.notifier->notify(applicationTitle(), tr("%1 changed").arg(name));
+    notifications->planChanged(name);
 }
 
 QStringList FingerWindow::writeSettings()

@@ -18,6 +18,7 @@
 
 class ClientSocket;
 class FingerServer;
+class NotificationThrottle;
 class PrintJob;
 class OutputPane;
 class PaneCommands;
@@ -128,6 +129,7 @@ private:
     PrintJob *printJob = nullptr;
     RunningLogWrite logWrite; // Save As...'s write while it runs
     PlanWatcher *watcher = nullptr;
+    NotificationThrottle *notifications = nullptr; // every desktop notification goes through it
     QPointer<WatchedDialog> watchedDialog;
     // The user's last query, which the pane shows: what Watch... watches. Its answer's bytes
     // are kept by the query itself.

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -29,8 +30,11 @@ struct RecordedNotifications final : DesktopNotifier
     void notify(const QString &title, const QString &text) override
     {
         shown << title + u'|' + text;
+        if (serviceMissing)
+            reportFailure(u"The name org.freedesktop.Notifications was not provided"_s);
     }
     QStringList shown;
+    bool serviceMissing = false;
 };
 
 // A window whose watches go by a clock the test moves, fingering a plan server of its own.
@@ -82,6 +86,7 @@ private slots:
     void watchOffersAFinishedAnswer_data();
     void watchOffersAFinishedAnswer();
     void changedAnswerIsLoggedAndSaid();
+    void missingNotificationServiceIsSaidOnTheStatusBar();
     void watchesWaitWhileTheWindowIsBusy();
     void fiftyWatchesAreTheMost();
     void watchesSurviveARestart();
@@ -161,6 +166,25 @@ void TestWatchWindow::changedAnswerIsLoggedAndSaid()
     QCOMPARE(window.outputPane()->text(), shown + block);
     QCOMPARE(window.statusText(), u"ready"_s);
     QCOMPARE(watching.notifications.shown.size(), 1);
+}
+
+// Without a notification service the status bar says so for a while; the status line keeps
+// what it said.
+void TestWatchWindow::missingNotificationServiceIsSaidOnTheStatusBar()
+{
+    WatchFixture watching;
+    watching.notifications.serviceMissing = true;
+    FingerWindow &window = watching.window();
+    watching.fingerBob();
+    watching.watch(5);
+    watching.server.answer = "Login: bob\r\nPlan:\r\nlunch\r\n";
+    watching.now += 5 * WatchSchedule::Minute;
+    window.planWatcher()->poll();
+    QTRY_COMPARE(watching.notifications.shown.size(), 1);
+    QCOMPARE(window.statusBar()->currentMessage(),
+             u"No desktop notification could be shown: The name "
+             "org.freedesktop.Notifications was not provided"_s);
+    QVERIFY(window.statusText().startsWith(u"bob@127.0.0.1 changed at "_s));
 }
 
 // The window's busy state, the user's query, holds every fetch back.
