@@ -7,7 +7,10 @@
 
 CallerTable::CallerTable(std::function<qint64()> clock, QObject *parent)
     : QAbstractTableModel(parent), now(std::move(clock)), since(now())
-{}
+{
+    batchTimer.setInterval(BatchInterval);
+    connect(&batchTimer, &QTimer::timeout, this, &CallerTable::intervalEnded);
+}
 
 int CallerTable::rowCount(const QModelIndex &parent) const
 {
@@ -46,21 +49,51 @@ QVariant CallerTable::headerData(int section, Qt::Orientation orientation, int r
 
 void CallerTable::addCaller(const CallerEntry &caller)
 {
-    if (callers.isFull()) {
-        const int going = callers.rowCount() - CallerList::MostRows + 1;
+    waiting.append(caller);
+    if (!batchTimer.isActive()) {
+        showWaitingCallers();
+        batchTimer.start();
+    } else if (waiting.size() >= CallerList::MostRows) {
+        showWaitingCallers(); // no more wait than the table could show
+    }
+}
+
+void CallerTable::intervalEnded()
+{
+    if (waiting.isEmpty())
+        batchTimer.stop(); // quiet: the next caller is shown at once
+    else
+        showWaitingCallers();
+}
+
+void CallerTable::showWaitingCallers()
+{
+    if (waiting.isEmpty())
+        return;
+    const int going = callers.rowCount() + int(waiting.size()) - CallerList::MostRows;
+    if (going > 0) {
         beginRemoveRows(QModelIndex(), 0, going - 1);
         callers.dropOldest(going);
         endRemoveRows();
     }
-    const int row = callers.rowCount();
-    beginInsertRows(QModelIndex(), row, row);
-    callers.add(caller);
+    const int first = callers.rowCount();
+    beginInsertRows(QModelIndex(), first, first + int(waiting.size()) - 1);
+    for (const CallerEntry &caller : std::as_const(waiting))
+        callers.add(caller);
     endInsertRows();
+    waiting.clear();
     emit summaryChanged();
 }
 
 void CallerTable::setEnding(quint64 id, CallerEnding ending)
 {
+    // An ending comes soon after its caller: look from the newest back.
+    for (auto caller = waiting.rbegin(); caller != waiting.rend(); ++caller) {
+        if (caller->id == id) {
+            caller->ending = ending;
+            return;
+        }
+    }
     const int row = callers.setEnding(id, ending);
     if (row >= 0)
         emit dataChanged(index(row, EndingColumn), index(row, EndingColumn), {Qt::DisplayRole});

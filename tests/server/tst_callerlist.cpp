@@ -20,6 +20,7 @@ private slots:
     void requestShownAsThePaneShowsIt();
     void longRequestIsCut_data();
     void longRequestIsCut();
+    void burstJoinsTheTableTogether();
     void oldestRowsGoPastTheBound();
     void addressesCountedUpToTheirBound();
     void summaryCountsCallersAndSilentConnections_data();
@@ -119,6 +120,30 @@ void TestCallerList::longRequestIsCut()
     QCOMPARE(::cell(table, 0, CallerTable::RequestColumn), cell);
 }
 
+// A lone caller is a row at once; a burst's callers join the table together, once an interval.
+void TestCallerList::burstJoinsTheTableTogether()
+{
+    CallerTable table([] { return Noon; });
+    QSignalSpy inserted(&table, &QAbstractItemModel::rowsInserted);
+    table.addCaller(caller(1, u"192.0.2.1"_s));
+    QCOMPARE(table.rowCount(), 1);
+    table.addCaller(caller(2, u"192.0.2.2"_s));
+    table.addCaller(caller(3, u"192.0.2.3"_s));
+    table.setEnding(3, CallerEnding::Answered); // before it is a row
+    QCOMPARE(table.rowCount(), 1);
+    QCOMPARE(table.list().callers(), qint64(1));
+    QTRY_COMPARE(table.rowCount(), 3);
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(inserted.last().at(1).toInt(), 1);
+    QCOMPARE(inserted.last().at(2).toInt(), 2);
+    QCOMPARE(cell(table, 2, CallerTable::EndingColumn), u"answered"_s);
+
+    // After a quiet interval the next one is a row at once again.
+    QTest::qWait(3 * int(CallerTable::BatchInterval.count()));
+    table.addCaller(caller(4, u"192.0.2.4"_s));
+    QCOMPARE(table.rowCount(), 4);
+}
+
 void TestCallerList::oldestRowsGoPastTheBound()
 {
     CallerTable table([] { return Noon; });
@@ -129,18 +154,23 @@ void TestCallerList::oldestRowsGoPastTheBound()
     };
     for (int n = 0; n < CallerList::MostRows; ++n)
         addOne();
+    table.showWaitingCallers();
     // Watched only from here: it reads the whole table at every change.
     QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy removed(&table, &QAbstractItemModel::rowsRemoved);
     for (int n = 0; n < Extra; ++n)
         addOne();
+    table.showWaitingCallers();
 
     QCOMPARE(table.rowCount(), CallerList::MostRows);
     QCOMPARE(table.list().gone(), qint64(Extra));
     QCOMPARE(table.list().callers(), qint64(CallerList::MostRows + Extra));
     QCOMPARE(table.list().row(0).id, quint64(Extra + 1));
     QCOMPARE(table.list().row(CallerList::MostRows - 1).id, quint64(CallerList::MostRows + Extra));
-    QCOMPARE(removed.count(), Extra); // one row at a time, each told before it goes
+    // Together, and told before they go.
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().at(1).toInt(), 0);
+    QCOMPARE(removed.first().at(2).toInt(), Extra - 1);
     QVERIFY2(table.summary().endsWith(
                  u" The oldest 5 callers are no longer listed; the list keeps the last 10,000."_s),
              qPrintable(table.summary()));
@@ -192,8 +222,9 @@ void TestCallerList::summaryCountsCallersAndSilentConnections()
         table.addCaller(caller(++id, address));
     for (int i = 0; i < silent; ++i)
         table.countAskedNothing();
+    table.showWaitingCallers();
     QCOMPARE(table.summary(), summary);
-    QCOMPARE(changed.count(), int(addresses.size()) + silent);
+    QCOMPARE(changed.isEmpty(), addresses.isEmpty() && silent == 0);
     QCOMPARE(table.rowCount(), int(addresses.size())); // silent connections are no rows
 }
 
@@ -204,6 +235,7 @@ void TestCallerList::endingComesToItsRow()
     CallerEntry answered = caller(8, u"192.0.2.2"_s);
     answered.ending = CallerEnding::Answered;
     table.addCaller(answered);
+    table.showWaitingCallers();
     QCOMPARE(cell(table, 0, CallerTable::EndingColumn), u"being answered"_s);
     QCOMPARE(cell(table, 1, CallerTable::EndingColumn), u"answered"_s);
 
@@ -238,6 +270,7 @@ void TestCallerList::rowsCopyAsTabSeparatedLines()
     table.addCaller(first);
     table.addCaller(caller(2, u"192.0.2.2"_s, "a\tb\r\n"));
     table.addCaller(caller(3, u"192.0.2.3"_s));
+    table.showWaitingCallers();
     // In the order of the table, whatever order they were selected in, each row once.
     QCOMPARE(table.rowsAsText({1, 0, 1}), u"12:00:00\talice.example.org\talice\tanswered\n"
                                           u"12:00:00\t192.0.2.2\ta^Ib\tbeing answered\n"_s);
