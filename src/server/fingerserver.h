@@ -58,6 +58,8 @@ public:
     bool listen(const QHostAddress &address, quint16 port);
     bool isListening() const;
     bool isWaitingForPort() const { return retryTimer.isActive(); }
+    // How long a port another program holds is waited for between two attempts.
+    std::chrono::milliseconds portRetryInterval() const { return timeouts.portRetry; }
     // How often the port has been asked for, the first listen() included.
     int listenAttempts() const { return attempts; }
     // In the program's own words, the same in every language.

@@ -16,6 +16,8 @@
 
 #include <optional>
 
+class CallerTable;
+class CallersWindow;
 class ClientSocket;
 class FingerServer;
 class NotificationThrottle;
@@ -32,6 +34,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QShortcut;
+class ServerIndicator;
 
 // The main window: the query row, the output pane that journals queries and callers, the
 // status line and the menu bar. It is busy exactly while its own pointer is the wait cursor.
@@ -112,6 +115,8 @@ private:
     void watchShownQuery();
     void openWatchedList();
     void showChangedAnswer(const QString &name, const QString &block, qint64 at);
+    void connectCallers();
+    void openCallersWindow();
 
     void updateFileMenu();
     void updateEditMenu();
@@ -131,6 +136,8 @@ private:
     PlanWatcher *watcher = nullptr;
     NotificationThrottle *notifications = nullptr; // every desktop notification goes through it
     QPointer<WatchedDialog> watchedDialog;
+    CallerTable *callerTable = nullptr; // who fingered the user since the start
+    QPointer<CallersWindow> callersWindow;
     // The user's last query, which the pane shows: what Watch... watches. Its answer's bytes
     // are kept by the query itself.
     std::optional<WatchedQuery> shownQuery;
@@ -146,6 +153,7 @@ private:
     QFrame *topRule = nullptr;
     OutputPane *pane = nullptr;
     QLabel *statusLabel = nullptr;
+    ServerIndicator *serverIndicator = nullptr;
     QShortcut *cancelShortcut = nullptr;
     PaneCommands *paneCommands = nullptr;
 
@@ -153,10 +161,12 @@ private:
     QAction *printAction = nullptr;
     QAction *watchAction = nullptr;
     QAction *watchedAction = nullptr;
+    QAction *callersAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *selectAllAction = nullptr;
     QAction *findAction = nullptr;
     QAction *serverAction = nullptr;
     QAction *showColoursAction = nullptr;
+    QAction *notifyAction = nullptr;
     QAction *aboutAction = nullptr;
 };
