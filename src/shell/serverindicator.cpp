@@ -14,8 +14,11 @@ ServerIndicator::ServerIndicator(const FingerServer &fingerServer, quint16 liste
     setObjectName(QStringLiteral("serverIndicator"));
     setTextFormat(Qt::PlainText);
     const QFontMetrics metrics(font());
-    const int widest = std::max(metrics.horizontalAdvance(tr("Serving on port %1").arg(port)),
-                                metrics.horizontalAdvance(tr("Not serving on port %1").arg(port)));
+    // Port 0 takes any port, and the one taken may be as wide as the widest.
+    const quint16 widestPort = port == 0 ? 65535 : port;
+    const int widest =
+        std::max(metrics.horizontalAdvance(tr("Serving on port %1").arg(widestPort)),
+                 metrics.horizontalAdvance(tr("Not serving on port %1").arg(widestPort)));
     const QMargins margins = contentsMargins();
     setFixedWidth(widest + margins.left() + margins.right() + 2 * margin()
                   + metrics.averageCharWidth());
@@ -26,7 +29,8 @@ ServerIndicator::ServerIndicator(const FingerServer &fingerServer, quint16 liste
 void ServerIndicator::showServerState()
 {
     const bool serving = server.isListening();
-    setText(serving ? tr("Serving on port %1").arg(port) : tr("Not serving on port %1").arg(port));
+    setText(serving ? tr("Serving on port %1").arg(server.serverPort())
+                    : tr("Not serving on port %1").arg(port));
     const QString reason = reasonText();
     setToolTip(reason);
     setAccessibleDescription(reason);
