@@ -8,8 +8,8 @@
         <translation>Ein Finger-Client und -Server</translation>
     </message>
     <message>
-        <source>Free to use and to give away unchanged. Provided as it is, without warranty of any kind; the maker is not liable for any loss arising from its use.</source>
-        <translation>Frei zu nutzen und unverändert weiterzugeben. Bereitgestellt wie besehen, ohne jede Gewährleistung; der Hersteller haftet für keinen Schaden aus seiner Nutzung.</translation>
+        <source>Free software: you may give it away and change it under the GNU General Public License, version 3 or later. Provided as it is, without warranty of any kind.</source>
+        <translation>Freie Software: Sie dürfen sie unter der GNU General Public License, Version 3 oder später, weitergeben und verändern. Ohne jede Gewährleistung.</translation>
     </message>
     <message>
         <source>About....</source>
@@ -200,6 +200,42 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <source>%1, %2</source>
         <translation>%1, %2</translation>
     </message>
+    <message>
+        <source>Previous</source>
+        <translation>Vorheriger</translation>
+    </message>
+    <message>
+        <source>Previous match</source>
+        <translation>Vorheriger Treffer</translation>
+    </message>
+    <message>
+        <source>Previous match (Shift+Enter, Shift+F3)</source>
+        <translation>Vorheriger Treffer (Umschalt+Eingabe, Umschalt+F3)</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Nächster</translation>
+    </message>
+    <message>
+        <source>Next match</source>
+        <translation>Nächster Treffer</translation>
+    </message>
+    <message>
+        <source>Next match (Enter, F3)</source>
+        <translation>Nächster Treffer (Eingabe, F3)</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Close the find bar</source>
+        <translation>Suchleiste schließen</translation>
+    </message>
+    <message>
+        <source>Close the find bar (Esc)</source>
+        <translation>Suchleiste schließen (Esc)</translation>
+    </message>
 </context>
 <context>
     <name>FingerQuery</name>
@@ -327,7 +363,7 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     </message>
     <message>
         <source>&amp;Cancel</source>
-        <translation>&amp;Abbruch</translation>
+        <translation>&amp;Abbrechen</translation>
     </message>
     <message>
         <source>Please enter your name!</source>
@@ -547,6 +583,12 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <translation>Ihre Nachricht konnte nicht gesendet werden.
 
 %1</translation>
+    </message>
+    <message>
+        <source>Mail server: %1, port %2
+Reason: %3</source>
+        <translation>Mailserver: %1, Port %2
+Grund: %3</translation>
     </message>
 </context>
 <context>

@@ -7,8 +7,8 @@
 class CountingBoxes final : public MessageBoxes
 {
 public:
-    BoxAnswer show(QWidget *parent, const QString &text, BoxStyle style,
-                   const QString &title) override;
+    BoxAnswer show(QWidget *parent, const QString &text, BoxStyle style, const QString &title,
+                   const QString &details) override;
 
     int shown = 0;
 };

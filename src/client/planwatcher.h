@@ -50,6 +50,7 @@ public:
 
     const QList<WatchSchedule::Entry> &entries() const { return schedule.entries(); }
     QList<WatchedQuery> queries() const;
+    int intervalOf(const WatchedQuery &watched) const { return schedule.intervalOf(watched); }
     Status status(int id) const { return statuses.value(id); }
 
     // Starts the fetch that is due, if any, and sets the timer for the next.

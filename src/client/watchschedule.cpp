@@ -109,6 +109,15 @@ const WatchSchedule::Entry *WatchSchedule::entry(int id) const
     return index < 0 ? nullptr : &watches.at(index);
 }
 
+int WatchSchedule::intervalOf(const WatchedQuery &query) const
+{
+    for (const Entry &watch : watches) {
+        if (watch.query.asks(query))
+            return watch.query.intervalMinutes;
+    }
+    return WatchedQuery::DefaultInterval;
+}
+
 int WatchSchedule::indexOf(int id) const
 {
     for (int i = 0; i < watches.size(); ++i) {

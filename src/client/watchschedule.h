@@ -53,6 +53,8 @@ public:
 
     const QList<Entry> &entries() const { return watches; }
     const Entry *entry(int id) const;
+    // The interval the query is watched at; the default for a query not watched.
+    int intervalOf(const WatchedQuery &query) const;
 
     // The text a host is known by here: a short finger connects to it without its blanks, and
     // names are the same in any case.

@@ -9,7 +9,7 @@ QString applicationTitle()
 }
 
 BoxAnswer QtMessageBoxes::show(QWidget *parent, const QString &text, BoxStyle style,
-                               const QString &title)
+                               const QString &title, const QString &details)
 {
     QMessageBox box(parent);
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
@@ -18,6 +18,9 @@ BoxAnswer QtMessageBoxes::show(QWidget *parent, const QString &text, BoxStyle st
     box.setText(text);
     // An address or a reason in a box can be selected and copied.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Shown as plain text, behind the box's own button for it.
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     switch (style) {
     case BoxStyle::Critical:
         box.setIcon(QMessageBox::Critical);

@@ -20,9 +20,11 @@ class MessageBoxes
 public:
     virtual ~MessageBoxes() = default;
 
-    // A null or empty title shows the application title "Finger Wumble".
+    // A null or empty title shows the application title "Finger Wumble". Details, when given,
+    // are what the box shows beside its text on the user's asking, for the curious or a report.
     virtual BoxAnswer show(QWidget *parent, const QString &text, BoxStyle style,
-                           const QString &title = QString()) = 0;
+                           const QString &title = QString(),
+                           const QString &details = QString()) = 0;
 };
 
 // The real thing: a QMessageBox run modally; socket events go on while it is open.
@@ -30,7 +32,7 @@ class QtMessageBoxes final : public MessageBoxes
 {
 public:
     BoxAnswer show(QWidget *parent, const QString &text, BoxStyle style,
-                   const QString &title = QString()) override;
+                   const QString &title = QString(), const QString &details = QString()) override;
 };
 
 QString applicationTitle();

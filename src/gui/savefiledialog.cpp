@@ -32,9 +32,10 @@ QString savePathProblem(const QString &path)
 
 QtSaveFileDialog::QtSaveFileDialog(MessageBoxes &boxes) : m_boxes(boxes) {}
 
-QString QtSaveFileDialog::askSavePath(QWidget *parent, const QString &offeredName)
+QString QtSaveFileDialog::askSavePath(QWidget *parent, const QString &folder,
+                                      const QString &offeredName)
 {
-    QString proposal = offeredName;
+    QString proposal = QDir(folder).filePath(offeredName);
     for (;;) {
         QFileDialog dialog(parent);
         dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -11,9 +11,10 @@ class SaveFileDialog
 public:
     virtual ~SaveFileDialog() = default;
 
-    // Offers `offeredName` and returns the full path the user chose, or an empty text when the
-    // user cancelled.
-    virtual QString askSavePath(QWidget *parent, const QString &offeredName) = 0;
+    // Opens in `folder` offering `offeredName` and returns the full path the user chose, or an
+    // empty text when the user cancelled.
+    virtual QString askSavePath(QWidget *parent, const QString &folder,
+                                const QString &offeredName) = 0;
 };
 
 // Why a path chosen for saving cannot be used (its folder is missing or cannot be written,
@@ -28,7 +29,8 @@ class QtSaveFileDialog final : public SaveFileDialog
 public:
     explicit QtSaveFileDialog(MessageBoxes &boxes);
 
-    QString askSavePath(QWidget *parent, const QString &offeredName) override;
+    QString askSavePath(QWidget *parent, const QString &folder,
+                        const QString &offeredName) override;
 
 private:
     MessageBoxes &m_boxes;

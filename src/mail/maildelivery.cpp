@@ -46,3 +46,11 @@ QString mailFailureText(const MailOutcome &outcome)
     }
     return QString();
 }
+
+QString mailFailureDetails(const MailOutcome &outcome, const MailServer &server)
+{
+    if (outcome.result != MailOutcome::Result::NoConnection)
+        return QString();
+    return QCoreApplication::translate("MailDelivery", "Mail server: %1, port %2\nReason: %3")
+        .arg(server.host, QString::number(server.port), outcome.reason);
+}

@@ -26,3 +26,7 @@ MailOutcome deliverMail(SmtpClient &client, const MailServer &server, const QStr
 
 // What the user is told when a message did not go out; empty when it was delivered.
 QString mailFailureText(const MailOutcome &outcome);
+
+// What the box holds behind its text for a server that could not be reached: the server and
+// port tried and the mail library's reason. Empty otherwise: a refusal's text says it all.
+QString mailFailureDetails(const MailOutcome &outcome, const MailServer &server);

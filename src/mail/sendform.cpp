@@ -303,9 +303,9 @@ void SendForm::onTransactionEnded()
     sendButton->setEnabled(true);
 }
 
-void SendForm::onSendFailed(const QString &message)
+void SendForm::onSendFailed(const QString &message, const QString &details)
 {
-    boxes.show(this, message, BoxStyle::Warning);
+    boxes.show(this, message, BoxStyle::Warning, QString(), details);
 }
 
 void SendForm::onSendFinished(bool delivered)

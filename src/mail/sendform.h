@@ -41,7 +41,7 @@ private:
     void buildMenus();
     void send();
     void onTransactionEnded();
-    void onSendFailed(const QString &message);
+    void onSendFailed(const QString &message, const QString &details);
     void onSendFinished(bool delivered);
     void onEditMenuOpening();
     void enableEditItemsFor(const QWidget *active);

@@ -46,7 +46,7 @@ void SendMail::onWorkerFinished()
     emit transactionEnded();
     const bool delivered = outcome.result == MailOutcome::Result::Delivered;
     if (alive && !delivered)
-        emit failed(mailFailureText(outcome));
+        emit failed(mailFailureText(outcome), mailFailureDetails(outcome, server));
     if (alive)
         emit finished(delivered);
 }

@@ -28,8 +28,9 @@ public:
 signals:
     // The exchange with the server is over; failed(), if it failed, and finished() follow.
     void transactionEnded();
-    // The message did not go out; `message` tells the user why.
-    void failed(const QString &message);
+    // The message did not go out; `message` tells the user why, `details` (which may be empty)
+    // what a curious user or a report needs beside it.
+    void failed(const QString &message, const QString &details);
     void finished(bool delivered);
 
 private:

@@ -20,6 +20,18 @@ void HostHistory::restore(const QStringList &hostSlots)
     }
 }
 
+bool HostHistory::remove(qsizetype index, QStringList &hostSlots)
+{
+    if (index < 0 || index >= hosts.size())
+        return false;
+    const QString host = hosts.takeAt(index);
+    const qsizetype slotCount = qMax(hostSlots.size(), qsizetype(MaxEntries));
+    hostSlots.removeAll(host);
+    while (hostSlots.size() < slotCount)
+        hostSlots.append(QString());
+    return true;
+}
+
 void HostHistory::copyInto(QStringList &hostSlots) const
 {
     while (hostSlots.size() < MaxEntries)

@@ -21,6 +21,11 @@ public:
     // Entry k goes to slot k; slots beyond the list keep what they hold. An empty list copies
     // nothing. The slots are padded to 20 when fewer are given.
     void copyInto(QStringList &hostSlots) const;
+    // Takes entry `index` out of the list, and its text out of every slot that holds it, the
+    // later slots moving up and the last ones left empty: copyInto keeps the slots beyond the
+    // list as they are, and would bring the entry back at the next start. The other entries
+    // keep their order. False, changing nothing, for an index outside the list.
+    bool remove(qsizetype index, QStringList &hostSlots);
 
     const QStringList &entries() const { return hosts; }
 

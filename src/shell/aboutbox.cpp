@@ -108,8 +108,8 @@ QString legalText()
 {
     return QCoreApplication::translate(
         "AboutBox",
-        "Free to use and to give away unchanged. Provided as it is, without warranty of any "
-        "kind; the maker is not liable for any loss arising from its use.");
+        "Free software: you may give it away and change it under the GNU General Public "
+        "License, version 3 or later. Provided as it is, without warranty of any kind.");
 }
 
 } // namespace

@@ -9,12 +9,30 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QShortcut>
+#include <QToolButton>
 
 namespace {
 
 // What a count takes before the bar shows the match at once and counts on between events.
 constexpr qsizetype FirstCountSlice = 4 * 1024 * 1024;
 constexpr qsizetype CountSlice = 8 * 1024 * 1024;
+
+// A button for the mouse: the desktop theme's icon, or its caption where the theme has none.
+// A click leaves the focus in the find box, so the keys go on working after it.
+QToolButton *addButton(QWidget *bar, const char *name, const char *iconName, const QString &caption,
+                       const QString &accessibleName, const QString &toolTip)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setIcon(QIcon::fromTheme(QLatin1String(iconName)));
+    button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly
+                                                       : Qt::ToolButtonIconOnly);
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    return button;
+}
 
 } // namespace
 
@@ -34,12 +52,31 @@ FindBar::FindBar(OutputPane &outputPane, QWidget *parent)
     result = new QLabel(this);
     result->setObjectName(QStringLiteral("findResult"));
     result->setTextFormat(Qt::PlainText);
+    // The buttons do what Enter, Shift+Enter and Escape do in the bar.
+    QToolButton *previous =
+        addButton(this, "findPreviousButton", "go-up", tr("Previous"), tr("Previous match"),
+                  tr("Previous match (Shift+Enter, Shift+F3)"));
+    connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
+    QToolButton *next = addButton(this, "findNextButton", "go-down", tr("Next"), tr("Next match"),
+                                  tr("Next match (Enter, F3)"));
+    connect(next, &QToolButton::clicked, this, &FindBar::findNext);
+    QToolButton *closeButton = addButton(this, "findCloseButton", "window-close", tr("Close"),
+                                         tr("Close the find bar"), tr("Close the find bar (Esc)"));
+    connect(closeButton, &QToolButton::clicked, this, &FindBar::close);
     layout->addWidget(label);
     layout->addWidget(edit, 1);
+    layout->addWidget(previous);
+    layout->addWidget(next);
     layout->addWidget(matchCase);
     layout->addWidget(result, 1);
-    edit->installEventFilter(this);
-    matchCase->installEventFilter(this);
+    layout->addWidget(closeButton);
+    setTabOrder(edit, previous);
+    setTabOrder(previous, next);
+    setTabOrder(next, matchCase);
+    setTabOrder(matchCase, closeButton);
+    for (QWidget *part :
+         std::initializer_list<QWidget *> {edit, matchCase, previous, next, closeButton})
+        part->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, &FindBar::search);
     connect(matchCase, &QCheckBox::toggled, this, &FindBar::search);
     setFocusProxy(edit);

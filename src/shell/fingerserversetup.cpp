@@ -12,7 +12,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -26,6 +29,50 @@ QLabel *addLabel(QWidget *parent, const QString &text, const QRect &place)
     fitted.setWidth(qMax(place.width(), label->sizeHint().width()));
     label->setGeometry(fitted);
     return label;
+}
+
+// The room a button's style leaves for its caption.
+int captionRoom(const QPushButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.features = button->autoDefault() || button->isDefault()
+                          ? QStyleOptionButton::AutoDefaultButton
+                          : QStyleOptionButton::None;
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+}
+
+int captionWidth(const QPushButton *button)
+{
+    return button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+}
+
+// The buttons were sized for the classic dialog font and English captions. A caption that does
+// not fit makes the row step down in size together, as the About box's links do; one still too
+// wide at the smallest size widens its button leftwards, and the buttons to its left move over,
+// so the row keeps its right edge and its gaps.
+void fitButtonRow(const QList<QPushButton *> &row)
+{
+    constexpr qreal SmallestPointSize = 6.0;
+    const auto tooWide = [&] {
+        return std::any_of(row.begin(), row.end(), [](const QPushButton *button) {
+            return captionWidth(button) > captionRoom(button);
+        });
+    };
+    QFont font = row.constFirst()->font();
+    while (tooWide() && font.pointSizeF() > SmallestPointSize) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+        for (QPushButton *button : row)
+            button->setFont(font);
+    }
+    int shift = 0;
+    for (auto button = row.rbegin(); button != row.rend(); ++button) {
+        QRect place = (*button)->geometry().translated(-shift, 0);
+        const int missing = qMax(0, captionWidth(*button) - captionRoom(*button));
+        place.setLeft(place.left() - missing);
+        (*button)->setGeometry(place);
+        shift += missing;
+    }
 }
 
 } // namespace
@@ -80,6 +127,7 @@ FingerServerSetup::FingerServerSetup(FingerValues &profileValues, MessageBoxes &
     acceptButton->setGeometry(twipsRect(2520, 2640, 855, 300));
     rejectButton = new QPushButton(tr("&Cancel"), this);
     rejectButton->setGeometry(twipsRect(3480, 2640, 855, 300));
+    fitButtonRow({acceptButton, rejectButton});
 
     for (QLineEdit *box : {nameEdit, emailEdit, homepageEdit})
         box->setMaxLength(std::numeric_limits<int>::max());

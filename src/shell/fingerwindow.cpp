@@ -21,6 +21,7 @@
 #include "export/printjob.h"
 #include "export/savelog.h"
 #include "gui/clipboard.h"
+#include "gui/comboentrydelete.h"
 #include "gui/desktopnotifier.h"
 #include "gui/messageboxes.h"
 #include "gui/notificationthrottle.h"
@@ -183,6 +184,9 @@ void FingerWindow::buildControls()
     // Keys reach the combo box, which hands them to its line edit past any filter there.
     hostCombo->installEventFilter(this);
     selectAllOnFocus(hostCombo);
+    // Shift+Delete in the open list forgets the highlighted host, also for the next start.
+    deleteEntriesByShiftDelete(hostCombo,
+                               [this](int row) { return history.remove(row, values.hostSlots); });
 
     auto *userLabel = new QLabel(tr("Username (optional):"), central);
     userLabel->move(twips(2160), twips(45));
@@ -660,7 +664,8 @@ void FingerWindow::openServerSetup()
 
 void FingerWindow::saveOutput()
 {
-    LogWriter *writer = saveOutputAsLog(this, logWrite, pane->text(), *services.saveDialog, *this);
+    LogWriter *writer =
+        saveOutputAsLog(this, logWrite, pane->text(), *services.saveDialog, saveFolder, *this);
     if (writer)
         connect(writer, &LogWriter::failed, this, &FingerWindow::showSaveFailure);
 }
@@ -715,7 +720,7 @@ void FingerWindow::watchShownQuery()
     if (!canWatchShownQuery())
         return;
     // The box does not hold up the window: the pane and the watches go on while it is open.
-    auto *dialog = new WatchDialog(shownQuery->name(), this);
+    auto *dialog = new WatchDialog(shownQuery->name(), watcher->intervalOf(*shownQuery), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const WatchedQuery asked = *shownQuery;
     // The answer the user has seen is the first one kept, when it is whole: the first check

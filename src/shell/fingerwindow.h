@@ -5,6 +5,7 @@
 
 #include "client/fingerquery.h"
 #include "client/watchedquery.h"
+#include "export/savefolder.h"
 #include "export/savelog.h"
 #include "platform/busystate.h"
 #include "platform/statusline.h"
@@ -133,6 +134,7 @@ private:
     FingerQuery *query = nullptr;
     PrintJob *printJob = nullptr;
     RunningLogWrite logWrite; // Save As...'s write while it runs
+    SaveFolder saveFolder;    // where the save dialogs open
     PlanWatcher *watcher = nullptr;
     NotificationThrottle *notifications = nullptr; // every desktop notification goes through it
     QPointer<WatchedDialog> watchedDialog;

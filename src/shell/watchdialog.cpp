@@ -9,7 +9,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-WatchDialog::WatchDialog(const QString &queryName, QWidget *parent) : QDialog(parent)
+WatchDialog::WatchDialog(const QString &queryName, int offeredMinutes, QWidget *parent)
+    : QDialog(parent)
 {
     setWindowTitle(tr("Watch"));
     auto *layout = new QVBoxLayout(this);
@@ -24,7 +25,7 @@ WatchDialog::WatchDialog(const QString &queryName, QWidget *parent) : QDialog(pa
     minutes = new QSpinBox(this);
     minutes->setObjectName(QStringLiteral("intervalBox"));
     minutes->setRange(WatchedQuery::ShortestInterval, WatchedQuery::LongestInterval);
-    minutes->setValue(WatchedQuery::DefaultInterval);
+    minutes->setValue(offeredMinutes);
     form->addRow(tr("&Minutes between checks:"), minutes);
     layout->addLayout(form);
 

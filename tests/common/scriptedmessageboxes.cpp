@@ -1,9 +1,9 @@
 #include "scriptedmessageboxes.h"
 
 BoxAnswer ScriptedMessageBoxes::show(QWidget *parent, const QString &text, BoxStyle style,
-                                     const QString &title)
+                                     const QString &title, const QString &details)
 {
-    shown.append({text, style, title, parent});
+    shown.append({text, style, title, parent, details});
     if (!answers.isEmpty())
         return answers.takeFirst();
     switch (style) {

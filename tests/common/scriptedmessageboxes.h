@@ -17,10 +17,11 @@ public:
         BoxStyle style;
         QString title;
         QPointer<QWidget> parent; // the window the box stands over
+        QString details;
     };
 
     BoxAnswer show(QWidget *parent, const QString &text, BoxStyle style,
-                   const QString &title = QString()) override;
+                   const QString &title = QString(), const QString &details = QString()) override;
 
     QList<Shown> shown;
     // Answers given in turn; when none is queued, OK boxes answer Ok, questions answer Yes and

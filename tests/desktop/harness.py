@@ -387,6 +387,8 @@ class Sandbox:
     def __init__(self, binary, display=None, environment=None, within=None):
         self.binary = binary
         self.folder = tempfile.mkdtemp(prefix="fw-home-", dir=within)
+        # The folder the program is started from: its home unless a case says otherwise.
+        self.working_folder = self.folder
         self.runtime = os.path.join(self.folder, "runtime")
         os.mkdir(self.runtime, 0o700)
         self.env = english_locale(os.environ if environment is None else environment)
@@ -424,15 +426,15 @@ class Sandbox:
 
     def start(self, *arguments, stdout=subprocess.PIPE, stderr=subprocess.PIPE):
         process = subprocess.Popen([self.binary, *arguments], env=self.environment(),
-                                   cwd=self.folder, start_new_session=True,
+                                   cwd=self.working_folder, start_new_session=True,
                                    stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr)
         self.processes.append(process)
         return process
 
     def run(self, *arguments, timeout=60, text=False):
         return subprocess.run([self.binary, *arguments], env=self.environment(),
-                              cwd=self.folder, stdin=subprocess.DEVNULL, capture_output=True,
-                              timeout=timeout, text=text)
+                              cwd=self.working_folder, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=timeout, text=text)
 
     def start_running_copy(self, *arguments):
         """Starts the program and waits until its window is up and takes handed-over

@@ -100,10 +100,13 @@ class DesktopCase(unittest.TestCase):
         if not PEER:
             self.skipTest(PEER_PROBLEM)
 
-    def start_program(self, hosts=(), language=None, ready=READY_STATUS, environment=None):
+    def start_program(self, hosts=(), language=None, ready=READY_STATUS, environment=None,
+                      started_in=None):
         program = desktop.Program(DESK, PROGRAM, language, environment)
         if hosts:
             program.store_hosts(*hosts)
+        if started_in:
+            program.working_folder = started_in
         self.addCleanup(program.stop)   # also when it fails to start
         program.start()
         screen = desktop.Screen(program)
@@ -874,6 +877,23 @@ class FindTests(DesktopCase):
         self.screen.wait_for_status(f'Finger to {PEER_HOST} cancelled')
         PEER.release()
 
+    def test_buttons_step_through_the_matches_by_mouse(self):
+        self.start_program()
+        self.show_peer_answer(self.ANSWER)
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('ctrl+Home', 'ctrl+f')
+        type_text('fox')
+        self.wait_for_selection('Fox', '1 of 3')
+        self.click_control(self.screen.button('Next match'), 'the button "Next match"')
+        self.wait_for_selection('fox', '2 of 3')
+        # The click left the keys with the find box.
+        keys('Return')
+        self.wait_for_selection('FOX', '3 of 3')
+        self.click_control(self.screen.button('Previous match'), 'the button "Previous match"')
+        self.wait_for_selection('fox', '2 of 3')
+        self.click_control(self.screen.button('Close the find bar'), 'the button "Close"')
+        wait_until(lambda: self.find_result() is None, 'the close button left the bar open')
+
 
 class ShownTextTests(DesktopCase):
 
@@ -1150,6 +1170,129 @@ class LanguageTests(DesktopCase):
         wait_until(lambda: self.screen.menu_open(menus[0]),
                    f'Alt+{key.upper()} did not open the menu "{menus[0]}"')
         keys('Escape', 'Escape')
+
+
+class NoticeTests(DesktopCase):
+    """What a new user reads first: the About box's licence, the setup dialog's buttons."""
+
+    GERMAN = LanguageTests.GERMAN
+    NOTICE = ('Free software: you may give it away and change it under the GNU General Public '
+              'License, version 3 or later. Provided as it is, without warranty of any kind.')
+
+    def about_labels(self, language=None):
+        """The labels of the About box, read over AT-SPI, in English or in German."""
+        def english(_, text):
+            return re.sub('&(.)', r'\1', text)
+        translate = german if language else english
+        self.start_program(language=language, ready=translate('FingerWindow', READY_STATUS))
+        title = translate('AboutBox', 'About....')
+        self.choose(translate('FingerWindow', '&Help'),
+                    translate('FingerWindow', '&About Finger Wumble'))
+        # Found over AT-SPI: xdotool matches no title outside ASCII.
+        labels = wait_until(lambda: self.screen.window(title)
+                            and self.screen.labels(self.screen.window(title)),
+                            lambda: f'no box "{title}" with labels; windows shown: '
+                                    f'{self.screen.window_titles()}')
+        keys('Return')
+        wait_until(lambda: not self.screen.window(title), f'Enter did not close "{title}"')
+        self.program.stop()   # one running program at a time
+        return labels
+
+    def test_about_box_names_the_licence_in_english_and_german(self):
+        self.assertIn(self.NOTICE, self.about_labels())
+        notice = german('AboutBox', self.NOTICE)
+        self.assertIn('GNU General Public License', notice)
+        self.assertNotEqual(notice, self.NOTICE)
+        self.assertIn(notice, self.about_labels(self.GERMAN))
+
+    def test_german_setup_dialog_cancels_with_abbrechen(self):
+        self.start_program(language=self.GERMAN, ready=german('FingerWindow', READY_STATUS))
+        title = german('FingerServerSetup', 'Finger Server Setup')
+        self.choose(german('FingerWindow', '&Setup'), german('FingerWindow', 'Ser&ver'))
+        self.wait_for_window(title)
+        dialog = wait_until(lambda: self.screen.window(title), f'no dialog "{title}"')
+        cancel = wait_until(lambda: self.screen.find(self.screen.role('push_button'),
+                                                     'Abbrechen', root=dialog),
+                            lambda: 'the dialog has no button "Abbrechen": ' + str(
+                                [n.name for n in self.screen.nodes(dialog)
+                                 if n.getRole() == self.screen.role('push_button')]))
+        ok = self.screen.find(self.screen.role('push_button'), 'OK', root=dialog)
+        x, y, width, height = self.screen.extents(dialog)
+        cx, cy, cwidth, cheight = self.screen.extents(cancel)
+        ox, _, owidth, _ = self.screen.extents(ok)
+        # Both buttons whole inside the dialog, Cancel right of OK, the row at the right edge.
+        self.assertTrue(x <= ox and ox + owidth < cx and cx + cwidth <= x + width
+                        and y <= cy and cy + cheight <= y + height,
+                        f'OK at {ox}+{owidth}, Abbrechen at {cx}+{cwidth}, '
+                        f'in a dialog at {x}+{width}')
+        self.assertLessEqual(x + width - (cx + cwidth), 10, 'the buttons left the right edge')
+        self.click_control(cancel, 'the button "Abbrechen"')
+        wait_until(lambda: not desktop.xwindow(title), 'Abbrechen did not close the dialog')
+
+
+class HostHistoryTests(DesktopCase):
+
+    def list_entries(self):
+        found = self.screen.find(self.screen.role('list'))
+        if not found or not self.screen.showing(found):
+            return None
+        return [found.getChildAtIndex(i).name for i in range(found.childCount)]
+
+    def test_shift_delete_forgets_a_host_for_good(self):
+        hosts = ('a.example', 'b.example', 'c.example')
+        program, _ = self.start_program(hosts=hosts)
+        keys('alt+Down')
+        wait_until(lambda: self.list_entries() == list(hosts),
+                   lambda: f'Alt+Down showed {self.list_entries()}, not {hosts}')
+        keys('Down', 'shift+Delete')
+        wait_until(lambda: self.list_entries() == ['a.example', 'c.example'],
+                   lambda: f'after Shift+Delete on b.example the list shows '
+                           f'{self.list_entries()}')
+        keys('Escape')
+        self.assertEqual(self.host_text(), 'a.example', 'the host box lost what it showed')
+
+        program.stop()
+        self.assertEqual([program.stored('Setup', f'Host List{slot}') for slot in range(4)],
+                         ['a.example', 'c.example', '', ''])
+        program.start()
+        self.screen = desktop.Screen(program)
+        self.screen.wait_for_status(READY_STATUS)
+        wait_until(lambda: self.screen.has_focus(self.screen.host_box()),
+                   'the host box did not have the focus after the restart')
+        keys('alt+Down')
+        wait_until(lambda: self.list_entries() == ['a.example', 'c.example'],
+                   lambda: f'after a restart the list shows {self.list_entries()}')
+        keys('Escape')
+
+
+class SaveFolderTests(DesktopCase):
+
+    def test_save_as_opens_at_home_then_where_the_last_log_went(self):
+        self.need_peer()
+        started_in = tempfile.mkdtemp(prefix='fw-started-in-', dir=DESK.folder)
+        program, _ = self.start_program(started_in=started_in)
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        offered = 'Finger Wumble Log.txt'
+
+        # The offered name, taken as it is, lands in the home folder.
+        self.choose('File', 'Save As...')
+        desktop.activate(self.wait_for_window('Save As'))
+        keys('Return')
+        at_home = os.path.join(program.home, offered)
+        wait_until(lambda: read_file(at_home), f'Save As did not write {at_home}')
+        self.assertFalse(os.path.exists(os.path.join(started_in, offered)),
+                         'Save As wrote into the folder the program was started from')
+
+        # A log saved elsewhere moves the next dialog there.
+        elsewhere = tempfile.mkdtemp(prefix='fw-logs-', dir=DESK.folder)
+        self.save_through_dialog(program, 'File', 'Save As...', 'Save As',
+                                 os.path.join(elsewhere, 'first.txt'))
+        self.choose('File', 'Save As...')
+        desktop.activate(self.wait_for_window('Save As'))
+        keys('Return')
+        wait_until(lambda: read_file(os.path.join(elsewhere, offered)),
+                   f'the next Save As did not open in {elsewhere}')
 
 
 def main():

@@ -1,5 +1,6 @@
 #include "export/logfile.h"
 #include "export/logwriter.h"
+#include "export/savefolder.h"
 #include "export/savelog.h"
 #include "gui/savefiledialog.h"
 #include "platform/busystate.h"
@@ -21,8 +22,9 @@ namespace {
 class ScriptedSaveDialog final : public SaveFileDialog
 {
 public:
-    QString askSavePath(QWidget *, const QString &offeredName) override
+    QString askSavePath(QWidget *, const QString &folder, const QString &offeredName) override
     {
+        folders << folder;
         offered << offeredName;
         if (whileOpen)
             whileOpen();
@@ -30,6 +32,7 @@ public:
     }
 
     QString answer;
+    QStringList folders;
     QStringList offered;
     std::function<void()> whileOpen;
 };
@@ -119,6 +122,8 @@ private slots:
     void writesExactBytes();
     void replacesExistingFile();
     void cancelWritesNothing();
+    void dialogOpensWhereTheLastSaveWent_data();
+    void dialogOpensWhereTheLastSaveWent();
     void writesPaneAsItWasAtStart();
     void failureKeepsEarlierState_data();
     void failureKeepsEarlierState();
@@ -135,6 +140,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir;
     ScriptedSaveDialog dialog;
+    SaveFolder folder;
     QStringList failures;
     RecordingBusyState busy;
     RunningLogWrite running;
@@ -145,6 +151,7 @@ void tst_SaveLog::init()
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
     dialog = ScriptedSaveDialog();
+    folder = SaveFolder();
     failures.clear();
     busy = RecordingBusyState();
     running = RunningLogWrite();
@@ -191,7 +198,7 @@ void tst_SaveLog::writesExactBytes()
     QFETCH(QByteArray, bytes);
     dialog.answer = dir->filePath("log.txt");
     LogWriter *writer =
-        recordFailures(saveOutputAsLog(nullptr, running, pane, Started, dialog, busy));
+        recordFailures(saveOutputAsLog(nullptr, running, pane, Started, dialog, folder, busy));
     // The command returns while the file is being written, with the window busy.
     QVERIFY(writer);
     QCOMPARE(busy.changes, QList<bool> {true});
@@ -210,8 +217,8 @@ void tst_SaveLog::replacesExistingFile()
     const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
                              | QFile::WriteUser | QFile::ReadGroup;
     QVERIFY(QFile::setPermissions(dialog.answer, permissions));
-    QVERIFY(waitUntilWritten(
-        recordFailures(saveOutputAsLog(nullptr, running, "A\r\nB\r\n", Started, dialog, busy))));
+    QVERIFY(waitUntilWritten(recordFailures(
+        saveOutputAsLog(nullptr, running, "A\r\nB\r\n", Started, dialog, folder, busy))));
 
     QCOMPARE(readAll(dialog.answer), expectedLog("A\r\nB\r\n"));
     QCOMPARE(failures.size(), 0);
@@ -224,12 +231,67 @@ void tst_SaveLog::replacesExistingFile()
 void tst_SaveLog::cancelWritesNothing()
 {
     dialog.answer.clear();
-    QVERIFY(!saveOutputAsLog(nullptr, running, "A\r\n", dialog, busy));
+    QVERIFY(!saveOutputAsLog(nullptr, running, "A\r\n", dialog, folder, busy));
 
     QCOMPARE(dialog.offered.size(), 1);
     QVERIFY(QDir(dir->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     QCOMPARE(failures.size(), 0);
     QVERIFY(busy.changes.isEmpty());
+}
+
+// The dialog opens in the home folder, wherever the program was started, until a log has been
+// written whole; then in that log's folder, as long as the folder is there.
+void tst_SaveLog::dialogOpensWhereTheLastSaveWent_data()
+{
+    QTest::addColumn<QStringList>("saves");   // answers in turn: a path, "" to cancel, "-folder"
+                                              // to remove a folder before the next save
+    QTest::addColumn<QStringList>("folders"); // offered by each dialog; "~" for home
+
+    QTest::newRow("first-save") << QStringList {"log.txt"} << QStringList {"~"};
+    QTest::newRow("after-a-save") << QStringList {"logs/a.txt", "b.txt"}
+                                  << QStringList {"~", "logs"};
+    QTest::newRow("the-last-save-counts")
+        << QStringList {"logs/a.txt", "other/b.txt", "c.txt"} << QStringList {"~", "logs", "other"};
+    QTest::newRow("failed-save-keeps-the-folder")
+        << QStringList {"logs/a.txt", "missing/b.txt", "c.txt"}
+        << QStringList {"~", "logs", "logs"};
+    QTest::newRow("cancel-keeps-the-folder")
+        << QStringList {"logs/a.txt", "", "c.txt"} << QStringList {"~", "logs", "logs"};
+    QTest::newRow("folder-gone-back-home")
+        << QStringList {"logs/a.txt", "-logs", "c.txt"} << QStringList {"~", "~"};
+}
+
+void tst_SaveLog::dialogOpensWhereTheLastSaveWent()
+{
+    QFETCH(QStringList, saves);
+    QFETCH(QStringList, folders);
+    const QString home = dir->filePath("home");
+    const QString startedIn = dir->filePath("started-in");
+    for (const QString &made : {home, startedIn, dir->filePath("logs"), dir->filePath("other")})
+        QVERIFY(QDir().mkpath(made));
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString oldCurrent = QDir::currentPath();
+    qputenv("HOME", home.toLocal8Bit());
+    QVERIFY(QDir::setCurrent(startedIn));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        QDir::setCurrent(oldCurrent);
+    });
+
+    for (const QString &save : std::as_const(saves)) {
+        if (save.startsWith(u'-')) {
+            QVERIFY(QDir(dir->filePath(save.mid(1))).removeRecursively());
+            continue;
+        }
+        dialog.answer = save.isEmpty() ? QString() : dir->filePath(save);
+        QVERIFY(waitUntilWritten(saveOutputAsLog(nullptr, running, "A\r\n", dialog, folder, busy)));
+    }
+    QStringList expected;
+    for (const QString &shown : std::as_const(folders))
+        expected << (shown == u'~' ? home : dir->filePath(shown));
+    QCOMPARE(dialog.folders, expected);
+    QCOMPARE(dialog.offered, QStringList(expected.size(), LogFile::offeredName()));
+    QCOMPARE(LogFile::offeredName(), QStringLiteral("Finger Wumble Log.txt"));
 }
 
 void tst_SaveLog::writesPaneAsItWasAtStart()
@@ -238,7 +300,7 @@ void tst_SaveLog::writesPaneAsItWasAtStart()
     QString pane = "before\r\n";
     dialog.answer = dir->filePath("log.txt");
     dialog.whileOpen = [&pane] { pane += "Being fingered by someone\r\n"; };
-    QVERIFY(waitUntilWritten(saveOutputAsLog(nullptr, running, pane, dialog, busy)));
+    QVERIFY(waitUntilWritten(saveOutputAsLog(nullptr, running, pane, dialog, folder, busy)));
 
     const QByteArray written = readAll(dialog.answer);
     QVERIFY2(written.endsWith("\r\n\r\nbefore\r\n\r\n\r\n"), written.constData());
@@ -268,7 +330,7 @@ void tst_SaveLog::failureKeepsEarlierState()
 
     dialog.answer = dir->filePath(target);
     QVERIFY(waitUntilWritten(
-        recordFailures(saveOutputAsLog(nullptr, running, "A\r\n", Started, dialog, busy))));
+        recordFailures(saveOutputAsLog(nullptr, running, "A\r\n", Started, dialog, folder, busy))));
 
     QCOMPARE(failures.size(), 1);
     QVERIFY2(failures[0].contains(target), qPrintable(failures[0]));
@@ -295,8 +357,8 @@ void tst_SaveLog::failedWriteKeepsEarlierFile()
 
     dialog.answer = dir->filePath("log.txt");
     QVERIFY(writeFile(dialog.answer, "earlier log"));
-    QVERIFY(waitUntilWritten(recordFailures(
-        saveOutputAsLog(nullptr, running, QString(1024 * 1024, u'x'), Started, dialog, busy))));
+    QVERIFY(waitUntilWritten(recordFailures(saveOutputAsLog(
+        nullptr, running, QString(1024 * 1024, u'x'), Started, dialog, folder, busy))));
 
     QCOMPARE(readAll(dialog.answer), QByteArray("earlier log"));
     QCOMPARE(failures.size(), 1);
@@ -376,7 +438,7 @@ void tst_SaveLog::secondSaveRefusedWhileWriting()
     // the command does not even ask for a file.
     QVERIFY(!writer->write(second, buffer));
     dialog.answer = second;
-    QVERIFY(!saveOutputAsLog(&window, running, "B\r\n", Started, dialog, busy));
+    QVERIFY(!saveOutputAsLog(&window, running, "B\r\n", Started, dialog, folder, busy));
     QVERIFY(!saveFileAs(&window, running, second, buffer, busy));
     QVERIFY(dialog.offered.isEmpty());
 
@@ -389,7 +451,8 @@ void tst_SaveLog::secondSaveRefusedWhileWriting()
     QCOMPARE(busy.changes, (QList<bool> {true, false}));
 
     // Once the write has ended the command works again.
-    QVERIFY(waitUntilWritten(saveOutputAsLog(&window, running, "B\r\n", Started, dialog, busy)));
+    QVERIFY(waitUntilWritten(
+        saveOutputAsLog(&window, running, "B\r\n", Started, dialog, folder, busy)));
     QCOMPARE(readAll(second), expectedLog("B\r\n"));
 }
 

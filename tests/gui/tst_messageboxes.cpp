@@ -13,6 +13,8 @@ class TestMessageBoxes : public QObject
 
 private slots:
     void textIsShownAsWritten();
+    void detailsStandBehindTheText_data();
+    void detailsStandBehindTheText();
     void confirmationAgreesOnlyByItsButton_data();
     void confirmationAgreesOnlyByItsButton();
 };
@@ -34,6 +36,34 @@ void TestMessageBoxes::textIsShownAsWritten()
     QCOMPARE(boxes.show(nullptr, text, BoxStyle::Warning), BoxAnswer::Ok);
     QCOMPARE(shown, text);
     QCOMPARE(format, Qt::PlainText);
+}
+
+void TestMessageBoxes::detailsStandBehindTheText_data()
+{
+    QTest::addColumn<QString>("details");
+    QTest::newRow("none") << QString();
+    QTest::newRow("server-and-reason")
+        << QStringLiteral("Mail server: mail.example, port 25\nReason: <b>refused</b>");
+}
+
+// Details go behind the box's own button for them, as plain text; the text stays as it is.
+void TestMessageBoxes::detailsStandBehindTheText()
+{
+    QFETCH(QString, details);
+    const QString text = QStringLiteral("Unable to establish connection to SMTP server.");
+    QString shownText;
+    QString shownDetails = QStringLiteral("(no box)");
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shownText = box->text();
+        shownDetails = box->detailedText();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QtMessageBoxes boxes;
+    QCOMPARE(boxes.show(nullptr, text, BoxStyle::Warning, QString(), details), BoxAnswer::Ok);
+    QCOMPARE(shownText, text);
+    QCOMPARE(shownDetails, details);
 }
 
 // A box that asks before a step a link may ask for: Enter, which a user may press by habit or

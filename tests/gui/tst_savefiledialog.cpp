@@ -80,28 +80,32 @@ class tst_SaveFileDialog : public QObject
     Q_OBJECT
 
 private slots:
-    void offersTheNameAndReturnsTheFullPath();
+    void offersTheNameInTheFolderAndReturnsTheFullPath();
     void cancelGivesEmptyPath();
     void missingFolderIsRefusedAndAskedAgain();
     void asksBeforeOverwriting_data();
     void asksBeforeOverwriting();
 };
 
-void tst_SaveFileDialog::offersTheNameAndReturnsTheFullPath()
+void tst_SaveFileDialog::offersTheNameInTheFolderAndReturnsTheFullPath()
 {
     QTemporaryDir dir;
+    QTemporaryDir folder;
     const QString chosen = dir.filePath("mine.txt");
     QString offered;
+    QString openedIn;
     DialogDriver driver({[&](QWidget *modal) {
         QVERIFY(fileDialog(modal));
         QCOMPARE(fileDialog(modal)->acceptMode(), QFileDialog::AcceptSave);
         offered = typedName(modal);
+        openedIn = fileDialog(modal)->directory().absolutePath();
         typeAndSave(modal, chosen);
     }});
     ScriptedMessageBoxes boxes;
     QtSaveFileDialog dialog(boxes);
-    QCOMPARE(dialog.askSavePath(nullptr, "Finger Wumble Log.txt"), chosen);
+    QCOMPARE(dialog.askSavePath(nullptr, folder.path(), "Finger Wumble Log.txt"), chosen);
     QCOMPARE(offered, QString("Finger Wumble Log.txt"));
+    QCOMPARE(openedIn, folder.path());
     QCOMPARE(boxes.shown.size(), 0);
 }
 
@@ -110,7 +114,7 @@ void tst_SaveFileDialog::cancelGivesEmptyPath()
     DialogDriver driver({[](QWidget *modal) { modal->close(); }});
     ScriptedMessageBoxes boxes;
     QtSaveFileDialog dialog(boxes);
-    QCOMPARE(dialog.askSavePath(nullptr, "Finger Wumble Log.txt"), QString());
+    QCOMPARE(dialog.askSavePath(nullptr, QDir::tempPath(), "Finger Wumble Log.txt"), QString());
 }
 
 void tst_SaveFileDialog::missingFolderIsRefusedAndAskedAgain()
@@ -124,7 +128,7 @@ void tst_SaveFileDialog::missingFolderIsRefusedAndAskedAgain()
     });
     ScriptedMessageBoxes boxes;
     QtSaveFileDialog dialog(boxes);
-    QCOMPARE(dialog.askSavePath(nullptr, "Finger Wumble Log.txt"), good);
+    QCOMPARE(dialog.askSavePath(nullptr, QDir::tempPath(), "Finger Wumble Log.txt"), good);
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown[0].style, BoxStyle::Warning);
     QVERIFY2(boxes.shown[0].text.contains("does not exist"), qPrintable(boxes.shown[0].text));
@@ -162,7 +166,8 @@ void tst_SaveFileDialog::asksBeforeOverwriting()
     });
     ScriptedMessageBoxes boxes;
     QtSaveFileDialog dialog(boxes);
-    QCOMPARE(dialog.askSavePath(nullptr, "Finger Wumble Log.txt"), replace ? existing : QString());
+    QCOMPARE(dialog.askSavePath(nullptr, QDir::tempPath(), "Finger Wumble Log.txt"),
+             replace ? existing : QString());
     QVERIFY(asked);
 }
 

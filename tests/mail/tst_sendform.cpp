@@ -279,18 +279,22 @@ void TestSendForm::failedSendKeepsEverythingTyped_data()
 {
     QTest::addColumn<QString>("handler"); // empty: nothing listens
     QTest::addColumn<QString>("complaint");
+    QTest::addColumn<QString>("details"); // how the box's details begin
 
     QTest::newRow("nothing-listening")
-        << "" << QStringLiteral("Unable to establish connection to SMTP server.");
+        << "" << QStringLiteral("Unable to establish connection to SMTP server.")
+        << QStringLiteral("Mail server: 127.0.0.1, port %1\nReason: ");
     QTest::newRow("recipient-refused") << "RefuseRecipients"
                                        << QStringLiteral("Your message could not be sent.\n\n"
-                                                         "550 5.1.1 No mailbox here by that name");
+                                                         "550 5.1.1 No mailbox here by that name")
+                                       << QString();
 }
 
 void TestSendForm::failedSendKeepsEverythingTyped()
 {
     QFETCH(QString, handler);
     QFETCH(QString, complaint);
+    QFETCH(QString, details);
 
     std::unique_ptr<MailTestServer> server;
     quint16 port = MailTestServer::unusedPort();
@@ -309,6 +313,11 @@ void TestSendForm::failedSendKeepsEverythingTyped()
 
     QTRY_COMPARE_WITH_TIMEOUT(boxes.shown.size(), 1, 20000);
     QCOMPARE(boxes.shown.first().text, complaint);
+    if (details.isEmpty())
+        QCOMPARE(boxes.shown.first().details, QString());
+    else
+        QVERIFY2(boxes.shown.first().details.startsWith(details.arg(port)),
+                 qPrintable(boxes.shown.first().details));
     QCOMPARE(boxes.shown.first().style, BoxStyle::Warning);
     QVERIFY(boxes.shown.first().title.isEmpty());
     QCOMPARE(boxes.shown.first().parent.data(), &t.form);

@@ -65,6 +65,7 @@ struct SendResult
     bool finished = false;
     bool delivered = false;
     QStringList failures; // what the sender reported for the user
+    QStringList details;  // what it gave beside each
 };
 
 SendResult sendMail(const MailServer &server, const QString &text,
@@ -78,8 +79,10 @@ SendResult sendMail(const MailServer &server, const QString &text,
     result.finished = finished.wait(30000);
     if (result.finished)
         result.delivered = finished.first().first().toBool();
-    for (const QList<QVariant> &arguments : std::as_const(failed))
-        result.failures << arguments.first().toString();
+    for (const QList<QVariant> &arguments : std::as_const(failed)) {
+        result.failures << arguments.at(0).toString();
+        result.details << arguments.at(1).toString();
+    }
     return result;
 }
 
@@ -201,14 +204,18 @@ void TestSendMail::toLineNamesTheMakerWhateverTheRecipient()
 void TestSendMail::unreachableServerFailsOnceAndSendsNothing_data()
 {
     QTest::addColumn<bool>("listening");
+    QTest::addColumn<QString>("reason"); // the mail library's, in the details
 
-    QTest::newRow("nothing-listening") << false;
-    QTest::newRow("server-never-greets") << true;
+    QTest::newRow("nothing-listening") << false << "The mail server could not be reached.";
+    QTest::newRow("server-never-greets") << true << "The mail server did not answer in time.";
 }
 
+// The box's text stays the same; its details say which server and port were tried and why
+// the mail library gave up.
 void TestSendMail::unreachableServerFailsOnceAndSendsNothing()
 {
     QFETCH(bool, listening);
+    QFETCH(QString, reason);
 
     // A server that takes the connection and never says a word, keeping what it is sent.
     QTcpServer silent;
@@ -229,6 +236,11 @@ void TestSendMail::unreachableServerFailsOnceAndSendsNothing()
     QVERIFY(!result.delivered);
     QCOMPARE(result.failures,
              QStringList {QStringLiteral("Unable to establish connection to SMTP server.")});
+    QCOMPARE(result.details.size(), 1);
+    const QString details = result.details.first();
+    QVERIFY2(details.startsWith(QStringLiteral("Mail server: 127.0.0.1, port %1\nReason: %2")
+                                    .arg(QString::number(port), reason)),
+             qPrintable(details));
     QCOMPARE(receivedBySilent, QByteArray());
 }
 
@@ -263,6 +275,7 @@ void TestSendMail::failureAfterConnectingIsReported()
     QVERIFY2(text.startsWith(QStringLiteral("Your message could not be sent.\n\n")),
              qPrintable(text));
     QVERIFY2(text.contains(reason), qPrintable(text));
+    QCOMPARE(result.details, QStringList {QString()}); // the text says it all
     QCOMPARE(server.messages().size(), 0);
 }
 

@@ -14,6 +14,8 @@ private slots:
     void restoreSkipsEmptySlots();
     void copyKeepsSlotsBeyondTheList();
     void restartKeepsOrder();
+    void removedEntryStaysGone_data();
+    void removedEntryStaysGone();
 };
 
 static QStringList numbered(int count)
@@ -107,6 +109,60 @@ void TestHostHistory::restartKeepsOrder()
     HostHistory after;
     after.restore(hostSlots);
     QCOMPARE(after.entries(), (QStringList {u"C"_s, u"B"_s, u"A"_s}));
+}
+
+// An entry taken out of the list is gone from what the next start restores, whichever slot
+// held it; the other entries keep their order.
+void TestHostHistory::removedEntryStaysGone_data()
+{
+    QTest::addColumn<QStringList>("stored");   // the slots as read at start-up
+    QTest::addColumn<QStringList>("fingered"); // hosts queried since, in turn
+    QTest::addColumn<int>("removed");          // the entry taken out
+    QTest::addColumn<QStringList>("entries");  // the list afterwards
+    QTest::addColumn<QStringList>("restored"); // the list at the next start
+
+    const QStringList abc {u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("top") << abc << QStringList() << 0 << QStringList {u"b"_s, u"c"_s}
+                         << QStringList {u"b"_s, u"c"_s};
+    QTest::newRow("middle") << abc << QStringList() << 1 << QStringList {u"a"_s, u"c"_s}
+                            << QStringList {u"a"_s, u"c"_s};
+    QTest::newRow("bottom-of-twenty")
+        << numbered(20) << QStringList() << 19 << numbered(19) << numbered(19);
+    QTest::newRow("slot-after-a-gap") << QStringList {u"a"_s, QString(), u"b"_s} << QStringList()
+                                      << 1 << QStringList {u"a"_s} << QStringList {u"a"_s};
+    QTest::newRow("fingered-this-run") << abc << QStringList {u"d"_s} << 0 << abc << abc;
+    QTest::newRow("stored-then-pushed-down")
+        << abc << QStringList {u"d"_s} << 2 << QStringList {u"d"_s, u"a"_s, u"c"_s}
+        << QStringList {u"d"_s, u"a"_s, u"c"_s};
+    QTest::newRow("stored-twice-by-hand")
+        << QStringList {u"a"_s, u"b"_s, u"b"_s} << QStringList() << 1
+        << QStringList {u"a"_s, u"b"_s} << QStringList {u"a"_s, u"b"_s};
+    QTest::newRow("past-the-end") << abc << QStringList() << 3 << abc << abc;
+}
+
+void TestHostHistory::removedEntryStaysGone()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, fingered);
+    QFETCH(int, removed);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, restored);
+
+    QStringList hostSlots = stored;
+    while (hostSlots.size() < HostHistory::MaxEntries)
+        hostSlots.append(QString());
+    HostHistory history;
+    history.restore(hostSlots);
+    for (const QString &host : std::as_const(fingered))
+        history.update(host);
+    QCOMPARE(history.remove(removed, hostSlots), removed < stored.size() + fingered.size());
+    QCOMPARE(history.entries(), entries);
+    QCOMPARE(hostSlots.size(), HostHistory::MaxEntries);
+
+    history.copyInto(hostSlots);
+    HostHistory next;
+    next.restore(hostSlots);
+    QCOMPARE(next.entries(), restored);
 }
 
 QTEST_GUILESS_MAIN(TestHostHistory)

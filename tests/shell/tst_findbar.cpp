@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -46,6 +47,8 @@ private slots:
     void longCountGoesOnBetweenEvents();
     void searchSeesTextThatArrivedSince();
     void editMenuFindOpensTheBar();
+    void buttonsDoWhatTheKeysDo_data();
+    void buttonsDoWhatTheKeysDo();
 };
 
 void TestFindBar::typingSelectsSteppingOffers()
@@ -164,6 +167,76 @@ void TestFindBar::editMenuFindOpensTheBar()
     window.outputPane()->clear();
     emit edit->aboutToShow();
     QVERIFY(!find->isEnabled());
+}
+
+// For the mouse, each button does what its key does in the bar, and leaves the focus in the
+// find box so the keys go on working; each says what it does and its key.
+void TestFindBar::buttonsDoWhatTheKeysDo_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("keyName"); // as the tool tip gives it
+
+    QTest::newRow("next") << "findNextButton" << int(Qt::Key_Return) << Qt::KeyboardModifiers()
+                          << "Enter";
+    QTest::newRow("previous") << "findPreviousButton" << int(Qt::Key_Return)
+                              << Qt::KeyboardModifiers(Qt::ShiftModifier) << "Shift+Enter";
+    QTest::newRow("close") << "findCloseButton" << int(Qt::Key_Escape) << Qt::KeyboardModifiers()
+                           << "Esc";
+}
+
+void TestFindBar::buttonsDoWhatTheKeysDo()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, keyName);
+
+    struct Outcome
+    {
+        qsizetype start = -1;
+        QString result;
+        bool shown = false;
+        bool operator==(const Outcome &other) const
+        {
+            return start == other.start && result == other.result && shown == other.shown;
+        }
+    };
+    // Three steps from the first of three matches: the steps go round the ends.
+    const auto run = [&](bool byButton) {
+        Bar bar;
+        bar.pane->appendLine(QStringLiteral("fox one"));
+        bar.pane->appendLine(QStringLiteral("fox two, fox three"));
+        bar.pane->setSelection(1, 0);
+        QApplication::setActiveWindow(&bar.host);
+        bar.bar->open();
+        bar.type(QStringLiteral("fox"));
+        auto *clicked = bar.bar->findChild<QToolButton *>(button);
+        QList<Outcome> seen;
+        for (int i = 0; i < 3 && clicked; ++i) {
+            if (byButton)
+                QTest::mouseClick(clicked, Qt::LeftButton);
+            else
+                QTest::keyClick(bar.bar->textBox(), Qt::Key(key), modifiers);
+            seen << Outcome {bar.pane->selectionStart(), bar.bar->resultText(),
+                             bar.bar->isVisible()};
+            if (byButton && bar.bar->isVisible() && !bar.bar->textBox()->hasFocus())
+                seen << Outcome {-2, QStringLiteral("the click took the focus"), true};
+        }
+        return seen;
+    };
+    const QList<Outcome> byKey = run(false);
+    const QList<Outcome> byButton = run(true);
+    QCOMPARE(byButton.size(), 3);
+    QVERIFY(byButton == byKey);
+
+    Bar bar;
+    auto *shown = bar.bar->findChild<QToolButton *>(button);
+    QVERIFY(!shown->accessibleName().isEmpty());
+    QVERIFY2(shown->toolTip().contains(keyName), qPrintable(shown->toolTip()));
+    // The theme's icon, or the caption where the theme has none.
+    QVERIFY(!shown->icon().isNull() || shown->toolButtonStyle() == Qt::ToolButtonTextOnly);
 }
 
 QTEST_MAIN(TestFindBar)

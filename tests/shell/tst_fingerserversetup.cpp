@@ -4,11 +4,19 @@
 #include "server/fingerserver.h"
 #include "server_fingercaller.h"
 #include "shell/fingerserversetup.h"
+#include "shell/translators.h"
+
+#include "platform/twips.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTranslator>
 #include <QtTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +38,33 @@ QStringList profileOf(const FingerValues &values)
     return {values.realName, values.email, values.homepage, values.description, values.reply};
 }
 
+// A translation that gives the Cancel button a caption of its own.
+class CancelCaption final : public QTranslator
+{
+public:
+    explicit CancelCaption(QString caption) : text(std::move(caption)) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        return qstrcmp(context, "FingerServerSetup") == 0 && qstrcmp(source, "&Cancel") == 0
+                   ? text
+                   : QString();
+    }
+
+private:
+    QString text;
+};
+
+// Where the button's style draws the caption, inside its frame.
+int captionRoom(const QPushButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    if (button->autoDefault() || button->isDefault())
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+}
+
 } // namespace
 
 class TestFingerServerSetup : public QObject
@@ -43,6 +78,8 @@ private slots:
     void emptyNameRefused();
     void cancelChangesNothing();
     void tabOrder();
+    void buttonCaptionsShowWhole_data();
+    void buttonCaptionsShowWhole();
     void typingSurvivesReactivation();
     void callersAnsweredWhileOpen();
 };
@@ -182,6 +219,57 @@ void TestFingerServerSetup::tabOrder()
         if (auto *text = qobject_cast<QPlainTextEdit *>(next))
             QTRY_COMPARE(text->textCursor().selectedText().size(), text->toPlainText().size());
     }
+}
+
+void TestFingerServerSetup::buttonCaptionsShowWhole_data()
+{
+    QTest::addColumn<QStringList>("languages"); // none: English
+    QTest::addColumn<QString>("ownCaption");    // a translation of Cancel of the test's own
+    QTest::addColumn<QString>("cancel");
+
+    QTest::newRow("english") << QStringList() << QString() << u"&Cancel"_s;
+    QTest::newRow("german") << QStringList {u"de"_s} << QString() << u"&Abbrechen"_s;
+    QTest::newRow("too-long-for-any-size")
+        << QStringList() << u"&Discard all of it now"_s << u"&Discard all of it now"_s;
+}
+
+// OK and Cancel keep their places at the form's right, a longer caption shows whole in its
+// button, at a smaller size or in a wider button, and the two never run into each other.
+void TestFingerServerSetup::buttonCaptionsShowWhole()
+{
+    QFETCH(QStringList, languages);
+    QFETCH(QString, ownCaption);
+    QFETCH(QString, cancel);
+
+    Translators translators(languages);
+    translators.install();
+    CancelCaption own(ownCaption);
+    if (!ownCaption.isEmpty())
+        QCoreApplication::installTranslator(&own);
+    FingerValues values = storedProfile();
+    ScriptedMessageBoxes boxes;
+    FingerServerSetup dialog(values, boxes);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    const QPushButton *ok = dialog.okButton();
+    const QPushButton *cancelButton = dialog.cancelButton();
+    QCOMPARE(cancelButton->text(), cancel);
+    for (const QPushButton *button : {ok, cancelButton}) {
+        const int needed = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+        QVERIFY2(needed <= captionRoom(button), qPrintable(u"\"%1\" needs %2 pixels, has %3"_s.arg(
+                                                    button->text(), QString::number(needed),
+                                                    QString::number(captionRoom(button)))));
+        QVERIFY(dialog.rect().contains(button->geometry()));
+        QVERIFY(button->font().pointSizeF() >= 6.0);
+    }
+    const QRect designedOk = twipsRect(2520, 2640, 855, 300);
+    const QRect designedCancel = twipsRect(3480, 2640, 855, 300);
+    QCOMPARE(cancelButton->geometry().right(), designedCancel.right());
+    QCOMPARE(cancelButton->geometry().left() - ok->geometry().right(),
+             designedCancel.left() - designedOk.right());
+    QCOMPARE(ok->font(), cancelButton->font());
+    QCoreApplication::removeTranslator(&own);
 }
 
 // The name shown on opening is selected; switching to another window and back selects nothing,

@@ -7,6 +7,7 @@
 #include "pane/outputpane.h"
 #include "pane/panetext.h"
 #include "platform/twips.h"
+#include "profile/profilestore.h"
 #include "server/fingerserver.h"
 #include "shell/fingerserversetup.h"
 
@@ -16,6 +17,7 @@
 #include "server_fingercaller.h"
 #include "shell_windowfixture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -133,6 +135,7 @@ private slots:
     void callerLineWaitsForItsName();
     void serverThatCannotListenIsReported();
     void historyAndProfileSurviveRestart();
+    void deletedHostStaysGoneAfterRestart();
     void zoomAndSizeSurviveRestart();
     void exitTellsOnlyRealStoreFailures_data();
     void exitTellsOnlyRealStoreFailures();
@@ -668,6 +671,40 @@ void TestFingerWindow::historyAndProfileSurviveRestart()
     QCOMPARE(entries, (QStringList {"::1", "localhost", "127.0.0.1"}));
     QCOMPARE(again.hostBox()->currentText(), QStringLiteral("::1"));
     QCOMPARE(again.fingerValues().realName, QStringLiteral("Ann"));
+}
+
+// Shift+Delete in the open host list forgets the host for good; the others keep their order.
+void TestFingerWindow::deletedHostStaysGoneAfterRestart()
+{
+    WindowFixture fixture;
+    const QStringList stored {"a.example", "b.example", "c.example"};
+    for (int slot = 0; slot < stored.size(); ++slot)
+        fixture.settings.write(QStringLiteral("Setup"), hostSlotKey(slot), stored.at(slot));
+    QVERIFY(fixture.settings.flush());
+    const auto entries = [](const FingerWindow &window) {
+        QStringList hosts;
+        for (int i = 0; i < window.hostBox()->count(); ++i)
+            hosts << window.hostBox()->itemText(i);
+        return hosts;
+    };
+    {
+        FingerWindow &window = fixture.window();
+        QComboBox *box = window.hostBox();
+        QCOMPARE(entries(window), stored);
+        box->showPopup();
+        box->view()->setCurrentIndex(box->model()->index(1, 0));
+        QTest::keyClick(box->view(), Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(entries(window), (QStringList {"a.example", "c.example"}));
+        QCOMPARE(box->currentText(), QStringLiteral("a.example"));
+        box->hidePopup();
+        window.exitProgram();
+        fixture.created.reset();
+    }
+    QSettings file(fixture.settings.fileName(), QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("Setup/Host List1")).toString(),
+             QStringLiteral("c.example"));
+    QCOMPARE(file.value(QStringLiteral("Setup/Host List2")).toString(), QString());
+    QCOMPARE(entries(fixture.window()), (QStringList {"a.example", "c.example"}));
 }
 
 // The pane's text size follows Ctrl++, Ctrl+=, Ctrl+-, Ctrl+0 and Ctrl with the wheel, from

@@ -5,6 +5,7 @@
 #include "shell/watchdialog.h"
 #include "shell/watcheddialog.h"
 
+#include "client/watchedquery.h"
 #include "gui/clipboard.h"
 #include "mail/mailserver.h"
 #include "mail/sendform.h"
@@ -49,7 +50,8 @@ struct Chrome
         setup = std::make_unique<FingerServerSetup>(values, boxes);
         mailForm = std::make_unique<SendForm>(MailServer(), boxes, clipboard);
         about = std::make_unique<AboutBox>(urls, AboutBox::MailFormOpener());
-        watch = std::make_unique<WatchDialog>(QStringLiteral("bob@example.org"));
+        watch = std::make_unique<WatchDialog>(QStringLiteral("bob@example.org"),
+                                              WatchedQuery::DefaultInterval);
         watched = std::make_unique<WatchedDialog>(*main->planWatcher());
         callers = std::make_unique<CallersWindow>(callerTable, clipboard);
         for (QWidget *dialog : dialogs())

@@ -61,13 +61,21 @@ struct WatchFixture
     // File, Watch..., answered with an interval.
     void watch(int minutes)
     {
+        QSpinBox *interval = openWatchDialog();
+        QVERIFY(interval);
+        interval->setValue(minutes);
+        window().findChild<WatchDialog *>()->accept();
+    }
+
+    // File, Watch...: the dialog's interval box, or nothing when no dialog opened.
+    QSpinBox *openWatchDialog()
+    {
         emit window().findChild<QMenu *>(u"fileMenu"_s)->aboutToShow();
-        QVERIFY(watchAction()->isEnabled());
+        if (!watchAction()->isEnabled())
+            return nullptr;
         watchAction()->trigger();
         auto *dialog = window().findChild<WatchDialog *>();
-        QVERIFY(dialog);
-        dialog->findChild<QSpinBox *>(u"intervalBox"_s)->setValue(minutes);
-        dialog->accept();
+        return dialog ? dialog->findChild<QSpinBox *>(u"intervalBox"_s) : nullptr;
     }
 
     qint64 now = 1'800'000'000'000;
@@ -85,6 +93,8 @@ class TestWatchWindow : public QObject
 private slots:
     void watchOffersAFinishedAnswer_data();
     void watchOffersAFinishedAnswer();
+    void watchOffersTheIntervalWatchedAt_data();
+    void watchOffersTheIntervalWatchedAt();
     void changedAnswerIsLoggedAndSaid();
     void missingNotificationServiceIsSaidOnTheStatusBar();
     void watchesWaitWhileTheWindowIsBusy();
@@ -129,6 +139,38 @@ void TestWatchWindow::watchOffersAFinishedAnswer()
     QVERIFY(menu);
     QCOMPARE(menu->actions().contains(watching.watchAction()), offered);
     menu->close();
+}
+
+// Watch... on a query watched already offers the interval it is watched at, so that OK alone
+// changes nothing; any other query is offered the default.
+void TestWatchWindow::watchOffersTheIntervalWatchedAt_data()
+{
+    QTest::addColumn<QList<WatchedQuery>>("watches");
+    QTest::addColumn<int>("offered");
+
+    const WatchedQuery bob {u"127.0.0.1"_s, u"bob"_s, false, 5};
+    const WatchedQuery bobLong {u"127.0.0.1"_s, u"bob"_s, true, 7};
+    const WatchedQuery ann {u"127.0.0.1"_s, u"ann"_s, false, 9};
+    QTest::newRow("not-watched") << QList<WatchedQuery> {} << 60;
+    QTest::newRow("watched") << QList<WatchedQuery> {ann, bob} << 5;
+    QTest::newRow("others-only") << QList<WatchedQuery> {ann, bobLong} << 60;
+}
+
+void TestWatchWindow::watchOffersTheIntervalWatchedAt()
+{
+    QFETCH(QList<WatchedQuery>, watches);
+    QFETCH(int, offered);
+    WatchFixture watching;
+    FingerWindow &window = watching.window();
+    for (const WatchedQuery &watch : watches)
+        window.planWatcher()->add(watch);
+    watching.fingerBob();
+    QSpinBox *interval = watching.openWatchDialog();
+    QVERIFY(interval);
+    QCOMPARE(interval->value(), offered);
+    window.findChild<WatchDialog *>()->accept();
+    QCOMPARE(window.planWatcher()->entries().size(), watches.size() + (offered == 60 ? 1 : 0));
+    QCOMPARE(window.planWatcher()->intervalOf({u"127.0.0.1"_s, u"bob"_s, false, 0}), offered);
 }
 
 // The answer the user saw is the first kept; the watch finds it changed and logs the block in
