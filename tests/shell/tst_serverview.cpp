@@ -58,16 +58,6 @@ QAction *item(FingerWindow &window, const char *name)
     return window.findChild<QAction *>(QString::fromLatin1(name));
 }
 
-QByteArray fingerOnce(quint16 port, const QByteArray &query)
-{
-    FingerCaller caller;
-    caller.call(port);
-    caller.send(query);
-    if (!QTest::qWaitFor([&] { return caller.closed || caller.failed; }, 5000))
-        return "(no close)";
-    return caller.received;
-}
-
 } // namespace
 
 void TestServerView::indicatorTellsWhetherTheServerServes_data()
