@@ -18,6 +18,15 @@
 //       (this program, started again), which makes its first query of the answer and then a few
 //       more, each on fresh memory as in (c). The server's first answer is read before, by a
 //       plain recv loop: it costs the server more than its later ones, whoever reads it.
+//   (g) the real program, its own binary started by the benchmark with a home of its own and
+//       shown (on the display, or offscreen without one): the same answer from a peer in a
+//       network namespace linked to the benchmark's by a veth pair (the program holds port 79
+//       here for its own server meanwhile), each query handed to the running program by a
+//       second start, as a finger:// link is, and timed by the peer from its accept to the
+//       program's close. Each start makes its first query a few seconds after its window is
+//       up, as a person would, and a few more a second apart; once as a user meets them, once
+//       with the machine's free memory settled before every query, as the paths above do.
+//       It needs the private network of (d), and iproute2's ip.
 //
 // The reference is one UTF-8 decode of the 64 MiB into UTF-16, what QString::fromUtf8 does, into
 // fresh memory taken the way the pane takes its own. Every run of (b), (c) and the reference,
@@ -30,8 +39,10 @@
 // median and spread; every target is printed beside its figure, with the ratio figure / target.
 //
 //   bench_pane [parts] [runs]      e.g. "bench_pane bc 9"; all parts and 7 runs by default
+//                                  ((g) apart: "bench_pane g" runs it alone)
 
 #include "benchfigures.h"
+#include "linkednetwork.h"
 #include "loopbackaddress.h"
 #include "loopbackanswerserver.h"
 #include "privatenetwork.h"
@@ -52,18 +63,23 @@
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -701,6 +717,213 @@ void benchFirstQueries(int runs)
            spreadOf(first).median / spreadOf(later).median, "x", 1.25);
 }
 
+// ---------------------------------------------------------------- (g) the real program -------
+
+constexpr int ProgramStarts = 7;           // of each kind, whatever the runs of the other parts
+constexpr int ProgramQueries = 5;          // in each start: the first and four later ones
+constexpr int SecondsBeforeFirstQuery = 3; // a person types the host meanwhile
+constexpr int MillisecondsBetweenQueries = 1000;
+
+// The program with a home, settings and runtime folder of its own, started and ended here, and
+// second starts of it that hand it their query. Spawned, not forked, as the finger client is.
+class ProgramUnderTest
+{
+public:
+    explicit ProgramUnderTest(const QString &home)
+    {
+        const QByteArray folder = home.toLocal8Bit();
+        const QByteArray runtime = folder + "/runtime";
+        mkdir(runtime.constData(), 0700);
+        socketPath = runtime + "/finger-wumble.socket";
+        const char *own[] = {
+            "HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR="};
+        for (char **variable = environ; *variable; ++variable) {
+            bool replaced = false;
+            for (const char *name : own)
+                replaced = replaced || std::strncmp(*variable, name, std::strlen(name)) == 0;
+            if (!replaced)
+                environment.emplace_back(*variable);
+        }
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            environment.push_back(std::string(name) + "=" + folder.toStdString());
+        environment.push_back("XDG_RUNTIME_DIR=" + runtime.toStdString());
+    }
+    ~ProgramUnderTest() { stop(); }
+
+    // Starts it and waits until its window is up and takes handed queries.
+    bool start()
+    {
+        running = spawn({});
+        for (int tries = 0; isRunning() && tries < 3000; ++tries) {
+            if (access(socketPath.constData(), F_OK) == 0 && runToEnd({}))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // A second start that hands the running program its query; true when it did. Without a
+    // running program it would become one itself, and never end.
+    bool handOver(const std::string &query) { return isRunning() && runToEnd({query}); }
+
+    void stop()
+    {
+        if (running <= 0)
+            return;
+        kill(running, SIGTERM); // a logout's end: it stores its settings and goes
+        waitpid(running, nullptr, 0);
+        running = -1;
+    }
+
+private:
+    bool isRunning()
+    {
+        if (running > 0 && waitpid(running, nullptr, WNOHANG) == running)
+            running = -1;
+        return running > 0;
+    }
+
+    pid_t spawn(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), FW_PROGRAM);
+        std::vector<char *> argv;
+        for (std::string &argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<char *> envp;
+        for (std::string &variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t child = -1;
+        const int spawned =
+            posix_spawn(&child, FW_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return spawned == 0 ? child : -1;
+    }
+
+    bool runToEnd(const std::vector<std::string> &arguments)
+    {
+        const pid_t child = spawn(arguments);
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
+               && WEXITSTATUS(status) == 0;
+    }
+
+    std::vector<std::string> environment;
+    QByteArray socketPath;
+    pid_t running = -1;
+};
+
+// The seconds each query of one start took, as the peer saw them; empty if the start failed.
+std::vector<double> queriesOfOneStart(LoopbackAnswerServer &peer, bool settleFirst)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return {};
+    ProgramUnderTest program(home.path());
+    if (!program.start())
+        return {};
+    std::this_thread::sleep_for(std::chrono::seconds(SecondsBeforeFirstQuery));
+    std::vector<double> seconds;
+    const std::string query = std::string("bench@") + LinkedPeerAddress;
+    for (int number = 0; number < ProgramQueries; ++number) {
+        if (number > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(MillisecondsBetweenQueries));
+        const size_t before = peer.servedSeconds().size();
+        if (settleFirst)
+            settleMemory();
+        if (!program.handOver(query))
+            return {};
+        for (int tries = 0; peer.servedSeconds().size() == before; ++tries) {
+            if (tries > 12000)
+                return {};
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        seconds.push_back(peer.servedSeconds().back());
+    }
+    program.stop();
+    return seconds;
+}
+
+void reportFirstAgainstLater(const std::vector<std::vector<double>> &starts)
+{
+    std::vector<double> first, later, ratios;
+    for (const std::vector<double> &queries : starts) {
+        const double laterMedian =
+            spreadOf(std::vector<double>(queries.begin() + 1, queries.end())).median;
+        first.push_back(queries.front());
+        later.push_back(laterMedian);
+        ratios.push_back(queries.front() / laterMedian);
+    }
+    noteSpread("        first query, wall time", spreadOf(first), "s");
+    noteSpread("        median of the later ones of the same start", spreadOf(later), "s");
+    noteSpread("        first / later, each start", spreadOf(ratios), "x");
+    report("        first query / later ones, wall time medians",
+           spreadOf(first).median / spreadOf(later).median, "x", 1.25);
+}
+
+void benchRealProgram(bool port79, const std::string &why)
+{
+    if (!port79) {
+        std::printf("(g) skipped: no network namespace of its own for port 79 (%s)\n", why.c_str());
+        return;
+    }
+    if (access(FW_PROGRAM, X_OK) != 0) {
+        std::printf("(g) skipped: the program %s is not built\n", FW_PROGRAM);
+        return;
+    }
+    std::string linkProblem;
+    const int listener = listenInLinkedNamespace(79, &linkProblem);
+    if (listener < 0) {
+        std::printf("(g) skipped: no linked network for the peer (%s)\n", linkProblem.c_str());
+        return;
+    }
+    LoopbackAnswerServer peer(makeAnswer());
+    peer.serveOn(listener);
+
+    std::vector<std::vector<double>> asMet, settled;
+    for (int start = 0; start < ProgramStarts; ++start) {
+        // The two kinds in turn, each first in every other round.
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool settle = (turn + start) % 2 == 1;
+            const std::vector<double> queries = queriesOfOneStart(peer, settle);
+            if (queries.size() != size_t(ProgramQueries)) {
+                std::printf("(g) a start of the program gave no figures\n");
+                continue;
+            }
+            (settle ? settled : asMet).push_back(queries);
+        }
+    }
+    // What fresh memory costs here when it has lain free as long as the first query's had,
+    // and when it was given back a moment before, as a later query's was.
+    settleMemory();
+    std::this_thread::sleep_for(std::chrono::seconds(SecondsBeforeFirstQuery));
+    const double afterRest = settleMemory();
+    const double afterUse = settleMemory();
+
+    std::printf("(g) the real program (%s) on the %s platform, %d starts of each kind, %d queries "
+                "in each: the first %d s after its window is up, the later ones %d ms apart\n",
+                FW_PROGRAM, qPrintable(QGuiApplication::platformName()), ProgramStarts,
+                ProgramQueries, SecondsBeforeFirstQuery, MillisecondsBetweenQueries);
+    if (!asMet.empty()) {
+        std::printf("    as a user meets them\n");
+        reportFirstAgainstLater(asMet);
+    }
+    if (!settled.empty()) {
+        std::printf("    with the machine's free memory settled before every query, as in (b), "
+                    "(c) and (f): what the program itself pays once\n");
+        reportFirstAgainstLater(settled);
+    }
+    // A later query takes the memory the pane gave back when it cleared the answer before.
+    std::printf("    fresh memory on this machine: touching and giving back 256 MiB\n");
+    note("        after lying free 3 s, as a first query finds it", afterRest, "s");
+    note("        given back a moment before, as a later query finds it", afterUse, "s");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -725,7 +948,7 @@ int main(int argc, char *argv[])
             parts += argument;
     }
     if (parts.isEmpty())
-        parts = QStringLiteral("abcdf");
+        parts = QStringLiteral("abcdfg");
 
     printLoad("at the start");
     if (parts.contains(u'a'))
@@ -734,6 +957,8 @@ int main(int argc, char *argv[])
         benchAnswer(parts, runs, port79, why);
     if (parts.contains(u'f'))
         benchFirstQueries(runs);
+    if (parts.contains(u'g'))
+        benchRealProgram(port79, why);
     printLoad("at the end");
     return 0;
 }

@@ -525,6 +525,18 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <translation>Es konnte keine Desktop-Benachrichtigung angezeigt werden: %1</translation>
     </message>
     <message>
+        <source>Export as P&amp;DF...</source>
+        <translation>Als &amp;PDF exportieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>Sto&amp;pp</translation>
+    </message>
+    <message>
+        <source>File, Export as PDF... writes the pages to a file instead.</source>
+        <translation>Datei, Als PDF exportieren... schreibt die Seiten stattdessen in eine Datei.</translation>
+    </message>
+    <message>
         <source>&amp;Callers...</source>
         <translation>Anrufe&amp;r...</translation>
     </message>
@@ -634,6 +646,13 @@ Grund: %3</translation>
     <message>
         <source>Copy Link &amp;Address</source>
         <translation>Link&amp;adresse kopieren</translation>
+    </message>
+</context>
+<context>
+    <name>PdfExport</name>
+    <message>
+        <source>Finger Wumble Log.pdf</source>
+        <translation>Finger-Wumble-Protokoll.pdf</translation>
     </message>
 </context>
 <context>
@@ -767,6 +786,14 @@ Grund: %3</translation>
     <message>
         <source>The printer &quot;%1&quot; could not start a document.</source>
         <translation>Der Drucker „%1“ konnte kein Dokument beginnen.</translation>
+    </message>
+    <message>
+        <source>the PDF document could not be started.</source>
+        <translation>das PDF-Dokument konnte nicht begonnen werden.</translation>
+    </message>
+    <message>
+        <source>Cannot save &quot;%1&quot;: %2</source>
+        <translation>„%1“ kann nicht gespeichert werden: %2</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "loopbackanswerserver.h"
 
+#include "benchfigures.h"
 #include "loopbackaddress.h"
 
 #include <sys/socket.h>
@@ -38,14 +39,33 @@ bool LoopbackAnswerServer::start(quint16 port)
     return true;
 }
 
+void LoopbackAnswerServer::serveOn(int listeningSocket)
+{
+    listener = listeningSocket;
+    sockaddr_in address {};
+    socklen_t length = sizeof address;
+    if (getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        listeningPort = ntohs(address.sin_port);
+    thread = std::thread([this] { serve(); });
+}
+
+std::vector<double> LoopbackAnswerServer::servedSeconds() const
+{
+    const std::lock_guard<std::mutex> lock(servedLock);
+    return served;
+}
+
 void LoopbackAnswerServer::serve()
 {
     while (!stopping) {
         const int caller = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (caller < 0)
             continue;
+        const Stopwatch watch;
         answer(caller);
         close(caller);
+        const std::lock_guard<std::mutex> lock(servedLock);
+        served.push_back(watch.wallSeconds());
     }
 }
 

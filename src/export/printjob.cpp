@@ -39,10 +39,25 @@ PrintJob::~PrintJob()
 bool PrintJob::printMessage(const QString &paneText, const QString &hostBoxText,
                             const QString &userBoxText)
 {
-    // A second job would write into the same document as the first.
+    return start(paneText, hostBoxText, userBoxText, m_makePrinter, false);
+}
+
+bool PrintJob::printToFile(const QString &paneText, const QString &hostBoxText,
+                           const QString &userBoxText, const PrinterFactory &openFile)
+{
+    return start(paneText, hostBoxText, userBoxText, openFile, true);
+}
+
+bool PrintJob::start(const QString &paneText, const QString &hostBoxText,
+                     const QString &userBoxText, const PrinterFactory &makePrinter, bool toFile)
+{
+    // A second job would write into the same document as the first, and both would take the
+    // status line.
     if (m_printing)
         return false;
     m_printing = true;
+    m_jobPrinter = makePrinter;
+    m_toFile = toFile;
 
     emit busyChanged(true);
     m_savedStatus = m_status.statusText();
@@ -69,7 +84,7 @@ void PrintJob::startDocument()
 {
     if (!m_printing)
         return;
-    m_printer = m_makePrinter();
+    m_printer = m_jobPrinter();
     if (!m_printer || !m_printer->setPrintQuality(PrinterDevice::Quality::High)
         || !m_printer->setOrientation(PrinterDevice::Orientation::Portrait)
         || !m_printer->setScaleMode(PrinterDevice::ScaleMode::Twips)
@@ -165,6 +180,11 @@ void PrintJob::fail()
     QString why = m_printer ? m_printer->errorString() : QString();
     if (why.isEmpty())
         why = tr("The printer failed.");
+    Failure what = Failure::Printer;
+    if (m_toFile)
+        what = Failure::PdfFile;
+    else if (m_printer && !m_printer->hasPrinter())
+        what = Failure::NoPrinter;
     // Pages printed so far must not reach the printer, nor mix with the next job.
     if (m_printer)
         m_printer->abandon();
@@ -175,7 +195,7 @@ void PrintJob::fail()
 
     // The window shows the failure in a modal box, and the job may go while it is open.
     const QPointer<PrintJob> alive(this);
-    emit failed(why);
+    emit failed(why, what);
     if (alive)
         emit finished(false);
 }

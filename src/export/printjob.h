@@ -25,11 +25,20 @@ using PrinterFactory = std::function<std::unique_ptr<PrinterDevice>()>;
 // reads "Printing Message..." and the job is busy (for the window to show the wait cursor over
 // every window) until the printer has taken the document; a failure, a refusal of the print
 // server too, abandons the document and is reported through failed(), for the window to show.
+// The same pages go into a PDF file the user chose through printToFile().
 class PrintJob : public QObject
 {
     Q_OBJECT
 
 public:
+    // What a failed job was to do, for the window to say it in the right words.
+    enum class Failure {
+        Printer,   // printing, which failed on the way
+        NoPrinter, // printing, with no printer to print on
+        PdfFile,   // writing the pages into a file the user chose
+    };
+    Q_ENUM(Failure)
+
     PrintJob(PrinterFactory makePrinter, StatusLine &status, QObject *parent = nullptr);
     ~PrintJob() override;
 
@@ -37,6 +46,10 @@ public:
     // nothing and returning false, while a job is printing.
     bool printMessage(const QString &paneText, const QString &hostBoxText,
                       const QString &userBoxText);
+    // The same on the device `openFile` makes for this job alone: a PDF file in place of the
+    // printer. Refused as printMessage() is, since both are the one job.
+    bool printToFile(const QString &paneText, const QString &hostBoxText,
+                     const QString &userBoxText, const PrinterFactory &openFile);
     bool isPrinting() const;
 
 signals:
@@ -44,13 +57,15 @@ signals:
     // shows the wait cursor over every window meanwhile.
     void busyChanged(bool busy);
     // The job failed and its document was abandoned; `reason` is the printer's or the print
-    // server's account of it. Comes after the status line and busyChanged(false), and before
-    // finished().
-    void failed(const QString &reason);
+    // server's account of it (for a file, the file's name and the cause). Comes after the
+    // status line and busyChanged(false), and before finished().
+    void failed(const QString &reason, PrintJob::Failure what);
     // The job has ended: printed, or failed.
     void finished(bool printed);
 
 private:
+    bool start(const QString &paneText, const QString &hostBoxText, const QString &userBoxText,
+               const PrinterFactory &makePrinter, bool toFile);
     void startDocument();
     void printSlice();
     bool takeNextLine();
@@ -63,6 +78,8 @@ private:
     PrinterFactory m_makePrinter;
     StatusLine &m_status;
 
+    PrinterFactory m_jobPrinter; // what the running job prints on
+    bool m_toFile = false;
     QTimer m_slices;
     std::unique_ptr<PrinterDevice> m_printer;
     std::unique_ptr<PrintLayout::BodyLines> m_lines;

@@ -3,15 +3,18 @@
 #include "printqueue.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPen>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -20,6 +23,8 @@ namespace {
 
 constexpr double TwipsPerPoint = 20.0;
 constexpr double TwipsPerInch = 1440.0;
+
+constexpr int PdfDotsPerInch = 1200; // what QPrinter::HighResolution gives a PDF
 
 // Where the pages go: a PDF file, and the print queue that takes it once it is ended, if any.
 struct Destination
@@ -30,21 +35,49 @@ struct Destination
     std::unique_ptr<QTemporaryDir> spool; // holds the file of a queue's job
 };
 
-// QPrinter and QPainter behind the printer object. The document begins at the first output,
-// so the job settings can still change the printer until then.
+// A PDF file the user chose. QPrinter writes straight into the file it is given, so the pages
+// go through a PDF writer into a QSaveFile instead, as a saved log's lines do: into a new file
+// beside the chosen one, which takes its place only once the document has ended well. Until
+// then, and on any failure, a file already there stays as it was.
+struct Replacement
+{
+    explicit Replacement(const QString &fileName, const QPageLayout &layout)
+        : file(std::make_unique<QSaveFile>(fileName)),
+          writer(std::make_unique<QPdfWriter>(file.get()))
+    {
+        writer->setResolution(PdfDotsPerInch);
+        writer->setPageLayout(layout);
+    }
+
+    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<QPdfWriter> writer; // after the file: it writes into it
+};
+
+// QPrinter (or a PDF writer) and QPainter behind the printer object. The document begins at
+// the first output, so the job settings can still change the paper until then.
 class QtPrinterDevice final : public PrinterDevice
 {
     Q_DECLARE_TR_FUNCTIONS(QtPrinterDevice)
 
 public:
-    // A device without a printer refuses everything with `refusal`.
-    explicit QtPrinterDevice(const QString &refusal) : m_error(refusal), m_broken(true) {}
+    // A device that refuses everything with `refusal`; `printer` tells whether there is a
+    // printer behind the refusal at all.
+    QtPrinterDevice(const QString &refusal, bool printer)
+        : m_error(refusal), m_broken(true), m_hasPrinter(printer)
+    {}
 
     QtPrinterDevice(std::unique_ptr<QPrinter> printer, Destination destination)
         : m_printer(std::move(printer)), m_destination(std::move(destination)),
-          m_font(QStringLiteral("Arial"), 10)
+          m_paper(m_printer.get()), m_font(QStringLiteral("Arial"), 10)
     {
         m_printer->setDocName(QStringLiteral("Finger Wumble"));
+    }
+
+    explicit QtPrinterDevice(std::unique_ptr<Replacement> replacement)
+        : m_replacement(std::move(replacement)), m_paper(m_replacement->writer.get()),
+          m_font(QStringLiteral("Arial"), 10)
+    {
+        m_replacement->writer->setTitle(QStringLiteral("Finger Wumble"));
     }
 
     ~QtPrinterDevice() override
@@ -61,8 +94,12 @@ public:
         const int dotsPerInch = int(quality);
         if (quality != Quality::High && dotsPerInch <= 0)
             return refuse(tr("The printer does not support print quality %1.").arg(dotsPerInch));
-        if (!m_painter.isActive() && dotsPerInch > 0)
-            m_printer->setResolution(dotsPerInch);
+        if (!m_painter.isActive() && dotsPerInch > 0) {
+            if (m_printer)
+                m_printer->setResolution(dotsPerInch);
+            else
+                m_replacement->writer->setResolution(dotsPerInch);
+        }
         return true;
     }
 
@@ -74,7 +111,7 @@ public:
             return refuse(tr("The printer does not support orientation %1.").arg(int(orientation)));
         const auto wanted =
             orientation == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
-        if (!m_printer->setPageOrientation(wanted))
+        if (!m_paper->setPageOrientation(wanted))
             return refuse(tr("The printer refused the page orientation."));
         return true;
     }
@@ -159,14 +196,14 @@ public:
 
     double textWidth(const QString &text) const override
     {
-        if (!m_printer)
+        if (!m_paper)
             return 0;
         return toTwips(metrics().horizontalAdvance(printableText(text)));
     }
 
     double textHeight(const QString &) const override
     {
-        if (!m_printer)
+        if (!m_paper)
             return 0;
         return lineHeight();
     }
@@ -210,7 +247,7 @@ public:
     {
         if (!beginDocument())
             return false;
-        if (!m_printer->newPage())
+        if (!m_paper->newPage())
             return fail(tr("The printer could not start a new page."));
         ++m_page;
         m_x = 0;
@@ -224,8 +261,10 @@ public:
             return false;
         if (m_painter.isActive() && !m_painter.end())
             return fail(tr("The printer could not finish the document."));
-        if (m_printer->printerState() == QPrinter::Error)
+        if (m_printer && m_printer->printerState() == QPrinter::Error)
             return fail(tr("The printer reported an error."));
+        if (m_replacement && m_replacement->file->error() != QFileDevice::NoError)
+            return fail(cannotSave(m_replacement->file->errorString()));
         m_fileWritten = false; // a finished document is no longer this device's to remove
         m_page = 1;
         m_x = 0;
@@ -235,6 +274,14 @@ public:
 
     bool handOver() override
     {
+        if (m_replacement) {
+            // Written out and put in the chosen file's place, or thrown away whole.
+            if (!usable())
+                return false;
+            if (!m_replacement->file->commit())
+                return fail(cannotSave(m_replacement->file->errorString()));
+            return true;
+        }
         if (m_destination.queue.isEmpty())
             return true;
         if (!usable())
@@ -253,8 +300,14 @@ public:
     void abandon() override
     {
         if (m_painter.isActive()) {
-            m_printer->abort();
+            if (m_printer)
+                m_printer->abort();
             m_painter.end();
+        }
+        if (m_replacement && m_replacement->file->isOpen()) {
+            // The new file goes; the chosen one is left as it was.
+            m_replacement->file->cancelWriting();
+            m_replacement->file->commit();
         }
         // A file cannot be taken back from a print run; remove the partial one instead. A
         // queue's job has not been sent: nothing of it reaches the printer.
@@ -267,6 +320,7 @@ public:
     }
 
     QString errorString() const override { return m_error; }
+    bool hasPrinter() const override { return m_hasPrinter; }
 
 private:
     bool usable() const { return !m_broken; }
@@ -289,6 +343,15 @@ private:
             return false;
         if (m_painter.isActive())
             return true;
+        if (m_replacement) {
+            if (!m_replacement->file->open(QIODevice::WriteOnly))
+                return fail(cannotSave(m_replacement->file->errorString()));
+            if (m_painter.begin(m_paper))
+                return true;
+            m_replacement->file->cancelWriting();
+            m_replacement->file->commit();
+            return fail(cannotSave(tr("the PDF document could not be started.")));
+        }
         if (m_painter.begin(m_printer.get())) {
             m_fileWritten = true;
             return true;
@@ -299,19 +362,27 @@ private:
         return fail(tr("The printer \"%1\" could not start a document.").arg(m_destination.queue));
     }
 
+    // The chosen file as the user reads its name, and why it could not be written.
+    QString cannotSave(const QString &why) const
+    {
+        const QString shown =
+            QDir::toNativeSeparators(QFileInfo(m_replacement->file->fileName()).absoluteFilePath());
+        return tr("Cannot save \"%1\": %2").arg(shown, why);
+    }
+
     QRectF fullRect() const
     {
-        if (!m_printer)
+        if (!m_paper)
             return QRectF();
-        const QRectF r = m_printer->pageLayout().fullRect(QPageLayout::Point);
+        const QRectF r = m_paper->pageLayout().fullRect(QPageLayout::Point);
         return QRectF(0, 0, r.width() * TwipsPerPoint, r.height() * TwipsPerPoint);
     }
 
     QRectF paintRect() const
     {
-        if (!m_printer)
+        if (!m_paper)
             return QRectF();
-        const QRectF r = m_printer->pageLayout().paintRect(QPageLayout::Point);
+        const QRectF r = m_paper->pageLayout().paintRect(QPageLayout::Point);
         return QRectF(0, 0, r.width() * TwipsPerPoint, r.height() * TwipsPerPoint);
     }
 
@@ -319,22 +390,25 @@ private:
     const QFontMetricsF &metrics() const
     {
         if (!m_metrics)
-            m_metrics.emplace(m_font, m_printer.get());
+            m_metrics.emplace(m_font, m_paper);
         return *m_metrics;
     }
     double lineHeight() const { return toTwips(metrics().height()); }
 
-    double dotsPerInch() const { return m_printer->resolution(); }
+    double dotsPerInch() const { return m_paper->logicalDpiX(); }
     double toTwips(double deviceUnits) const { return deviceUnits * TwipsPerInch / dotsPerInch(); }
     double toDevice(double twips) const { return twips * dotsPerInch() / TwipsPerInch; }
 
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QPrinter> m_printer; // printing, or a PDF file a test reads back
     Destination m_destination;
+    std::unique_ptr<Replacement> m_replacement; // exporting a PDF the user chose
+    QPagedPaintDevice *m_paper = nullptr;       // the printer's or the writer's
     QPainter m_painter;
     QFont m_font;
     mutable std::optional<QFontMetricsF> m_metrics;
     QString m_error;
     bool m_broken = false;
+    bool m_hasPrinter = true;
     bool m_fileWritten = false; // this device began the PDF file
     int m_drawWidth = 1;
     int m_page = 1;
@@ -361,7 +435,8 @@ std::unique_ptr<PrinterDevice> openDefaultPrinter()
             QPrinterInfo::availablePrinters().isEmpty()
                 ? QCoreApplication::translate("PrinterDevice", "No printer is installed.")
                 : QCoreApplication::translate("PrinterDevice",
-                                              "No printer is chosen as the default printer."));
+                                              "No printer is chosen as the default printer."),
+            false);
     }
     // The paper the queue takes by default, within the margins it can print, as the print
     // server describes them.
@@ -378,7 +453,8 @@ std::unique_ptr<PrinterDevice> openDefaultPrinter()
     if (!destination.spool->isValid()) {
         return std::make_unique<QtPrinterDevice>(
             QCoreApplication::translate("PrinterDevice", "The print job cannot be prepared: %1.")
-                .arg(destination.spool->errorString()));
+                .arg(destination.spool->errorString()),
+            true);
     }
     destination.pdfFile = destination.spool->filePath(QStringLiteral("job.pdf"));
     return std::make_unique<QtPrinterDevice>(pdfPrinter(destination.pdfFile, layout),
@@ -396,6 +472,12 @@ std::unique_ptr<PrinterDevice> openPdfPrinter(const QString &fileName, const QPa
     Destination destination;
     destination.pdfFile = fileName;
     return std::make_unique<QtPrinterDevice>(pdfPrinter(fileName, layout), std::move(destination));
+}
+
+std::unique_ptr<PrinterDevice> openPdfReplacement(const QString &fileName,
+                                                  const QPageLayout &layout)
+{
+    return std::make_unique<QtPrinterDevice>(std::make_unique<Replacement>(fileName, layout));
 }
 
 QString printableText(const QString &text)

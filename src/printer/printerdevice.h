@@ -74,6 +74,9 @@ public:
     virtual void abandon() = 0;
 
     virtual QString errorString() const = 0;
+    // False for a device that refuses everything because there is no printer to print on: none
+    // is installed, or none is the default.
+    virtual bool hasPrinter() const { return true; }
 };
 
 // The system's default printer, or a device that refuses everything with a plain description
@@ -87,6 +90,13 @@ std::unique_ptr<PrinterDevice> openDefaultPrinter();
 std::unique_ptr<PrinterDevice> openPdfPrinter(const QString &fileName);
 // The same on the paper and within the margins of `layout`.
 std::unique_ptr<PrinterDevice> openPdfPrinter(const QString &fileName, const QPageLayout &layout);
+
+// A PDF file the user chose, on the paper and within the margins of `layout`. The pages go into
+// a new file beside it, which handOver() puts in its place once the document has ended well
+// (so the job calls it off the GUI thread); until then, after abandon() and on any failure, a
+// file already there stays as it was, and the new one is gone. Failures name the chosen file.
+std::unique_ptr<PrinterDevice> openPdfReplacement(const QString &fileName,
+                                                  const QPageLayout &layout);
 
 // The text as drawn on paper: a tab moves to the next column that is a multiple of eight and
 // other control characters print as a blank, so that text on either side stays apart.

@@ -18,6 +18,7 @@
 #include "client/querytext.h"
 #include "client/watchstore.h"
 #include "export/logwriter.h"
+#include "export/pdfexport.h"
 #include "export/printjob.h"
 #include "export/savelog.h"
 #include "gui/clipboard.h"
@@ -93,13 +94,8 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     query->setKeptBytesLimit(PlanWatcher::AnswerLimit);
     connect(query, &FingerQuery::finished, this, [this] {
         setBusy(false);
-        cancelShortcut->setEnabled(false);
+        stopAction->setEnabled(false);
     });
-    // Escape ends a running query, so that a server that never stops cannot hold the window.
-    // While no query runs the key goes where it always went.
-    cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    cancelShortcut->setEnabled(false);
-    connect(cancelShortcut, &QShortcut::activated, query, &FingerQuery::cancel);
 
     printJob = new PrintJob(services.makePrinter, *this, this);
     connect(printJob, &PrintJob::failed, this, &FingerWindow::showPrintFailure);
@@ -256,6 +252,8 @@ void FingerWindow::buildMenus()
     connect(saveAction, &QAction::triggered, this, &FingerWindow::saveOutput);
     printAction = addItem(fileMenu, "printAction", tr("&Print"));
     connect(printAction, &QAction::triggered, this, &FingerWindow::printOutput);
+    exportPdfAction = addItem(fileMenu, "exportPdfAction", tr("Export as P&DF..."));
+    connect(exportPdfAction, &QAction::triggered, this, &FingerWindow::exportPdf);
     fileMenu->addSeparator();
     watchAction = addItem(fileMenu, "watchAction", tr("&Watch..."));
     connect(watchAction, &QAction::triggered, this, &FingerWindow::watchShownQuery);
@@ -279,6 +277,15 @@ void FingerWindow::buildMenus()
     findAction = addItem(editMenu, "findAction", tr("&Find..."));
     findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(editMenu, &QMenu::aboutToShow, this, &FingerWindow::updateEditMenu);
+
+    // Stop, and Escape with it, ends a running query, so that a server that never stops cannot
+    // hold the window. It is enabled from a query's start to its end, not by the menu's rule;
+    // while no query runs the key goes where it always went (the find bar, a dialog, a menu).
+    editMenu->addSeparator();
+    stopAction = addItem(editMenu, "stopAction", tr("&Stop"));
+    stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    stopAction->setEnabled(false);
+    connect(stopAction, &QAction::triggered, query, &FingerQuery::cancel);
 
     QMenu *setupMenu = menuBar()->addMenu(tr("&Setup"));
     setupMenu->setObjectName(QStringLiteral("setupMenu"));
@@ -444,7 +451,7 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
     query->start(kind, fingerHost,
                  kind == FingerQuery::Kind::Long ? longFormQuery(typedUser) : typedUser,
                  services.fingerPort);
-    cancelShortcut->setEnabled(query->isRunning());
+    stopAction->setEnabled(query->isRunning());
 }
 
 QString FingerWindow::statusText() const
@@ -609,6 +616,7 @@ void FingerWindow::updateFileMenu()
     const bool enabled = !isBusy() && !pane->isEmpty();
     saveAction->setEnabled(enabled);
     printAction->setEnabled(enabled);
+    exportPdfAction->setEnabled(enabled);
     watchAction->setEnabled(canWatchShownQuery());
 }
 
@@ -691,9 +699,28 @@ void FingerWindow::showUnopenedAddress(const QUrl &url)
         BoxStyle::Warning);
 }
 
-void FingerWindow::showPrintFailure(const QString &reason)
+void FingerWindow::showPrintFailure(const QString &reason, PrintJob::Failure what)
 {
-    services.messageBoxes->show(this, reason, BoxStyle::Critical, tr("Print Error"));
+    switch (what) {
+    case PrintJob::Failure::Printer:
+        services.messageBoxes->show(this, reason, BoxStyle::Critical, tr("Print Error"));
+        break;
+    case PrintJob::Failure::NoPrinter:
+        services.messageBoxes->show(
+            this, reason + u' ' + tr("File, Export as PDF... writes the pages to a file instead."),
+            BoxStyle::Critical, tr("Print Error"));
+        break;
+    case PrintJob::Failure::PdfFile: // as Save As tells its failures
+        services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
+        break;
+    }
+}
+
+// The pages Print would print, into a file: a printer is not needed.
+void FingerWindow::exportPdf()
+{
+    PdfExport::exportOutput(this, *printJob, *services.saveDialog, saveFolder, services.openPdfFile,
+                            pane->text(), hostCombo->currentText(), userEdit->text());
 }
 
 void FingerWindow::openMailForm(QWidget *parent)

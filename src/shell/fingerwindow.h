@@ -5,6 +5,7 @@
 
 #include "client/fingerquery.h"
 #include "client/watchedquery.h"
+#include "export/printjob.h"
 #include "export/savefolder.h"
 #include "export/savelog.h"
 #include "platform/busystate.h"
@@ -22,7 +23,6 @@ class CallersWindow;
 class ClientSocket;
 class FingerServer;
 class NotificationThrottle;
-class PrintJob;
 class OutputPane;
 class PaneCommands;
 class PlanWatcher;
@@ -34,7 +34,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QShortcut;
 class ServerIndicator;
 
 // The main window: the query row, the output pane that journals queries and callers, the
@@ -109,7 +108,8 @@ private:
     void saveOutput();
     void showSaveFailure(const QString &reason);
     void printOutput();
-    void showPrintFailure(const QString &reason);
+    void showPrintFailure(const QString &reason, PrintJob::Failure what);
+    void exportPdf();
     void openMailForm(QWidget *parent);
     void openAboutBox();
     bool canWatchShownQuery() const;
@@ -156,17 +156,18 @@ private:
     OutputPane *pane = nullptr;
     QLabel *statusLabel = nullptr;
     ServerIndicator *serverIndicator = nullptr;
-    QShortcut *cancelShortcut = nullptr;
     PaneCommands *paneCommands = nullptr;
 
     QAction *saveAction = nullptr;
     QAction *printAction = nullptr;
+    QAction *exportPdfAction = nullptr;
     QAction *watchAction = nullptr;
     QAction *watchedAction = nullptr;
     QAction *callersAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *selectAllAction = nullptr;
     QAction *findAction = nullptr;
+    QAction *stopAction = nullptr;
     QAction *serverAction = nullptr;
     QAction *showColoursAction = nullptr;
     QAction *notifyAction = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/pdfexport.h"
 #include "export/printjob.h"
 #include "mail/mailserver.h"
 #include "platform/localnetwork.h"
@@ -30,7 +31,8 @@ struct ShellServices
     DesktopNotifier *notifier = nullptr; // none: no desktop notifications
     SaveFileDialog *saveDialog = nullptr;
     PrinterFactory makePrinter = openDefaultPrinter;
-    MailServer mailServer; // the maker's mail server, port 25
+    PdfExport::FileOpener openPdfFile = PdfExport::openFile; // for Export as PDF...
+    MailServer mailServer;                                   // the maker's mail server, port 25
     std::function<LocalNetworkDetails()> localNetwork = readLocalNetworkDetails;
 
     quint16 fingerPort = 79; // the port queries connect to

@@ -10,6 +10,7 @@
 #include "platform/settingsstore.h"
 #include "printer/printerdevice.h"
 
+#include "chosenpath.h"
 #include "scriptedmessageboxes.h"
 
 #include <QStringList>
@@ -17,20 +18,6 @@
 #include <QUrl>
 
 #include <memory>
-
-// Picks the path a test names instead of asking a person.
-struct ChosenPath final : SaveFileDialog
-{
-    QString askSavePath(QWidget *, const QString &folder, const QString &offered) override
-    {
-        folders << folder;
-        offeredNames << offered;
-        return path;
-    }
-    QString path;
-    QStringList folders;
-    QStringList offeredNames;
-};
 
 struct RecordedUrls final : UrlOpener
 {

@@ -895,6 +895,101 @@ class FindTests(DesktopCase):
         wait_until(lambda: self.find_result() is None, 'the close button left the bar open')
 
 
+class StopTests(DesktopCase):
+    """Edit, Stop ends a running query as Escape does, and Escape keeps its other meanings."""
+    needs_peer = True
+
+    def start_silent_query(self):
+        PEER.reset()
+        PEER.hold()
+        self.finger_peer('enter')
+        PEER.wait_for_queries(1)
+        self.screen.wait_for_status(f'Connected to {PEER_HOST}')
+
+    def test_stop_from_the_menu_ends_a_silent_query_as_escape_does(self):
+        self.start_program()
+        self.addCleanup(PEER.release)
+        self.start_silent_query()
+        keys('Escape')
+        cancelled = f'Finger to {PEER_HOST} cancelled'
+        self.screen.wait_for_status(cancelled)
+        by_key = self.screen.pane_text()
+
+        self.start_silent_query()
+        self.choose('Edit', 'Stop')
+        self.screen.wait_for_status(cancelled)
+        self.assertEqual(self.screen.pane_text(), by_key,
+                         'Stop from the menu left the pane otherwise than Escape')
+
+        # With the Edit menu open, Escape goes back a step at a time, as in every menu bar:
+        # it closes the menu, then leaves the menu bar, and the query goes on; the next Escape
+        # ends it.
+        self.start_silent_query()
+        keys('alt+e')
+        wait_until(lambda: self.screen.menu_open('Edit'), 'Alt+E did not open the Edit menu')
+        keys('Escape')
+        wait_until(lambda: not self.screen.menu_open('Edit'), 'Escape did not close the menu')
+        keys('Escape')
+        time.sleep(0.5)
+        self.assertEqual(self.screen.status(), f'Connected to {PEER_HOST}',
+                         'Escape in the menu bar ended the query')
+        keys('Escape')
+        self.screen.wait_for_status(cancelled)
+
+
+class PdfTests(DesktopCase):
+    """File, Export as PDF: the pages Print prints, into a file; and the box that says there is
+    no printer points there."""
+
+    LINES = [f'{number:03d} a line of the plan' for number in range(1, 151)]
+
+    def pdf_pages(self, path):
+        """The lines of each page as pdftotext lays them out, trimmed, empty ones left out."""
+        text = subprocess.run(['pdftotext', '-layout', '-enc', 'UTF-8', path, '-'],
+                              capture_output=True, check=True, text=True).stdout
+        return [[line.strip() for line in page.split('\n') if line.strip()]
+                for page in text.split('\f')[:-1]]
+
+    def test_export_writes_every_pane_line_once_under_a_header_on_every_page(self):
+        self.need_peer()
+        self.start_program()
+        self.show_peer_answer(''.join(line + '\r\n' for line in self.LINES))
+        path = os.path.join(self.program.home, 'the pane.pdf')
+        self.choose('File', 'Export as PDF...')
+        dialog = self.wait_for_window('Save As')
+        desktop.activate(dialog)
+        keys('ctrl+a')
+        type_text(path)
+        keys('Return')
+        wait_until(lambda: os.path.exists(path), f'Export as PDF did not write {path}')
+        self.screen.wait_for_status(CLIENT_ENDED)   # the job gave the status line back
+
+        pages = self.pdf_pages(path)
+        self.assertGreater(len(pages), 2, '150 lines fit on fewer pages than paper allows')
+        body = []
+        for number, page in enumerate(pages, 1):
+            self.assertEqual(page[0], f'{PEER_HOST} -:- Finger Wumble v1.0 -:- Page {number}')
+            body += page[1:]
+        self.assertEqual(body, self.LINES)
+
+    def test_the_no_printer_box_names_export_as_pdf(self):
+        if subprocess.run(['lpstat', '-e'], capture_output=True, text=True).stdout.strip():
+            self.skipTest('this machine has a printer')
+        self.start_program()
+        self.choose('File', 'Print')
+        expected = ('No printer is installed. '
+                    'File, Export as PDF... writes the pages to a file instead.')
+        wait_until(lambda: any(expected in label for label in self._box_labels()),
+                   lambda: f'the box read {self._box_labels()}, not "{expected}"')
+        keys('Return')
+        wait_until(lambda: not self._box_labels(), 'Enter did not close the box')
+        self.screen.wait_for_status(READY_STATUS)
+
+    def _box_labels(self):
+        box = self.screen.window('Print Error')
+        return self.screen.labels(box) if box else []
+
+
 class ShownTextTests(DesktopCase):
 
     def test_markup_shows_as_typed(self):

@@ -123,6 +123,8 @@ private slots:
     void documentThatCannotOpenIsReported();
     void noPrinterIsReported();
     void failedJobAbandonsItsDocument();
+    void fileTakesThePlaceOfTheChosenOneWhenWhole_data();
+    void fileTakesThePlaceOfTheChosenOneWhenWhole();
 
 private:
     // Prints the pane into the PDF file and waits for the job's end.
@@ -138,6 +140,7 @@ private:
 
     RecordingStatusLine status;
     QStringList failures;
+    QList<PrintJob::Failure> failureKinds;
 };
 
 void tst_PrintJob::initTestCase()
@@ -154,11 +157,15 @@ void tst_PrintJob::init()
     status = RecordingStatusLine();
     status.text = "Finger Wumble is ready for action!";
     failures.clear();
+    failureKinds.clear();
 }
 
 void tst_PrintJob::connectAsTheWindow(PrintJob &job)
 {
-    connect(&job, &PrintJob::failed, this, [this](const QString &reason) { failures << reason; });
+    connect(&job, &PrintJob::failed, this, [this](const QString &reason, PrintJob::Failure what) {
+        failures << reason;
+        failureKinds << what;
+    });
     connect(&job, &PrintJob::busyChanged, &showWaitCursorEverywhere);
 }
 
@@ -500,6 +507,7 @@ void tst_PrintJob::noPrinterIsReported()
     QCOMPARE(finished.first().first().toBool(), false);
     QCOMPARE(failures.size(), 1);
     QCOMPARE(failures[0], QString("No printer is installed."));
+    QCOMPARE(failureKinds, QList {PrintJob::Failure::NoPrinter});
     QCOMPARE(status.text, QString("Finger Wumble is ready for action!"));
 }
 
@@ -522,6 +530,7 @@ void tst_PrintJob::failedJobAbandonsItsDocument()
     QCOMPARE(abandoned, 1);
     QCOMPARE(failures.size(), 1);
     QCOMPARE(failures[0], QString("The printer is out of paper."));
+    QCOMPARE(failureKinds, QList {PrintJob::Failure::Printer});
     // The two pages printed before the failure never became a document.
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(status.text, QString("Finger Wumble is ready for action!"));
@@ -535,6 +544,85 @@ void tst_PrintJob::failedJobAbandonsItsDocument()
     const QList<QStringList> pages = pdfPages(pdf);
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages[0].value(0), QString("h -:- Finger Wumble v1.0 -:- Page 1"));
+}
+
+void tst_PrintJob::fileTakesThePlaceOfTheChosenOneWhenWhole_data()
+{
+    QTest::addColumn<bool>("fileThere");  // a file of that name is there before
+    QTest::addColumn<int>("failingPage"); // 0: none fails
+    QTest::addColumn<bool>("folderThere");
+    QTest::newRow("new-file") << false << 0 << true;
+    QTest::newRow("over-a-file") << true << 0 << true;
+    QTest::newRow("fails-on-page-3") << true << 3 << true;
+    QTest::newRow("fails-on-page-3-no-file") << false << 3 << true;
+    QTest::newRow("no-folder") << false << 0 << false;
+}
+
+// The pages go into a new file beside the chosen one, which takes its place only once the
+// document has ended well; a failure leaves what was there as it was, and nothing beside it.
+void tst_PrintJob::fileTakesThePlaceOfTheChosenOneWhenWhole()
+{
+    QFETCH(bool, fileThere);
+    QFETCH(int, failingPage);
+    QFETCH(bool, folderThere);
+    QString chosen = dir->filePath("chosen.pdf");
+    if (!folderThere) {
+        // A file where the folder should be: nobody can write there, whoever runs the test.
+        QFile blocker(dir->filePath("plain"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        chosen = dir->filePath("plain/chosen.pdf");
+    }
+    const QByteArray before = "an earlier file\n";
+    if (fileThere) {
+        QFile earlier(chosen);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write(before);
+    }
+    const QStringList filesBefore = QDir(dir->path()).entryList(QDir::Files | QDir::Hidden);
+
+    int abandoned = 0;
+    PrintJob job([] { return nullptr; }, status);
+    connectAsTheWindow(job);
+    QSignalSpy finished(&job, &PrintJob::finished);
+    const QPageLayout layout = driverLayout(QPageSize::A4);
+    QVERIFY(job.printToFile(numberedLines(300), "h", "u", [&]() -> std::unique_ptr<PrinterDevice> {
+        auto file = openPdfReplacement(chosen, layout);
+        if (failingPage == 0)
+            return file;
+        return std::make_unique<FailingPrinter>(std::move(file), failingPage, &abandoned);
+    }));
+    QVERIFY(finished.wait(30000));
+    const bool whole = failingPage == 0 && folderThere;
+    QCOMPARE(finished.first().first().toBool(), whole);
+    QCOMPARE(status.text, QString("Finger Wumble is ready for action!"));
+
+    if (whole) {
+        QCOMPARE(failures, QStringList());
+        const QList<QStringList> pages = pdfPages(chosen);
+        QVERIFY(pages.size() > 4);
+        QCOMPARE(pages.last().last(), QString("line 300"));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 fileThere ? filesBefore : filesBefore + QStringList {"chosen.pdf"});
+        return;
+    }
+    QCOMPARE(failureKinds, QList {PrintJob::Failure::PdfFile});
+    if (failingPage == 0) {
+        // The reason names the file, as the user chose it, and the cause.
+        QVERIFY2(failures[0].startsWith("Cannot save \"" + chosen + "\": "),
+                 qPrintable(failures[0]));
+        QVERIFY2(failures[0].size() > chosen.size() + 20, qPrintable(failures[0]));
+    } else {
+        QCOMPARE(failures[0], QString("The printer is out of paper."));
+        QCOMPARE(abandoned, 1);
+    }
+    QFile after(chosen);
+    QCOMPARE(after.exists(), fileThere);
+    if (fileThere) {
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+    }
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
 }
 
 QTEST_MAIN(tst_PrintJob)

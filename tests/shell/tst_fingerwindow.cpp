@@ -2,6 +2,7 @@
 #include "shell/fingerwindow.h"
 
 #include "client/fingerquery.h"
+#include "export/pdfexport.h"
 #include "mail/maker.h"
 #include "mail/sendform.h"
 #include "pane/outputpane.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -144,6 +146,8 @@ private slots:
     void saveAndPrintFailuresAreShown();
     void printShowsThePanesLines_data();
     void printShowsThePanesLines();
+    void exportAsPdfWritesThePanesPages();
+    void noPrinterBoxOffersExportAsPdf();
     void boundedPaneIsWhatIsCopiedAndSaved();
     void webItemsOpenTheirPages_data();
     void webItemsOpenTheirPages();
@@ -492,16 +496,21 @@ void TestFingerWindow::paneFillsWindowOnResize()
 void TestFingerWindow::escapeCancelsRunningQuery_data()
 {
     QTest::addColumn<QString>("focus"); // object name of the widget that has the focus
-    QTest::newRow("host-box") << "hostCombo";
-    QTest::newRow("user-box") << "userEdit";
-    QTest::newRow("short-button") << "shortButton";
-    QTest::newRow("pane") << "outputPane";
+    QTest::addColumn<bool>("fromMenu"); // Edit, Stop rather than the key
+    QTest::newRow("host-box") << "hostCombo" << false;
+    QTest::newRow("user-box") << "userEdit" << false;
+    QTest::newRow("short-button") << "shortButton" << false;
+    QTest::newRow("pane") << "outputPane" << false;
+    QTest::newRow("menu-host-box") << "hostCombo" << true;
+    QTest::newRow("menu-pane") << "outputPane" << true;
 }
 
-// A server that never stops sending keeps a query running; Escape ends it and keeps the answer.
+// A server that never stops sending keeps a query running; Escape, or Edit, Stop, ends it and
+// keeps the answer. Stop is enabled exactly while a query runs, whatever the menu's rule says.
 void TestFingerWindow::escapeCancelsRunningQuery()
 {
     QFETCH(QString, focus);
+    QFETCH(bool, fromMenu);
     AnsweringServer server({"Login: bob\r\n"});
     server.setEnding(AnsweringServer::Ending::Drip);
     QVERIFY(server.listen());
@@ -512,24 +521,42 @@ void TestFingerWindow::escapeCancelsRunningQuery()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.findChild<QWidget *>(focus)->setFocus();
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+    QAction *stop = item(window, "stopAction");
+    QCOMPARE(stop->shortcut(), QKeySequence(Qt::Key_Escape));
 
     const QString readyStatus = window.statusText();
+    openMenu(window, "editMenu");
+    QVERIFY(!stop->isEnabled());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // idle: nothing happens
     QCOMPARE(window.statusText(), readyStatus);
     QVERIFY(!window.outputPane()->isEmpty());
 
     window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
     window.shortFinger();
+    QVERIFY(stop->isEnabled());
     QTRY_VERIFY(window.outputPane()->text().startsWith(QStringLiteral("Login: bob\r\n..")));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    openMenu(window, "editMenu");
+    QVERIFY(stop->isEnabled());
+    if (fromMenu)
+        stop->trigger();
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(window.statusText(), QStringLiteral("Finger to 127.0.0.1 cancelled"));
     QVERIFY(!window.isBusy());
+    QVERIFY(!stop->isEnabled());
     const QString kept = window.outputPane()->text();
     QVERIFY(kept.startsWith(QStringLiteral("Login: bob\r\n..")));
     QTRY_COMPARE(server.callersGone, 1); // the connection is closed
     QCOMPARE(window.outputPane()->text(), kept);
     QCOMPARE(window.statusText(), QStringLiteral("Finger to 127.0.0.1 cancelled"));
     QCOMPARE(window.hostBox()->count(), 1);
+
+    // The key still ends the next query.
+    window.shortFinger();
+    QTRY_VERIFY(window.outputPane()->text().startsWith(QStringLiteral("Login: bob\r\n..")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!window.isBusy());
+    QTRY_COMPARE(server.callersGone, 2);
 }
 
 // clang-format off
@@ -854,7 +881,7 @@ void TestFingerWindow::menuRules_data()
     QTest::addColumn<bool>("busy");
     QTest::addColumn<QString>("paneText");
     QTest::addColumn<bool>("selection");
-    // save and print, copy, select all, server, about
+    // save, print and export, copy, select all, server, about
     QTest::addColumn<QList<bool>>("enabled");
 
     QTest::newRow("busy") << true << "text\r\n"
@@ -887,6 +914,9 @@ void TestFingerWindow::menuRules()
 
     QCOMPARE(item(window, "saveAction")->isEnabled(), enabled[0]);
     QCOMPARE(item(window, "printAction")->isEnabled(), enabled[0]);
+    QCOMPARE(item(window, "exportPdfAction")->isEnabled(), enabled[0]);
+    // Stop follows the query alone: busy without one, it stays off.
+    QVERIFY(!item(window, "stopAction")->isEnabled());
     QCOMPARE(item(window, "copyAction")->isEnabled(), enabled[1]);
     QCOMPARE(item(window, "selectAllAction")->isEnabled(), enabled[2]);
     QCOMPARE(item(window, "serverAction")->isEnabled(), enabled[3]);
@@ -1054,6 +1084,7 @@ void TestFingerWindow::saveAndPrintFailuresAreShown_data()
     QTest::addColumn<QString>("title");
     QTest::newRow("save") << "saveAction" << BoxStyle::Warning << "Finger Wumble";
     QTest::newRow("print") << "printAction" << BoxStyle::Critical << "Print Error";
+    QTest::newRow("export-as-pdf") << "exportPdfAction" << BoxStyle::Warning << "Finger Wumble";
 }
 
 void TestFingerWindow::saveAndPrintFailuresAreShown()
@@ -1117,6 +1148,81 @@ void TestFingerWindow::printShowsThePanesLines()
     const QList<QStringList> pages = pdfPages(fixture.dir.filePath(QStringLiteral("printed.pdf")));
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages[0].mid(1), expected);
+}
+
+// Export as PDF writes the pages Print prints, into the file picked in Save As's dialog, on the
+// paper of the user's locale.
+void TestFingerWindow::exportAsPdfWritesThePanesPages()
+{
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    window.outputPane()->clear();
+    QString text;
+    for (int i = 1; i <= 150; ++i)
+        text += QStringLiteral("line %1\r\n").arg(i);
+    window.outputPane()->appendReceivedText(text);
+    window.hostBox()->setEditText(QStringLiteral("finger.example.org"));
+    window.userBox()->setText(QStringLiteral("ann"));
+    fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("pane.pdf"));
+    const QString status = window.statusText();
+
+    openMenu(window, "fileMenu");
+    QVERIFY(item(window, "exportPdfAction")->isEnabled());
+    item(window, "exportPdfAction")->trigger();
+    QCOMPARE(fixture.saveDialog.offeredNames, QStringList {"Finger Wumble Log.pdf"});
+    QTRY_COMPARE(window.statusText(), status);
+    QVERIFY(fixture.boxes.shown.isEmpty());
+    QVERIFY(!QFile::exists(fixture.dir.filePath(QStringLiteral("printed.pdf")))); // no printer
+
+    const QList<QStringList> pages = pdfPages(fixture.saveDialog.path);
+    QVERIFY(pages.size() >= 3); // 150 lines do not fit on two pages
+    int number = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        QCOMPARE(
+            pages[p].value(0),
+            QStringLiteral("finger.example.org : User : ann -:- Finger Wumble v1.0 -:- Page %1")
+                .arg(p + 1));
+        for (const QString &line : pages[p].mid(1))
+            QCOMPARE(line, QStringLiteral("line %1").arg(++number));
+    }
+    QCOMPARE(number, 150);
+    const QPageLayout paper = PdfExport::pageLayout(QLocale::system());
+    for (const PdfPage &page : pdfWords(fixture.saveDialog.path)) {
+        QCOMPARE(page.size, paper.fullRect(QPageLayout::Point).size());
+        for (const PdfWord &word : page.words) {
+            QVERIFY2(paper.paintRect(QPageLayout::Point)
+                         .adjusted(-0.5, -0.5, 0.5, 0.5)
+                         .contains(word.box),
+                     qPrintable(word.text));
+        }
+    }
+
+    // One folder for both dialogs: home at first, then where the PDF went. Cancelled, the
+    // dialog writes nothing and shows nothing.
+    fixture.saveDialog.path.clear();
+    item(window, "saveAction")->trigger();
+    QCOMPARE(fixture.saveDialog.folders, QStringList({QDir::homePath(), fixture.dir.path()}));
+    QCOMPARE(window.statusText(), status);
+    QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+// With no printer, Print says so in its box, and where the pages can go instead.
+void TestFingerWindow::noPrinterBoxOffersExportAsPdf()
+{
+    const std::unique_ptr<PrinterDevice> printer = openDefaultPrinter();
+    if (printer->hasPrinter())
+        QSKIP("this machine has a default printer");
+    WindowFixture fixture;
+    fixture.services.makePrinter = openDefaultPrinter;
+    FingerWindow &window = fixture.window();
+    item(window, "printAction")->trigger();
+    QTRY_COMPARE(fixture.boxes.shown.size(), 1);
+    const ScriptedMessageBoxes::Shown &box = fixture.boxes.shown[0];
+    QCOMPARE(box.style, BoxStyle::Critical);
+    QCOMPARE(box.title, QStringLiteral("Print Error"));
+    QCOMPARE(box.text, printer->errorString()
+                           + QStringLiteral(" File, Export as PDF... writes the pages to a file "
+                                            "instead."));
 }
 
 // A pane that has dropped its oldest lines copies and saves exactly what it shows, the notice
