@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableView>
@@ -34,6 +35,7 @@ private slots:
     void indicatorTellsWhetherTheServerServes();
     void portThatComesFreeIsServedAndSaid();
     void callersOutliveTheQueriesThatClearThePane();
+    void callersWindowFollowsTheEndOnlyFromThere();
     void notifyWhenFingeredIsKeptAndTellsEachCaller();
 };
 
@@ -202,6 +204,60 @@ void TestServerView::callersOutliveTheQueriesThatClearThePane()
     // Opened again, it is the same window.
     callers->trigger();
     QCOMPARE(window.findChildren<CallersWindow *>().size(), 1);
+}
+
+// New callers scroll the list only while it shows its end; a selection and the rows in sight
+// stay on their callers as the oldest go.
+void TestServerView::callersWindowFollowsTheEndOnlyFromThere()
+{
+    CallerTable callers([] { return QDateTime::currentMSecsSinceEpoch(); });
+    SystemClipboard clipboard;
+    CallersWindow window(callers, clipboard);
+    window.resize(600, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTableView *view = window.view();
+    quint64 id = 0;
+    const auto addCallers = [&](int count) {
+        for (int n = 0; n < count; ++n) {
+            CallerEntry caller;
+            caller.id = ++id;
+            caller.address = u"192.0.2.%1"_s.arg(id % 250);
+            caller.name = caller.address;
+            caller.request = "bob\r\n";
+            callers.addCaller(caller);
+        }
+        callers.showWaitingCallers();
+    };
+    const auto idOf = [&callers](const QModelIndex &index) {
+        return callers.list().row(index.row()).id;
+    };
+    const auto topId = [&] { return idOf(view->indexAt(QPoint(0, 0))); };
+    QScrollBar *bar = view->verticalScrollBar();
+
+    addCallers(100);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QVERIFY(bar->maximum() > 0);
+    addCallers(5);
+    QTRY_COMPARE(bar->value(), bar->maximum()); // followed
+
+    view->scrollTo(callers.index(20, 0), QAbstractItemView::PositionAtTop);
+    view->selectRow(49);
+    const quint64 shownFirst = topId();
+    addCallers(5);
+    QCOMPARE(topId(), shownFirst); // stayed
+    QVERIFY(bar->value() < bar->maximum());
+
+    // Full: the oldest go, and what the user looks at stays.
+    addCallers(CallerList::MostRows - callers.rowCount());
+    view->scrollTo(view->model()->index(40, 0), QAbstractItemView::PositionAtTop);
+    const quint64 shown = topId();
+    addCallers(3);
+    QCOMPARE(callers.list().gone(), qint64(3));
+    QCOMPARE(topId(), shown);
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(idOf(selected.first()), quint64(50));
 }
 
 void TestServerView::notifyWhenFingeredIsKeptAndTellsEachCaller()
