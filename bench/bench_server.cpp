@@ -2,25 +2,36 @@
 // its own, the program's FingerServer and a minimal epoll finger server (the near limit of this
 // machine for this work), at 1, 10, 50 and 200 concurrent callers; each caller connects, sends
 // a query line and reads the reply to the close. Prints rate, latency, failures and memory
-// growth per logged caller, each beside its target and the ratio to the reference.
+// growth per logged caller, each beside its target and the ratio to the reference. Every
+// caller also goes into the list of callers, as in the main window; at 50 callers the rate
+// with the Callers window shown is set against the rate without it, in interleaved runs.
+// Meanwhile a server in a process of its own waits a minute for a port another one holds,
+// counting its attempts and the processor time it takes.
 //
 //   bench_server                                    the whole benchmark
 //   bench_server --reference                        the reference server alone (prints its port)
 //   bench_server --load PORT CALLERS MSECS LENGTH   the load generator alone
+//   bench_server --wait PORT MSECS                  the waiting server alone
 
 #include "benchfigures.h"
+#include "gui/clipboard.h"
 #include "loopbackaddress.h"
 #include "pane/outputpane.h"
 #include "profile/fingervalues.h"
+#include "server/callertable.h"
 #include "server/fingerreply.h"
 #include "server/fingerserver.h"
+#include "shell/callerswindow.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -284,6 +295,30 @@ LoadResult load(quint16 port, int concurrency, int msecs, long expectedLength, q
     return result;
 }
 
+// ---------------------------------------------------------------- waiting for the port --------
+
+// A server that asks for a port the parent holds, for msecs; prints its attempts and the
+// processor time it took meanwhile.
+int runWait(quint16 port, int msecs)
+{
+    FingerServer server;
+    const double cpuBefore = cpuMicros();
+    server.listen(QHostAddress::LocalHost, port);
+    QTimer::singleShot(msecs, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    std::printf("WAITED %d %.1f %d\n", server.listenAttempts(), (cpuMicros() - cpuBefore) / 1000.0,
+                server.isWaitingForPort() ? 1 : 0);
+    return 0;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 QString verdict(bool met)
 {
     return met ? QStringLiteral("met") : QStringLiteral("MISSED");
@@ -301,6 +336,15 @@ int runBenchmark()
         return 1;
     }
     const quint16 referencePort = quint16(reference.readLine().mid(5).trimmed().toUInt());
+
+    // A port held for the whole run, and a server in a process of its own waiting for it.
+    constexpr int WaitMs = 60000;
+    QTcpServer heldPort;
+    heldPort.listen(QHostAddress::LocalHost, 0);
+    QProcess waiting;
+    waiting.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--wait"), QString::number(heldPort.serverPort()),
+                   QString::number(WaitMs)});
 
     FingerValues values;
     values.realName = QStringLiteral("Ann Example");
@@ -323,6 +367,17 @@ int runBenchmark()
         pane.insertLineAtEnd(line);
         ++logged;
     });
+    // And into the list of callers, as in the main window, whether or not a window shows it.
+    CallerTable callerTable([] { return QDateTime::currentMSecsSinceEpoch(); });
+    QObject::connect(&server, &FingerServer::callerLogged, &callerTable,
+                     [&callerTable](const QString &, const CallerEntry &caller) {
+                         callerTable.addCaller(caller);
+                     });
+    QObject::connect(&server, &FingerServer::callerEnded, &callerTable, &CallerTable::setEnding);
+    QObject::connect(&server, &FingerServer::askedNothing, &callerTable,
+                     &CallerTable::countAskedNothing);
+    SystemClipboard clipboard;
+    CallersWindow callersWindow(callerTable, clipboard);
     QString fingerInfo = values.reply;
     const long wumbleLength = long((fingerInfo
                                     + QStringLiteral("\r\n\r\nFinger Wumble Server "
@@ -334,8 +389,9 @@ int runBenchmark()
     out << "Finger server benchmark: load generator in its own process, " << runMs
         << " ms per run, callers in a closed loop (each connects, sends \"user\\r\\n\", reads "
            "to the close).\n"
-           "'wumble' is the program's FingerServer logging each caller in a shown output pane, "
-           "as the main window does.\n"
+           "'wumble' is the program's FingerServer logging each caller in a shown output pane "
+           "and in the list of callers, as the main window does; 'callers' the same with the "
+           "Callers window shown.\n"
            "'reference' is a minimal single-threaded epoll finger server in a process of its "
            "own.\n\n";
     out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
@@ -384,6 +440,41 @@ int runBenchmark()
         rows.push_back(row);
     }
 
+    // The Callers window shown and hidden by turns, at 50 callers, so that both see the same
+    // machine; the list is full by now, so each caller also makes the oldest row go.
+    constexpr int Rounds = 5;
+    std::vector<double> hiddenRates;
+    std::vector<double> shownRates;
+    for (int round = 0; round < Rounds; ++round) {
+        for (const bool shown : {false, true}) {
+            callersWindow.setVisible(shown);
+            // The window is laid out and painted before the run.
+            QEventLoop settle;
+            QTimer::singleShot(200, &settle, &QEventLoop::quit);
+            settle.exec();
+            const LoadResult result = load(server.serverPort(), 50, runMs, wumbleLength, 0);
+            (shown ? shownRates : hiddenRates).push_back(result.callers / result.seconds);
+            if (shown) {
+                out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+                           .arg(50, 7)
+                           .arg(QStringLiteral("callers"), -10)
+                           .arg(result.callers / result.seconds, 10, 'f', 0)
+                           .arg(result.p50Ms, 8, 'f', 3)
+                           .arg(result.p99Ms, 8, 'f', 3)
+                           .arg(result.failures, 9)
+                           .arg(QString::number(
+                                    result.callers / result.seconds / hiddenRates.back(), 'f', 2)
+                                    + u'x',
+                                11)
+                           .arg(result.cpuUsPerCaller, 21, 'f', 1);
+                out.flush();
+            }
+        }
+    }
+    callersWindow.hide();
+    const double shownRatio = median(shownRates) / qMax(1.0, median(hiddenRates));
+    const int rowsKept = callerTable.rowCount();
+
     // Memory: many more callers through a server that has already seen plenty.
     const long paneBefore = long(pane.paneText().length());
     const long loggedBefore = logged;
@@ -428,6 +519,38 @@ int runBenchmark()
                .arg(perCaller, 0, 'f', 1)
                .arg(callers)
                .arg(verdict(perCaller < 64.0 && memoryRun.failures == 0));
+    out << QStringLiteral("  50 callers with the Callers window shown, rate: %1x the rate without "
+                          "it, medians of %2 interleaved runs (%3 and %4 callers/s; target at "
+                          "least 0.95x): %5\n")
+               .arg(shownRatio, 0, 'f', 3)
+               .arg(Rounds)
+               .arg(median(shownRates), 0, 'f', 0)
+               .arg(median(hiddenRates), 0, 'f', 0)
+               .arg(verdict(shownRatio >= 0.95));
+    out << QStringLiteral("  list of callers: %1 rows kept of %2 callers (target at most %3): %4\n")
+               .arg(rowsKept)
+               .arg(callerTable.list().callers())
+               .arg(CallerList::MostRows)
+               .arg(verdict(rowsKept <= CallerList::MostRows));
+    out.flush();
+
+    // The waiting server has had its minute by now, or has it soon.
+    waiting.waitForFinished(WaitMs + 10000);
+    const QList<QByteArray> waited = waiting.readAllStandardOutput().trimmed().split(' ');
+    if (waited.size() == 4 && waited[0] == "WAITED") {
+        const int attempts = waited[1].toInt();
+        const double cpuMs = waited[2].toDouble();
+        out << QStringLiteral("  waiting %1 s for a port another program holds: %2 listen "
+                              "attempts (target at most 4 after the first), %3 ms of processor "
+                              "time (target under 10 ms), still waiting: %4: %5\n")
+                   .arg(WaitMs / 1000)
+                   .arg(attempts)
+                   .arg(cpuMs, 0, 'f', 1)
+                   .arg(waited[3] == "1" ? QStringLiteral("yes") : QStringLiteral("no"))
+                   .arg(verdict(attempts - 1 <= 4 && cpuMs < 10.0 && waited[3] == "1"));
+    } else {
+        out << "  the waiting server did not report: MISSED\n";
+    }
     out.flush();
 
     reference.closeWriteChannel();
@@ -445,6 +568,10 @@ int main(int argc, char *argv[])
     if (argc >= 6 && std::strcmp(argv[1], "--load") == 0)
         return runLoad(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                        std::atol(argv[5]));
+    if (argc >= 4 && std::strcmp(argv[1], "--wait") == 0) {
+        QCoreApplication app(argc, argv);
+        return runWait(quint16(std::atoi(argv[2])), std::atoi(argv[3]));
+    }
     useOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     return runBenchmark();

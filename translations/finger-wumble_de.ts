@@ -52,6 +52,92 @@
     </message>
 </context>
 <context>
+    <name>CallerTable</name>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Caller</source>
+        <translation>Anrufer</translation>
+    </message>
+    <message>
+        <source>Asked</source>
+        <translation>Anfrage</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Ende</translation>
+    </message>
+    <message>
+        <source>No callers since %1</source>
+        <translation>Keine Anrufer seit %1</translation>
+    </message>
+    <message>
+        <source>1 caller</source>
+        <translation>1 Anrufer</translation>
+    </message>
+    <message>
+        <source>%1 callers</source>
+        <translation>%1 Anrufer</translation>
+    </message>
+    <message>
+        <source>%1+ addresses</source>
+        <translation>%1+ Adressen</translation>
+    </message>
+    <message>
+        <source>1 address</source>
+        <translation>1 Adresse</translation>
+    </message>
+    <message>
+        <source>%1 addresses</source>
+        <translation>%1 Adressen</translation>
+    </message>
+    <message>
+        <source>%1 from %2 since %3</source>
+        <translation>%1 von %2 seit %3</translation>
+    </message>
+    <message>
+        <source>%1, and 1 connection that asked nothing</source>
+        <translation>%1 und 1 Verbindung, die nichts fragte</translation>
+    </message>
+    <message>
+        <source>%1, and %2 connections that asked nothing</source>
+        <translation>%1 und %2 Verbindungen, die nichts fragten</translation>
+    </message>
+    <message>
+        <source>The oldest caller is no longer listed; the list keeps the last %1.</source>
+        <translation>Der älteste Anrufer steht nicht mehr in der Liste; sie behält die letzten %1.</translation>
+    </message>
+    <message>
+        <source>The oldest %1 callers are no longer listed; the list keeps the last %2.</source>
+        <translation>Die ältesten %1 Anrufer stehen nicht mehr in der Liste; sie behält die letzten %2.</translation>
+    </message>
+    <message>
+        <source>%1… (%2 characters)</source>
+        <translation>%1… (%2 Zeichen)</translation>
+    </message>
+    <message>
+        <source>being answered</source>
+        <translation>wird beantwortet</translation>
+    </message>
+    <message>
+        <source>answered</source>
+        <translation>beantwortet</translation>
+    </message>
+    <message>
+        <source>left before the whole reply</source>
+        <translation>vor der ganzen Antwort gegangen</translation>
+    </message>
+</context>
+<context>
+    <name>CallersWindow</name>
+    <message>
+        <source>Callers</source>
+        <translation>Anrufer</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Finger users on other hosts, and answer on port 79 when you are fingered.
@@ -454,6 +540,14 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <source>File, Export as PDF... writes the pages to a file instead.</source>
         <translation>Datei, Als PDF exportieren... schreibt die Seiten stattdessen in eine Datei.</translation>
     </message>
+    <message>
+        <source>&amp;Callers...</source>
+        <translation>Anrufe&amp;r...</translation>
+    </message>
+    <message>
+        <source>&amp;Notify When Fingered</source>
+        <translation>Bei &amp;Fingern benachrichtigen</translation>
+    </message>
 </context>
 <context>
     <name>HostAndPort</name>
@@ -839,6 +933,41 @@ Grund: %3</translation>
     <message>
         <source>Email Wumble 1.0</source>
         <translation>Email Wumble 1.0</translation>
+    </message>
+</context>
+<context>
+    <name>ServerIndicator</name>
+    <message>
+        <source>Serving on port %1</source>
+        <translation>Antwortet auf Port %1</translation>
+    </message>
+    <message>
+        <source>Not serving on port %1</source>
+        <translation>Antwortet nicht auf Port %1</translation>
+    </message>
+    <message>
+        <source>Callers get your profile (Setup, Server); File, Callers... lists them.</source>
+        <translation>Anrufer erhalten Ihr Profil (Einstellungen, Server); Datei, Anrufer... listet sie auf.</translation>
+    </message>
+    <message>
+        <source>See &quot;Port 79 for a normal user&quot; in the README.</source>
+        <translation>Siehe „Port 79 for a normal user“ in der README.</translation>
+    </message>
+    <message>
+        <source>The finger server has not started.</source>
+        <translation>Der Finger-Server ist nicht gestartet.</translation>
+    </message>
+    <message>
+        <source>Another program holds the port; it is asked for again every %1 seconds.</source>
+        <translation>Ein anderes Programm belegt den Port; er wird alle %1 Sekunden erneut angefragt.</translation>
+    </message>
+    <message>
+        <source>To serve port %1 as a normal user, install the finger-wumble package, which brings its port helper.</source>
+        <translation>Um als normaler Benutzer auf Port %1 zu antworten, installieren Sie das Paket finger-wumble, das seinen Port-Helfer mitbringt.</translation>
+    </message>
+    <message>
+        <source>The port helper could not give the port: install the finger-wumble package again.</source>
+        <translation>Der Port-Helfer konnte den Port nicht geben: Installieren Sie das Paket finger-wumble erneut.</translation>
     </message>
 </context>
 <context>

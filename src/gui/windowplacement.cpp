@@ -67,15 +67,12 @@ private:
     {
         QSize inside = m_window->size();
         if (m_outerSize.isValid())
-            inside = m_outerSize.shrunkBy(frame).expandedTo(m_window->minimumSize());
+            inside = m_outerSize.shrunkBy(frame);
         const QScreen *screen = m_window->screen();
         if (!screen)
             return;
-        const QRect area = screen->availableGeometry();
-        const QSize outer = inside.grownBy(frame);
-        const QPoint corner(area.left() + (area.width() - outer.width()) / 2,
-                            area.top() + (area.height() - outer.height()) / 2);
-        m_window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), inside));
+        m_window->setGeometry(
+            centredInside(inside, frame, screen->availableGeometry(), m_window->minimumSize()));
     }
 
     QWidget *m_window;
@@ -85,6 +82,15 @@ private:
 };
 
 } // namespace
+
+QRect centredInside(QSize inside, const QMargins &frame, const QRect &area, QSize minimum)
+{
+    const QSize fitted = inside.boundedTo(area.size().shrunkBy(frame)).expandedTo(minimum);
+    const QSize outer = fitted.grownBy(frame);
+    const QPoint corner(area.left() + (area.width() - outer.width()) / 2,
+                        area.top() + (area.height() - outer.height()) / 2);
+    return QRect(corner + QPoint(frame.left(), frame.top()), fitted);
+}
 
 void centreOnScreen(QWidget *window, QSize outerSize)
 {

@@ -83,11 +83,13 @@ void ListeningSocket::setPortHelper(const QString &path)
 
 bool ListeningSocket::listen(const QHostAddress &address, quint16 port)
 {
-    failure.clear();
+    failureText.clear();
+    lastFailure = {};
     int error = 0;
     int descriptor = listenOn(address, port, &error);
     if (descriptor < 0) {
-        failure = QString::fromUtf8(listenersetup::failureText(error));
+        failureText = QString::fromUtf8(listenersetup::failureText(error));
+        lastFailure = ListenFailure::ownListen(error);
         // Only the privileged finger port on every address is the helper's to open.
         const bool helped = (error == EACCES || error == EPERM) && !portHelper.isEmpty()
                             && port == listenersetup::FingerPort && address == QHostAddress::Any;
@@ -96,14 +98,16 @@ bool ListeningSocket::listen(const QHostAddress &address, quint16 port)
         const std::string path = portHelper.toStdString();
         const PortHelperAnswer answer = askPortHelper(path, PortHelperWait);
         if (answer.outcome != PortHelperAnswer::Outcome::Listening) {
-            failure =
-                QString::fromStdString(portHelperFailureText(failure.toStdString(), path, answer));
+            failureText = QString::fromStdString(
+                portHelperFailureText(failureText.toStdString(), path, answer));
+            lastFailure = ListenFailure::helperAnswer(error, answer);
             return false;
         }
         descriptor = answer.descriptor;
     }
     if (!server->setSocketDescriptor(descriptor)) {
-        failure = server->errorString();
+        failureText = server->errorString();
+        lastFailure = ListenFailure::ownListen(EBADF);
         ::close(descriptor);
         return false;
     }
@@ -117,7 +121,7 @@ bool ListeningSocket::isListening() const
 
 QString ListeningSocket::errorString() const
 {
-    return failure;
+    return failureText;
 }
 
 quint16 ListeningSocket::localPort() const

@@ -2,6 +2,7 @@
 
 #include "addressgroup.h"
 #include "fairwaitinglist.h"
+#include "listenfailure.h"
 #include "readablewatch.h"
 
 #include <QHostAddress>
@@ -35,6 +36,8 @@ public:
     bool listen(const QHostAddress &address, quint16 port);
     bool isListening() const;
     QString errorString() const;
+    // Why the last listen() failed, as far as waiting could change it.
+    const ListenFailure &failure() const { return lastFailure; }
     quint16 localPort() const;
 
     // Callers accepted and not yet taken by a slot.
@@ -74,5 +77,6 @@ private:
     ReadableWatch sent; // which waiting callers have sent something
     bool offering = false;
     QString portHelper;
-    QString failure;
+    QString failureText;
+    ListenFailure lastFailure;
 };

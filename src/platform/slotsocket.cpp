@@ -30,6 +30,8 @@ bool SlotSocket::accept(qintptr handle)
     sentAnything = false;
     peerClosed = false;
     writeShut = false;
+    cutShort = false;
+    delivered = false;
     received.clear();
     receivedAny = false;
     address = descriptor.peerAddress();
@@ -136,7 +138,9 @@ void SlotSocket::setWriteStallTimeout(std::chrono::milliseconds timeout)
 void SlotSocket::readReady()
 {
     if (state == State::Closing) {
-        peerClosed = descriptor.discardInput() || peerClosed;
+        int error = 0;
+        peerClosed = descriptor.discardInput(&error) || peerClosed;
+        cutShort = cutShort || error != 0;
         if (peerClosed) {
             descriptor.watchReading(false);
             if (!descriptor.hasOutput())
@@ -168,8 +172,10 @@ void SlotSocket::readReady()
         emit disconnected();
         return;
     }
-    if (arrival.error != 0)
+    if (arrival.error != 0) {
+        cutShort = true;
         raiseError(arrival.error);
+    }
 }
 
 void SlotSocket::writeReady()
@@ -195,6 +201,7 @@ bool SlotSocket::flush(bool raiseErrors)
         writeStallTimer.start(writeStallTimeout);
     if (sending.error == 0)
         return true;
+    cutShort = true;
     if (state == State::Closing) {
         finish();
     } else if (raiseErrors) {
@@ -222,6 +229,8 @@ void SlotSocket::finish()
     idleTimer.stop();
     lingerTimer.stop();
     writeStallTimer.stop();
+    // Output still waiting here is a reply the caller never got whole: a stalled send.
+    delivered = !cutShort && !descriptor.hasOutput();
     // Unread input would turn the close into a reset, which destroys a reply still on its way.
     descriptor.discardInput();
     descriptor.close();

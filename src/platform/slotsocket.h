@@ -40,6 +40,10 @@ public:
     QString peerAddress() const;
     // Milliseconds since accept() while the caller has sent nothing; -1 once it has.
     qint64 silentMsecs() const;
+    // Whether the connection that closed last had handed the system every byte written to it,
+    // without a reset or a stalled send cutting it short: false when the caller left before
+    // the whole reply. Known from closed() on.
+    bool deliveredAll() const { return delivered; }
 
     // Bytes the caller sent that wait to be read.
     qint64 bytesAvailable() const { return received.size(); }
@@ -97,6 +101,8 @@ private:
     bool sentAnything = false;
     bool peerClosed = false;
     bool writeShut = false;
+    bool cutShort = false; // a reset or a failed send met the connection
+    bool delivered = false;
     QByteArray received;
     bool receivedAny = false;
     QElapsedTimer sinceAccept;

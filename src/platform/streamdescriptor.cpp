@@ -134,16 +134,19 @@ StreamDescriptor::Arrival StreamDescriptor::receive(char *into, qsizetype size)
     return {0, false, errno};
 }
 
-bool StreamDescriptor::discardInput()
+bool StreamDescriptor::discardInput(int *error)
 {
     char chunk[DiscardChunk];
     int chunks = 0;
     while (chunks < DiscardChunksPerCall) {
         const ssize_t count = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (count > 0)
+        if (count > 0) {
             ++chunks;
-        else if (count == 0 || errno != EINTR)
+        } else if (count == 0 || errno != EINTR) {
+            if (count < 0 && errno != EAGAIN && error)
+                *error = errno;
             return count == 0;
+        }
     }
     return false; // more may wait; the peer's close, if it came, shows on a later call
 }

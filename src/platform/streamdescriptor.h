@@ -63,8 +63,9 @@ public:
     // Reads and throws away what the system holds, so that closing does not answer unread
     // input with a reset; at most 256 KiB a call, so that a peer that keeps sending cannot
     // hold the caller here (readable() comes again for the rest). True when this call found
-    // that the peer has closed its side.
-    bool discardInput();
+    // that the peer has closed its side; a failed connection (a reset) puts its errno into
+    // *error when that is given.
+    bool discardInput(int *error = nullptr);
 
     // Adds bytes to the output that waits; flush() hands it on.
     void queue(const QByteArray &data);

@@ -20,3 +20,8 @@ QString callerLogLine(const QString &peerName, const QString &peerAddress)
     return QStringLiteral("Being fingered by %1")
         .arg(looksLikeHostName(peerName) ? peerName : peerAddress);
 }
+
+QString portCameFreeLine(quint16 port)
+{
+    return QStringLiteral("[Finger Server ready: port %1 came free]").arg(port);
+}

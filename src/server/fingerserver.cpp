@@ -4,6 +4,8 @@
 #include "fingerreply.h"
 #include "platform/slotsocket.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 FingerServer::FingerServer(QObject *parent) : QObject(parent)
@@ -11,12 +13,20 @@ FingerServer::FingerServer(QObject *parent) : QObject(parent)
     pressureTimer.setSingleShot(true);
     connect(&pressureTimer, &QTimer::timeout, this, &FingerServer::checkPressure);
     connect(&listener, &ListeningSocket::callerWaiting, this, &FingerServer::takeCaller);
-    connect(&listener, &ListeningSocket::callerDropped, this, &FingerServer::countClosedForOthers);
+    connect(&listener, &ListeningSocket::callerDropped, this, [this](const AddressGroup &group) {
+        countClosedForOthers(group);
+        emit askedNothing();
+    });
     closesQuietTimer.setSingleShot(true);
     connect(&closesQuietTimer, &QTimer::timeout, this, &FingerServer::logClosedForOthers);
     closesDeadlineTimer.setSingleShot(true);
     connect(&closesDeadlineTimer, &QTimer::timeout, this, &FingerServer::logClosedForOthers);
     connect(lookup, &PeerNameLookup::found, this, &FingerServer::nameFound);
+    // Exact to the interval: a coarse timer may fire early, and asking more often than every
+    // portRetry is what the interval is there to prevent.
+    retryTimer.setTimerType(Qt::PreciseTimer);
+    retryTimer.setInterval(timeouts.portRetry);
+    connect(&retryTimer, &QTimer::timeout, this, &FingerServer::askForPortAgain);
 }
 
 FingerServer::~FingerServer() = default;
@@ -33,7 +43,37 @@ void FingerServer::setPortHelper(const QString &path)
 
 bool FingerServer::listen(const QHostAddress &address, quint16 port)
 {
-    return listener.listen(address, port);
+    listenAddress = address;
+    listenPort = port;
+    ++attempts;
+    const bool listening = listener.listen(address, port);
+    if (!listening && listener.failure().mayComeFree())
+        retryTimer.start();
+    else
+        retryTimer.stop();
+    emit servingChanged();
+    return listening;
+}
+
+// While waiting, this timer is all the server does: one attempt, and back to sleep.
+void FingerServer::askForPortAgain()
+{
+    if (listener.isListening()) {
+        retryTimer.stop();
+        return;
+    }
+    const QString before = listener.errorString();
+    ++attempts;
+    if (listener.listen(listenAddress, listenPort)) {
+        retryTimer.stop();
+        emit servingChanged();
+        emit portCameFree();
+        return;
+    }
+    if (!listener.failure().mayComeFree())
+        retryTimer.stop();
+    if (!retryTimer.isActive() || listener.errorString() != before)
+        emit servingChanged();
 }
 
 bool FingerServer::isListening() const
@@ -44,6 +84,11 @@ bool FingerServer::isListening() const
 QString FingerServer::errorString() const
 {
     return listener.errorString();
+}
+
+const ListenFailure &FingerServer::listenFailure() const
+{
+    return listener.failure();
 }
 
 quint16 FingerServer::serverPort() const
@@ -69,6 +114,7 @@ int FingerServer::waitingCallers() const
 void FingerServer::setTimeouts(const ServerTimeouts &newTimeouts)
 {
     timeouts = newTimeouts;
+    retryTimer.setInterval(timeouts.portRetry);
     for (ServerSlot &slot : pool) {
         if (slot.socket)
             configure(*slot.socket);
@@ -101,6 +147,7 @@ void FingerServer::takeCaller(qintptr handle)
         return;
     }
     slot->callerGroup = group;
+    slot->callerId = 0;
     slot->releasing = false;
     pool.take(*slot);
     // Looked for from the start, so that the name is often known when the request comes.
@@ -140,8 +187,14 @@ void FingerServer::answer(ServerSlot &slot)
     SlotSocket &socket = *slot.socket;
     if (slot.releasing || !socket.isConnected())
         return;
-    logCaller(socket.peerAddress());
-    socket.readAll(); // the request is read and not looked at: every caller gets the same reply
+    CallerEntry caller;
+    caller.id = ++lastCallerId;
+    caller.at = QDateTime::currentMSecsSinceEpoch();
+    caller.address = socket.peerAddress();
+    // Every caller gets the same reply, whatever it asked; what it asked is only shown.
+    caller.request = socket.readAll();
+    slot.callerId = caller.id;
+    logCaller(std::move(caller));
     applyBanner(reply);
     sendReply(slot, reply);
     releaseSlot(slot);
@@ -169,6 +222,13 @@ void FingerServer::connectionFailed(ServerSlot &slot, SocketError error)
 
 void FingerServer::slotClosed(ServerSlot &slot)
 {
+    if (slot.callerId != 0) {
+        callerFinished(slot.callerId, slot.socket->deliveredAll() ? CallerEnding::Answered
+                                                                  : CallerEnding::LeftEarly);
+        slot.callerId = 0;
+    } else {
+        emit askedNothing();
+    }
     if (slot.callerGroup) {
         listener.release(*slot.callerGroup);
         slot.callerGroup.reset();
@@ -322,39 +382,64 @@ void FingerServer::logClosedForOthers()
 // The answer goes out at once, but the caller's line waits a short while for its host name, so
 // that a caller shows under one name: the name when the lookup answers in time, the address
 // otherwise. Each line is written at the end of what the log holds at that moment.
-void FingerServer::logCaller(const QString &address)
+void FingerServer::logCaller(CallerEntry caller)
 {
-    const std::optional<QString> name =
-        address.isEmpty() ? std::optional<QString>(QString()) : lookup->knownName(address);
+    const std::optional<QString> name = caller.address.isEmpty()
+                                            ? std::optional<QString>(QString())
+                                            : lookup->knownName(caller.address);
     if (name) {
-        emit callerLogged(callerLogLine(*name, address));
+        emitCallerLine(std::move(caller), *name);
         return;
     }
-    if (!lookup->lookUp(address)) {
+    if (!lookup->lookUp(caller.address)) {
         // Too many lookups wait already: no name would come, so none is waited for.
-        emit callerLogged(callerLogLine(QString(), address));
+        emitCallerLine(std::move(caller), QString());
         return;
     }
-    const quint64 id = ++lastLineId;
-    waitingLines.append({id, address});
+    const quint64 id = caller.id;
+    waitingLines.append(std::move(caller));
     QTimer::singleShot(int(timeouts.nameWait.count()), this, [this, id] { nameWaitEnded(id); });
+}
+
+void FingerServer::emitCallerLine(CallerEntry caller, const QString &name)
+{
+    const QString line = callerLogLine(name, caller.address);
+    caller.name = looksLikeHostName(name) ? name : caller.address;
+    emit callerLogged(line, caller);
+}
+
+// The ending of a caller whose line still waits for its name goes out with the line.
+void FingerServer::callerFinished(quint64 id, CallerEnding ending)
+{
+    for (CallerEntry &waiting : waitingLines) {
+        if (waiting.id == id) {
+            waiting.ending = ending;
+            return;
+        }
+    }
+    emit callerEnded(id, ending);
 }
 
 void FingerServer::nameFound(const QString &address, const QString &name)
 {
-    const qsizetype answered = waitingLines.removeIf(
-        [&address](const WaitingLine &line) { return line.address == address; });
-    for (qsizetype i = 0; i < answered; ++i)
-        emit callerLogged(callerLogLine(name, address));
+    QList<CallerEntry> answered;
+    waitingLines.removeIf([&address, &answered](const CallerEntry &caller) {
+        if (caller.address != address)
+            return false;
+        answered.append(caller);
+        return true;
+    });
+    for (CallerEntry &caller : answered)
+        emitCallerLine(std::move(caller), name);
 }
 
 void FingerServer::nameWaitEnded(quint64 id)
 {
-    const auto waiting = std::find_if(waitingLines.cbegin(), waitingLines.cend(),
-                                      [id](const WaitingLine &line) { return line.id == id; });
-    if (waiting == waitingLines.cend())
+    const auto waiting = std::find_if(waitingLines.begin(), waitingLines.end(),
+                                      [id](const CallerEntry &caller) { return caller.id == id; });
+    if (waiting == waitingLines.end())
         return; // the name came in time
-    const QString address = waiting->address;
+    CallerEntry caller = std::move(*waiting);
     waitingLines.erase(waiting);
-    emit callerLogged(callerLogLine(QString(), address));
+    emitCallerLine(std::move(caller), QString());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "callerlist.h"
 #include "closedforothers.h"
 #include "platform/listeningsocket.h"
 #include "platform/peernamelookup.h"
@@ -27,6 +28,7 @@ struct ServerTimeouts
     milliseconds closesQuiet {10000}; // connections closed for others are logged after this
                                       // long without another such close,
     milliseconds closesLongest {60000}; // or this long after the first of them at the latest
+    milliseconds portRetry {15000};     // a port another program holds is asked for this often
 };
 
 // The finger server: one listener and up to 50 connection slots. Every caller that sends
@@ -49,10 +51,20 @@ public:
     void setReply(const QString &text);
     // Where to ask for port 79 when the system refuses it to this program; empty for none.
     void setPortHelper(const QString &path);
-    // Starts listening; false with errorString() when it cannot.
+    // Starts listening; false with errorString() when it cannot. While another program holds
+    // the port, it is asked for again every portRetry for as long as this server lives, and
+    // portCameFree() tells when it came; for any other failure waiting changes nothing, and
+    // it is not asked for again. Once listening, the server listens until it goes.
     bool listen(const QHostAddress &address, quint16 port);
     bool isListening() const;
+    bool isWaitingForPort() const { return retryTimer.isActive(); }
+    // How long a port another program holds is waited for between two attempts.
+    std::chrono::milliseconds portRetryInterval() const { return timeouts.portRetry; }
+    // How often the port has been asked for, the first listen() included.
+    int listenAttempts() const { return attempts; }
+    // In the program's own words, the same in every language.
     QString errorString() const;
+    const ListenFailure &listenFailure() const;
     quint16 serverPort() const;
 
     // Connection slots that exist, in use or free.
@@ -66,10 +78,18 @@ public:
     void setPeerNameLookup(PeerNameLookup *lookup);
 
 signals:
-    // A caller is answered: the line to log, without its line end. It comes at once when the
-    // caller's host name is known, else when the lookup answers, or without the name when the
-    // lookup takes too long.
-    void callerLogged(const QString &line);
+    // A caller is answered: the line to log, without its line end, and the caller as the line
+    // names it. It comes at once when the caller's host name is known, else when the lookup
+    // answers, or without the name when the lookup takes too long.
+    void callerLogged(const QString &line, const CallerEntry &caller);
+    // The connection of a caller logged while its reply was on its way has ended.
+    void callerEnded(quint64 id, CallerEnding ending);
+    // A connection ended without a request: silent, reset, or closed to serve others.
+    void askedNothing();
+    // Whether the server listens, waits for its port or why it cannot have it has changed.
+    void servingChanged();
+    // A port another program held has come free, and the server listens on it now.
+    void portCameFree();
     // Connections were closed to serve others: one line per address when the episode ends (see
     // ClosedForOthers).
     void closuresLogged(const QString &line);
@@ -88,9 +108,12 @@ private:
     void closeForOthers(ServerSlot &slot);
     void countClosedForOthers(const AddressGroup &group);
     void logClosedForOthers();
-    void logCaller(const QString &address);
+    void logCaller(CallerEntry caller);
+    void emitCallerLine(CallerEntry caller, const QString &name);
+    void callerFinished(quint64 id, CallerEnding ending);
     void nameFound(const QString &address, const QString &name);
     void nameWaitEnded(quint64 id);
+    void askForPortAgain();
 
     QString reply;
     ListeningSocket listener;
@@ -99,14 +122,13 @@ private:
     QTimer pressureTimer;
     QTimer closesQuietTimer;
     QTimer closesDeadlineTimer; // not pushed back by further closes, unlike the quiet one
+    QTimer retryTimer;          // runs exactly while another program holds the port
+    QHostAddress listenAddress;
+    quint16 listenPort = 0;
+    int attempts = 0;
     ClosedForOthers closedForOthers;
     SystemPeerNameLookup systemLookup;
     PeerNameLookup *lookup = &systemLookup;
-    struct WaitingLine
-    {
-        quint64 id;
-        QString address;
-    };
-    QList<WaitingLine> waitingLines; // callers answered whose name is still being looked for
-    quint64 lastLineId = 0;
+    QList<CallerEntry> waitingLines; // callers answered whose name is still being looked for
+    quint64 lastCallerId = 0;
 };

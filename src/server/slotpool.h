@@ -29,6 +29,9 @@ public:
     // The address group of the slot's caller, from the caller's arrival until the slot is free
     // again, for the share of slots each address holds.
     std::optional<AddressGroup> callerGroup;
+    // The number of the caller answered on the slot's connection; 0 while it has asked
+    // nothing.
+    quint64 callerId = 0;
 
 private:
     friend class SlotPool;

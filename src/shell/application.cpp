@@ -5,6 +5,7 @@
 #include "aboutbox.h"
 #include "commandline.h"
 #include "fingerwindow.h"
+#include "launchtokens.h"
 #include "queryrequests.h"
 #include "singleinstance.h"
 #include "translators.h"
@@ -15,7 +16,9 @@
 #include "gui/desktopnotifier.h"
 #include "gui/messageboxes.h"
 #include "gui/savefiledialog.h"
+#include "gui/startupnotification.h"
 #include "gui/urlopener.h"
+#include "gui/windowactivation.h"
 #include "platform/descriptorlimit.h"
 #include "platform/settingsstore.h"
 #include "platform/terminationsignals.h"
@@ -79,44 +82,53 @@ std::optional<int> answerWithoutDisplay(int argc, char *argv[], Translators &tra
 
 } // namespace
 
-int runFingerWumble(int argc, char *argv[])
+int runFingerWumble(int argc, char *argv[], const LaunchTokens &launch)
 {
     Translators translators;
     if (const std::optional<int> status = answerWithoutDisplay(argc, argv, translators))
         return *status;
 
     QApplication app(argc, argv);
+    // Qt's X11 plugin has taken the startup id for the first window it shows; elsewhere nothing
+    // takes it, and no program started from here should inherit it.
+    qunsetenv("DESKTOP_STARTUP_ID");
     nameTheApplication();
     translators.install();
     QApplication::setWindowIcon(fingerWumbleIcon());
     QApplication::setDesktopFileName(QStringLiteral("finger-wumble"));
+    // A start that shows no window ends its launcher's startup notification itself.
+    const auto endWithoutWindow = [&launch](int status) {
+        endStartupSequence(launch.startupId);
+        return status;
+    };
 
     // QApplication has taken its own options (-platform, -style, ...); the rest is ours.
     const CommandLine command = readCommandLine(QApplication::arguments());
     if (const std::optional<int> status = answerOnTheTerminal(command))
-        return *status;
+        return endWithoutWindow(*status);
 
     SingleInstance instance(SingleInstance::defaultFolder());
+    instance.setActivationToken(launch.forActivation());
     switch (instance.start(command.query)) {
     case SingleInstance::Outcome::HandedOver:
-        return 0;
+        return endWithoutWindow(0);
     case SingleInstance::Outcome::NoAnswer:
         complain(instance.errorString());
-        return 1;
+        return endWithoutWindow(1);
     case SingleInstance::Outcome::NoSafeFolder:
         complain(QCoreApplication::translate("Application",
                                              "cannot check for a running copy, so not starting: "
                                              "%1 (set XDG_RUNTIME_DIR to a folder of yours with "
                                              "mode 0700)")
                      .arg(instance.errorString()));
-        return 1;
+        return endWithoutWindow(1);
     case SingleInstance::Outcome::Refused:
         // This start took the query, so the running copy's refusal is no usage error: its
         // queue is full, or it is a copy of another version that reads queries otherwise.
         complain(QCoreApplication::translate("Application",
                                              "the running Finger Wumble refused the query: %1")
                      .arg(instance.errorString()));
-        return 1;
+        return endWithoutWindow(1);
     case SingleInstance::Outcome::Alone:
         complain(QCoreApplication::translate("Application", "%1; not checking for a running copy")
                      .arg(instance.errorString()));
@@ -149,10 +161,16 @@ int runFingerWumble(int argc, char *argv[])
     TerminationSignals termination;
     endOnTerminationSignals(termination, window, &QCoreApplication::exit);
     QueryRequests requests(window, messageBoxes);
-    instance.setQueryTaker(
-        [&requests](const QString &query) { return requests.takeHandedQuery(query); });
+    instance.setQueryTaker([&requests](const QString &query, const QByteArray &token) {
+        return requests.takeHandedQuery(query, token);
+    });
+    QObject::connect(&instance, &SingleInstance::activationTokenHandedOver, &requests,
+                     [&requests](const QByteArray &token) { requests.present(token); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopServing);
     window.start();
+    // With the token this start's launcher gave it: the startup id too, where a launcher put the
+    // Wayland token there alone, which Qt would not read.
+    activateWhenShown(&window, launch.forActivation());
     if (command.request)
         requests.run(*command.request);
     return app.exec();

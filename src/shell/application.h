@@ -4,9 +4,11 @@
 
 class FingerWindow;
 class TerminationSignals;
+struct LaunchTokens;
 
-// Builds the real platform adapters, opens the main window and runs the event loop.
-int runFingerWumble(int argc, char *argv[]);
+// Builds the real platform adapters, opens the main window and runs the event loop; or, when a
+// copy runs already, hands it the query and the launcher's tokens (read before anything else).
+int runFingerWumble(int argc, char *argv[], const LaunchTokens &launch);
 
 // A termination signal (a logout, a kill, Ctrl+C in a terminal) ends the program without
 // waiting on anyone: the window stores the settings unattended, then `leave` gets the exit

@@ -3,9 +3,11 @@
 #include "fingerwumbleversion.h"
 
 #include "aboutbox.h"
+#include "callerswindow.h"
 #include "findbar.h"
 #include "fingerserversetup.h"
 #include "panecommands.h"
+#include "serverindicator.h"
 #include "watchdialog.h"
 #include "watcheddialog.h"
 #include "weblinks.h"
@@ -35,8 +37,11 @@
 #include "platform/trimblanks.h"
 #include "platform/twips.h"
 #include "profile/profilestore.h"
+#include "server/callerlog.h"
+#include "server/callertable.h"
 #include "server/fingerreply.h"
 #include "server/fingerserver.h"
+#include "server/serversettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,6 +130,7 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
             [this](const QString &line) { pane->insertLineAtEnd(line); });
     connect(server, &FingerServer::closuresLogged, this,
             [this](const QString &line) { pane->insertLineAtEnd(line); });
+    connectCallers();
 
     // No page the program hands on fails unseen: not the Help menu's, not the About box's.
     services.urlOpener->setFailureHandler([this](const QUrl &url) { showUnopenedAddress(url); });
@@ -221,6 +227,10 @@ void FingerWindow::buildControls()
     statusBar()->setAccessibleName(tr("Status"));
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(twips(270) + 2);
+    // Whether the server serves, right of the status line, which is cut to make room for it.
+    statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    serverIndicator = new ServerIndicator(*server, services.listenPort, this);
+    statusBar()->addPermanentWidget(serverIndicator);
 
     setTabOrder(hostCombo, userEdit);
     setTabOrder(userEdit, shortButton);
@@ -250,6 +260,8 @@ void FingerWindow::buildMenus()
     connect(watchAction, &QAction::triggered, this, &FingerWindow::watchShownQuery);
     watchedAction = addItem(fileMenu, "watchedAction", tr("Watch&ed..."));
     connect(watchedAction, &QAction::triggered, this, &FingerWindow::openWatchedList);
+    callersAction = addItem(fileMenu, "callersAction", tr("&Callers..."));
+    connect(callersAction, &QAction::triggered, this, &FingerWindow::openCallersWindow);
     fileMenu->addSeparator();
     QAction *exitAction = addItem(fileMenu, "exitAction", tr("E&xit"));
     connect(exitAction, &QAction::triggered, this, &FingerWindow::exitProgram);
@@ -283,6 +295,8 @@ void FingerWindow::buildMenus()
     showColoursAction = addItem(setupMenu, "showColoursAction", tr("Show &Colours"));
     showColoursAction->setCheckable(true);
     connect(showColoursAction, &QAction::toggled, this, &FingerWindow::setShowColours);
+    notifyAction = addItem(setupMenu, "notifyAction", tr("&Notify When Fingered"));
+    notifyAction->setCheckable(true);
     connect(setupMenu, &QMenu::aboutToShow, this, &FingerWindow::updateSetupMenu);
 
     QMenu *helpMenu = menuBar()->addMenu(tr("&Help"));
@@ -315,6 +329,7 @@ void FingerWindow::buildMenus()
 void FingerWindow::start()
 {
     openWhereLeft();
+    notifyAction->setChecked(readServerSettings(*services.settings).notifyWhenFingered);
     show();
 
     shortButton->setEnabled(false);
@@ -783,6 +798,36 @@ void FingerWindow::showChangedAnswer(const QString &name, const ArrivedText &blo
     notifications->planChanged(name);
 }
 
+// Who fingered the user: each caller the pane logs becomes a row of File > Callers..., told on
+// the desktop when the user asked for it; a port another program held is said when it comes.
+void FingerWindow::connectCallers()
+{
+    callerTable = new CallerTable([] { return QDateTime::currentMSecsSinceEpoch(); }, this);
+    // After the pane's own connection: the row comes as the line is written.
+    connect(server, &FingerServer::callerLogged, this,
+            [this](const QString &, const CallerEntry &caller) {
+                callerTable->addCaller(caller);
+                if (notifyAction->isChecked())
+                    notifications->fingeredBy(caller.name, caller.address);
+            });
+    connect(server, &FingerServer::callerEnded, callerTable, &CallerTable::setEnding);
+    connect(server, &FingerServer::askedNothing, callerTable, &CallerTable::countAskedNothing);
+    connect(server, &FingerServer::portCameFree, this,
+            [this] { pane->appendLineOnItsOwn(portCameFreeLine(server->serverPort())); });
+}
+
+// It does not hold up the window: the pane and the server go on while it is open.
+void FingerWindow::openCallersWindow()
+{
+    if (!callersWindow) {
+        callersWindow = new CallersWindow(*callerTable, *services.clipboard, this);
+        callersWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    callersWindow->show();
+    callersWindow->raise();
+    callersWindow->activateWindow();
+}
+
 QStringList FingerWindow::writeSettings()
 {
     settingsStored = true;
@@ -791,6 +836,7 @@ QStringList FingerWindow::writeSettings()
     writeViewState(*services.settings, view);
     history.copyInto(values.hostSlots);
     writeWatchList(*services.settings, watcher->queries());
+    writeServerSettings(*services.settings, {notifyAction->isChecked()});
     return writeFingerValues(*services.settings, values);
 }
 

@@ -18,6 +18,8 @@
 
 #include <optional>
 
+class CallerTable;
+class CallersWindow;
 class ClientSocket;
 class FingerServer;
 class NotificationThrottle;
@@ -32,6 +34,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class ServerIndicator;
 
 // The main window: the query row, the output pane that journals queries and callers, the
 // status line and the menu bar. It is busy exactly while its own pointer is the wait cursor.
@@ -113,6 +116,8 @@ private:
     void watchShownQuery();
     void openWatchedList();
     void showChangedAnswer(const QString &name, const ArrivedText &block, qint64 at);
+    void connectCallers();
+    void openCallersWindow();
 
     void updateFileMenu();
     void updateEditMenu();
@@ -133,6 +138,8 @@ private:
     PlanWatcher *watcher = nullptr;
     NotificationThrottle *notifications = nullptr; // every desktop notification goes through it
     QPointer<WatchedDialog> watchedDialog;
+    CallerTable *callerTable = nullptr; // who fingered the user since the start
+    QPointer<CallersWindow> callersWindow;
     // The user's last query, which the pane shows: what Watch... watches. Its answer's bytes
     // are kept by the query itself.
     std::optional<WatchedQuery> shownQuery;
@@ -148,6 +155,7 @@ private:
     QFrame *topRule = nullptr;
     OutputPane *pane = nullptr;
     QLabel *statusLabel = nullptr;
+    ServerIndicator *serverIndicator = nullptr;
     PaneCommands *paneCommands = nullptr;
 
     QAction *saveAction = nullptr;
@@ -155,11 +163,13 @@ private:
     QAction *exportPdfAction = nullptr;
     QAction *watchAction = nullptr;
     QAction *watchedAction = nullptr;
+    QAction *callersAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *selectAllAction = nullptr;
     QAction *findAction = nullptr;
     QAction *stopAction = nullptr;
     QAction *serverAction = nullptr;
     QAction *showColoursAction = nullptr;
+    QAction *notifyAction = nullptr;
     QAction *aboutAction = nullptr;
 };

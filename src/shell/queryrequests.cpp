@@ -6,6 +6,7 @@
 #include "client/asciiform.h"
 #include "client/querytext.h"
 #include "gui/messageboxes.h"
+#include "gui/windowactivation.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -105,17 +106,17 @@ QString QueryRequests::portQuestion(const FingerRequest &request)
                  .arg(port);
 }
 
-void QueryRequests::present()
+void QueryRequests::present(const QByteArray &activationToken)
 {
     window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window.show();
     window.raise();
-    window.activateWindow();
+    activateWithToken(&window, activationToken);
 }
 
-QString QueryRequests::takeHandedQuery(const QString &query)
+QString QueryRequests::takeHandedQuery(const QString &query, const QByteArray &activationToken)
 {
-    present();
+    present(activationToken);
     if (query.isEmpty())
         return {};
     const ParsedFingerRequest parsed = parseFingerRequest(query);

@@ -30,13 +30,15 @@ public:
     static constexpr qsizetype MostWaiting = 32;
 
     void run(const FingerRequest &request);
-    // Brings the window to the front: restored if minimized, raised and activated.
-    void present();
+    // Brings the window to the front: restored if minimized, raised and activated, with the
+    // activation token another start's launcher gave it, if any.
+    void present(const QByteArray &activationToken = QByteArray());
 
     // A query handed on by another start: the text as its command line gave it, or empty when
     // it only asks for the window. Returns why it is refused, empty when it is taken: a text that
-    // is no query, or a query when MostWaiting wait already; either way the window comes forward.
-    QString takeHandedQuery(const QString &query);
+    // is no query, or a query when MostWaiting wait already; either way the window comes forward,
+    // with the token that came with the query.
+    QString takeHandedQuery(const QString &query, const QByteArray &activationToken = QByteArray());
 
     qsizetype waitingCount() const { return qsizetype(waiting.size()); }
 

@@ -1,6 +1,7 @@
 #include "singleinstance.h"
 
 #include "fingerrequest.h"
+#include "launchtokens.h"
 
 #include "client/answerdecoder.h"
 #include "platform/privatefolder.h"
@@ -21,14 +22,31 @@ const QString SocketName = QStringLiteral("finger-wumble.socket");
 // One line each way: "finger <query>" or "show" from the new start; "ok" from the running copy
 // when it takes the request, "refused <reason>" when it does not. A copy from before the refusal
 // reads anything but "ok" as no answer, so "ok" stays as it was.
+//
+// When its launcher gave it a token to bring a window forward with, the new start sends a second
+// line, "token <token>", in the same write as the first. A copy from before the token reads one
+// line and lets the rest go; the running copy takes the token line with the request when it has
+// come, or later, until the caller closes, but never holds the query waiting for it.
 const QByteArray FingerCommand = "finger ";
 const QByteArray ShowCommand = "show";
+const QByteArray TokenLine = "token ";
 const QByteArray Accepted = "ok\n";
 const QByteArray Refused = "refused ";
 constexpr qint64 LongestRequest = 64 * 1024; // a line, more than any query takes
+constexpr qint64 LongestTokenLine = 6 + LaunchTokens::LongestToken + 1;
 constexpr qint64 LongestReply = 4 * 1024;
 constexpr int CallerPatience = 5000; // ms a caller may take to say its line
 constexpr int RetryInterval = 25;    // ms between tries while the running copy starts
+
+// The token a line hands over, empty when the line is no token line or its token is unusable.
+QByteArray tokenOf(QByteArray line)
+{
+    if (!line.endsWith('\n') || !line.startsWith(TokenLine))
+        return {};
+    line.chop(1);
+    const QByteArray token = line.mid(TokenLine.size());
+    return isUsableToken(token) ? token : QByteArray();
+}
 
 } // namespace
 
@@ -163,7 +181,10 @@ SingleInstance::Reply SingleInstance::handOver(const QString &query, const QDead
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(int(deadline.remainingTime())))
         return Reply::None;
-    socket.write((query.isEmpty() ? ShowCommand : FingerCommand + query.toUtf8()) + '\n');
+    QByteArray request = (query.isEmpty() ? ShowCommand : FingerCommand + query.toUtf8()) + '\n';
+    if (isUsableToken(activationToken))
+        request += TokenLine + activationToken + '\n';
+    socket.write(request);
     QByteArray answer;
     while (!answer.contains('\n') && answer.size() <= LongestReply) {
         const bool more = socket.waitForReadyRead(int(deadline.remainingTime()));
@@ -203,6 +224,10 @@ void SingleInstance::readRequest(QLocalSocket *caller)
         return;
     disconnect(caller, &QLocalSocket::readyRead, this, nullptr);
     QByteArray line = caller->readLine(LongestRequest + 1);
+    // The token line, when it came with the request; otherwise it may still come.
+    const bool tokenLineRead = caller->canReadLine();
+    const QByteArray token =
+        tokenLineRead ? tokenOf(caller->readLine(LongestTokenLine + 1)) : QByteArray();
     QString query;
     QString refusal;
     if (!line.endsWith('\n')) {
@@ -214,10 +239,10 @@ void SingleInstance::readRequest(QLocalSocket *caller)
         if (!parsed.valid)
             refusal = parsed.error;
         else if (taker)
-            refusal = taker(query);
+            refusal = taker(query, token);
     } else if (line == ShowCommand) {
         if (taker)
-            refusal = taker(query);
+            refusal = taker(query, token);
     } else {
         refusal = tr("the request is neither a query nor a call to show the window");
     }
@@ -227,6 +252,22 @@ void SingleInstance::readRequest(QLocalSocket *caller)
         return;
     }
     caller->write(Accepted);
+    if (tokenLineRead) {
+        caller->disconnectFromServer();
+    } else {
+        connect(caller, &QLocalSocket::readyRead, this, [this, caller] { readLateToken(caller); });
+        readLateToken(caller);
+    }
+    emit queryHandedOver(query, token);
+}
+
+void SingleInstance::readLateToken(QLocalSocket *caller)
+{
+    if (!caller->canReadLine() && caller->bytesAvailable() <= LongestTokenLine)
+        return;
+    disconnect(caller, &QLocalSocket::readyRead, this, nullptr);
+    const QByteArray token = tokenOf(caller->readLine(LongestTokenLine + 1));
     caller->disconnectFromServer();
-    emit queryHandedOver(query);
+    if (!token.isEmpty())
+        emit activationTokenHandedOver(token);
 }

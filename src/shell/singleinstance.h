@@ -49,15 +49,22 @@ public:
     explicit SingleInstance(const QString &runtimeFolder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    // The token the launcher gave this start to bring a window forward with (see LaunchTokens):
+    // handed to the running copy with the query, whose window then comes forward in its place.
+    // An unusable token is not handed on.
+    void setActivationToken(const QByteArray &token) { activationToken = token; }
+
     // Becomes the running copy, or hands the query (empty: only show the window) to the one
     // that runs. A running copy that is still starting or already ending is given `patience`.
     Outcome start(const QString &query,
                   std::chrono::milliseconds patience = std::chrono::seconds(10));
 
-    // What the running copy does with a query handed to it (empty: only show the window), and
-    // why it does not take it, empty when it does. A query is refused without asking when it is
-    // no query the command line would take. Without a taker every such query is taken.
-    using QueryTaker = std::function<QString(const QString &query)>;
+    // What the running copy does with a query handed to it (empty: only show the window) and
+    // the activation token that came with it (empty: none came), and why it does not take the
+    // query, empty when it does. A query is refused without asking when it is no query the
+    // command line would take. Without a taker every such query is taken.
+    using QueryTaker =
+        std::function<QString(const QString &query, const QByteArray &activationToken)>;
     void setQueryTaker(QueryTaker takeQuery) { taker = std::move(takeQuery); }
 
     QString errorString() const { return error; }
@@ -69,8 +76,11 @@ public:
 
 signals:
     // Another start of the program handed this query on, and it was taken; an empty query only
-    // asks the window to show itself.
-    void queryHandedOver(const QString &query);
+    // asks the window to show itself. The token is the one that came with it, if any.
+    void queryHandedOver(const QString &query, const QByteArray &activationToken);
+    // The activation token of a query taken already, which came after it: the window may come
+    // forward with it now.
+    void activationTokenHandedOver(const QByteArray &activationToken);
 
 private:
     enum class Reply { None, Accepted, Refused };
@@ -79,10 +89,12 @@ private:
     Reply handOver(const QString &query, const QDeadlineTimer &deadline);
     void takeCallers();
     void readRequest(QLocalSocket *caller);
+    void readLateToken(QLocalSocket *caller);
 
     QString folder;
     FileLock lock;
     QLocalServer *server = nullptr;
     QString error;
     QueryTaker taker;
+    QByteArray activationToken;
 };

@@ -89,6 +89,36 @@ double zoomedPoints(double points, int steps)
     return zoomed;
 }
 
+// The size a remembered window opens at on the screens present now.
+//
+// It is made to fit the largest screen. Where the program may choose its place (X11), a screen's
+// available area leaves out the desktop's panels and the window manager tells the frame; the
+// inside fits the area here, and its frame is fitted in too once it is known (centreOnScreen
+// does so for a window that is centred, as a window made smaller here always is). On Wayland the
+// program knows neither the frame nor the panels, and a screen's area is the whole output: the
+// inside may take the output's width, and its height less what a title bar and a panel take.
+namespace {
+
+constexpr int WaylandHeightAllowance = 64; // logical pixels
+
+QSize fittedSize(QSize remembered, QSize minimum, const QList<QRect> &screenAreas, bool placeable)
+{
+    QRect largest;
+    for (const QRect &area : screenAreas) {
+        if (area.width() * area.height() > largest.width() * largest.height())
+            largest = area;
+    }
+    const QSize size = remembered.expandedTo(minimum);
+    if (!largest.isValid())
+        return size;
+    QSize room = largest.size();
+    if (!placeable)
+        room.rheight() -= WaylandHeightAllowance;
+    return size.boundedTo(room).expandedTo(minimum);
+}
+
+} // namespace
+
 WindowOpening windowOpening(const ViewState &state, QSize designed, QSize minimum,
                             const QList<QRect> &screenAreas, bool placeable)
 {
@@ -98,15 +128,10 @@ WindowOpening windowOpening(const ViewState &state, QSize designed, QSize minimu
         opening.size = designed;
         return opening;
     }
-    opening.size = state.normalGeometry.size().expandedTo(minimum);
-    QRect largest;
-    for (const QRect &area : screenAreas) {
-        if (area.width() * area.height() > largest.width() * largest.height())
-            largest = area;
-    }
-    // A window larger than any screen now present is made to fit the largest.
-    if (largest.isValid())
-        opening.size = opening.size.boundedTo(largest.size()).expandedTo(minimum);
+    opening.size = fittedSize(state.normalGeometry.size(), minimum, screenAreas, placeable);
+    // Made smaller to fit, it would not fit whole where it was left: it is centred.
+    if (opening.size != state.normalGeometry.size().expandedTo(minimum))
+        return opening;
     const QRect wanted(state.normalGeometry.topLeft(), opening.size);
     if (placeable) {
         for (const QRect &area : screenAreas) {

@@ -38,7 +38,8 @@ double zoomedPoints(double points, int steps);
 // Where and how large the window opens. The first start (nothing remembered) gets the designed
 // size, centred; later ones the remembered size, at the remembered place only where the
 // system lets a program choose its place and the window fits whole on one of the screens
-// there; else centred.
+// there; else centred. A remembered size too large for the screens present now is made to fit
+// the largest, and the window centred.
 struct WindowOpening
 {
     QSize size;

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpSocket>
+#include <QTest>
 
 #include <memory>
 
@@ -47,3 +48,14 @@ public:
 };
 
 using FingerCallerPtr = std::unique_ptr<FingerCaller>;
+
+// One finger caller: sends the query, reads the reply until the server closes.
+inline QByteArray fingerOnce(quint16 port, const QByteArray &query = "bob\r\n")
+{
+    FingerCaller caller;
+    caller.call(port);
+    caller.send(query);
+    if (!QTest::qWaitFor([&] { return caller.closed || caller.failed; }, 5000))
+        return "(no close)";
+    return caller.received;
+}

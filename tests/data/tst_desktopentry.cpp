@@ -89,6 +89,9 @@ void TestDesktopEntry::desktopEntryNamesInstalledFiles()
     QVERIFY(desktopEntryValue(entry, QStringLiteral("Categories"))
                 .split(QLatin1Char(';'))
                 .contains(QStringLiteral("Network")));
+    // Launchers built on GLib (GNOME, a browser opening a finger: link) hand the program the
+    // token that lets its window come to the front only when the entry asks for it.
+    QCOMPARE(desktopEntryValue(entry, QStringLiteral("StartupNotify")), QStringLiteral("true"));
 }
 
 void TestDesktopEntry::desktopEntryHasGermanTexts()

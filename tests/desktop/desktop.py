@@ -26,7 +26,7 @@ import sys
 import tempfile
 
 from harness import (HarnessError, Sandbox, VirtualDisplay, ended, english_locale,
-                     wait_until)
+                     start_session_bus, wait_until)
 
 # A port no finger server uses, for a server a link may name.
 OTHER_PORT = 7979
@@ -86,11 +86,7 @@ class Desktop:
         return environment
 
     def _start_bus(self):
-        bus = self._spawn(['dbus-daemon', '--session', '--nofork', '--print-address=1'],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        address = bus.stdout.readline().strip()
-        if not address:
-            raise HarnessError('the session bus did not start')
+        address = start_session_bus(self._spawn)
         self.environment['DBUS_SESSION_BUS_ADDRESS'] = address
         os.environ.update(DISPLAY=self.display, DBUS_SESSION_BUS_ADDRESS=address,
                           XDG_RUNTIME_DIR=self.runtime)
@@ -180,22 +176,6 @@ class Program(Sandbox):
             stored.write('[Setup]\n')
             for slot, host in enumerate(hosts):
                 stored.write(f'Host%20List{slot}={host}\n')
-
-    def stored(self, section, key):
-        """A value of the settings file as the program wrote it, or None."""
-        if not os.path.exists(self.settings_file):
-            return None
-        current = None
-        with open(self.settings_file, encoding='utf-8') as stored:
-            for line in stored:
-                line = line.rstrip('\n')
-                if line.startswith('[') and line.endswith(']'):
-                    current = line[1:-1]
-                elif current == section and '=' in line:
-                    name, value = line.split('=', 1)
-                    if name.replace('%20', ' ') == key:
-                        return value
-        return None
 
     def hand_over(self, *arguments):
         """Starts the binary again, as a browser does for a link: it hands its arguments to

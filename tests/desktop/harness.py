@@ -14,8 +14,10 @@ its namespace (not root, no unshare) exits with SKIP, which CTest reports as ski
   address beside the program (on_loopback) or on PEER_HOST and PEER_OTHER_HOST in a network
   namespace of its own, linked to ours by a veth pair (linked), so that the program's own
   server can hold port 79 here at the same time.
-- Sandbox: the binary with a temporary home, its processes ended with the sandbox.
+- Sandbox: the binary with a temporary home, its processes ended with the sandbox; what it
+  stored in its settings file.
 - VirtualDisplay: an Xvfb server on a display number it picks itself.
+- start_session_bus: a D-Bus session bus of the suite's own.
 """
 
 import contextlib
@@ -125,6 +127,17 @@ def run_suite(usage, suite_globals, argument, **namespace):
     suite_globals[argument] = os.path.abspath(sys.argv.pop(1))
     program = unittest.main(exit=False, verbosity=2)
     sys.exit(0 if program.result.wasSuccessful() else 1)
+
+
+def start_session_bus(spawn):
+    """Starts a D-Bus session bus with `spawn` (which starts a program and keeps it, to be ended
+    with the rest) and returns its address."""
+    bus = spawn(['dbus-daemon', '--session', '--nofork', '--print-address=1'],
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    address = bus.stdout.readline().strip()
+    if not address:
+        raise HarnessError('the session bus did not start')
+    return address
 
 
 def first_true_within(condition, timeout, interval=0.02):
@@ -411,6 +424,22 @@ class Sandbox:
     @property
     def settings_file(self):
         return os.path.join(self.env["XDG_CONFIG_HOME"], "Finger Wumble", "Finger Wumble.conf")
+
+    def stored(self, section, key):
+        """A value of the settings file as the program wrote it, or None."""
+        if not os.path.exists(self.settings_file):
+            return None
+        current = None
+        with open(self.settings_file, encoding='utf-8') as stored:
+            for line in stored:
+                line = line.rstrip('\n')
+                if line.startswith('[') and line.endswith(']'):
+                    current = line[1:-1]
+                elif current == section and '=' in line:
+                    name, value = line.split('=', 1)
+                    if name.replace('%20', ' ') == key:
+                        return value
+        return None
 
     def environment(self):
         """The program's environment for the next start."""

@@ -1,6 +1,6 @@
 # Tests that run the real program as processes, written in Python for Debian's /usr/bin/python3:
-# finger:// links through xdg-open, one running program, and a screen reader's view through
-# AT-SPI. Each runs in a private network namespace of its own; 77 means it was skipped.
+# finger:// links through xdg-open, one running program, a screen reader's view through AT-SPI,
+# and two users taking turns on port 79. Each runs in a private network namespace of its own; 77 means it was skipped.
 set(fw_instance_tests_dir ${CMAKE_CURRENT_LIST_DIR})
 
 # Tests that time the program assert their figures only for an uninstrumented build.
@@ -21,6 +21,7 @@ fw_add_instance_test(singleinstance $<TARGET_FILE:finger-wumble>)
 fw_add_instance_test(atspi $<TARGET_FILE:finger-wumble>)
 fw_add_instance_test(fingerlink ${CMAKE_BINARY_DIR})
 fw_add_instance_test(hostile $<TARGET_FILE:finger-wumble>)
+fw_add_instance_test(portcomesfree $<TARGET_FILE:finger-wumble>)
 
 # The Debian package, built from this build with cpack and installed on a thrown-away system.
 # It needs the release layout (/usr) and an uninstrumented build, so the sanitizer pass and

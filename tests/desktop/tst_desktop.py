@@ -727,6 +727,85 @@ class WatchTests(DesktopCase):
         self.assertEqual(self.program.stored('Watch', '1\\Interval'), '60')
 
 
+class CallersTests(DesktopCase):
+    """File > Callers...: who fingered the user, past the queries that clear the pane, told on
+    the desktop when Setup > Notify When Fingered is on."""
+    needs_peer = True
+    CALLERS = (b'alice\r\n', b'bob\r\n', b'/W carol\r\n')
+
+    def callers_table(self):
+        window = self.screen.window('Callers')
+        return window and self.screen.find(self.screen.role('table'), root=window)
+
+    def cell(self, table, row, column):
+        return table.queryTable().getAccessibleAt(row, column).name
+
+    def test_callers_are_listed_copied_and_notified(self):
+        notices = desktop.NotificationServer(DESK).start()
+        self.addCleanup(notices.stop)
+        self.start_program()
+        self.choose('Setup', 'Notify When Fingered')
+        wait_until(lambda: not self.screen.menu_open('Setup'), 'the Setup menu stayed open')
+        for query in self.CALLERS:
+            self.assertIn(b'Finger Wumble Server v1.0', harness.finger(query))
+        wait_until(lambda: (self.screen.pane_text() or '').count('Being fingered by') == 3,
+                   lambda: f'the pane did not log three callers: {self.screen.pane_text()!r}')
+        name = re.search(r'Being fingered by (\S+)\r\n', self.screen.pane_text()).group(1)
+        # One notification at once; the other two wait for the end of the minute.
+        wait_until(lambda: notices.notifications(), 'no notification reached the desktop')
+        time.sleep(1)
+        self.assertEqual(notices.notifications(), [{'app': 'Finger Wumble',
+                                                    'summary': 'Finger Wumble',
+                                                    'body': f'Fingered by {name}'}])
+
+        # A query clears the pane; the callers stay.
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        self.assertNotIn('Being fingered by', self.screen.pane_text())
+
+        self.choose('File', 'Callers...')
+        self.wait_for_window('Callers')
+        table = wait_until(self.callers_table, 'the Callers window shows no table')
+        cells = table.queryTable()
+        self.assertEqual((cells.nRows, cells.nColumns), (3, 4))
+        self.assertEqual([cells.getColumnHeader(c).name for c in range(4)],
+                         ['Time', 'Caller', 'Asked', 'Ended'])
+        self.assertEqual([self.cell(table, row, 2) for row in range(3)],
+                         ['alice', 'bob', '/W carol'])
+        self.assertEqual([self.cell(table, row, 1) for row in range(3)], [name] * 3)
+        self.assertEqual([self.cell(table, row, 3) for row in range(3)], ['answered'] * 3)
+        at = self.cell(table, 1, 0)
+        self.assertRegex(at, r'^\d\d:\d\d:\d\d$')
+        window = self.screen.window('Callers')
+        summary = [label for label in self.screen.labels(window) if 'since' in label]
+        self.assertEqual(len(summary), 1, self.screen.labels(window))
+        self.assertRegex(summary[0], r'^3 callers from 1 address since \d\d:\d\d, and 0 '
+                                     r'connections that asked nothing$')
+
+        # A click selects bob's row; Ctrl+C puts it on the clipboard, tab-separated.
+        self.clipboard.hold('(nothing copied)')
+        self.click_control(cells.getAccessibleAt(1, 2), "the cell of bob's request")
+        keys('ctrl+c')
+        wait_until(lambda: self.clipboard.text() != '(nothing copied)',
+                   'Ctrl+C in the Callers window copied nothing')
+        self.assertEqual(self.clipboard.text(), f'{at}\t{name}\tbob\tanswered\n')
+
+        # Set beside the main window, it follows a new caller without taking the keyboard, and
+        # the main window still takes queries.
+        callers = desktop.xwindow('Callers')
+        desktop.xdotool('windowmove', '--sync', callers, 0, 600)
+        desktop.activate(self.program.window)
+        self.assertIn(b'Finger Wumble Server v1.0', harness.finger(b'dave\r\n'))
+        wait_until(lambda: self.callers_table().queryTable().nRows == 4,
+                   'the Callers window did not show the new caller')
+        self.assertEqual(self.cell(self.callers_table(), 3, 2), 'dave')
+        self.assertEqual(desktop.active_window(), self.program.window)
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        self.assertEqual(desktop.xwindow('Callers'), callers)
+        self.assertEqual(len(notices.notifications()), 1)
+
+
 class FindTests(DesktopCase):
     needs_peer = True
     ANSWER = 'one Fox\r\ntwo fox\r\nthree FOX\r\n'
@@ -1395,6 +1474,47 @@ class SaveFolderTests(DesktopCase):
         keys('Return')
         wait_until(lambda: read_file(os.path.join(elsewhere, offered)),
                    f'the next Save As did not open in {elsewhere}')
+
+
+class FittingWindowTests(DesktopCase):
+    """A size remembered from a larger screen is made to fit this one, frame and all."""
+
+    def test_a_window_larger_than_the_screen_opens_on_it_whole(self):
+        program = desktop.Program(DESK, PROGRAM)
+        self.addCleanup(program.stop)
+        os.makedirs(os.path.dirname(program.settings_file), exist_ok=True)
+        with open(program.settings_file, 'w', encoding='ascii') as settings:
+            settings.write('[View]\nLeft=0\nTop=0\nWidth=1900\nHeight=1100\n')
+        program.start()
+        desktop.Screen(program).wait_for_status(READY_STATUS)
+
+        def whole():
+            x, y, width, height = desktop.frame_geometry(program.window)
+            return (x >= 0 and y >= 0 and x + width <= DESK.WIDTH and y + height <= DESK.HEIGHT
+                    and width >= DESK.WIDTH - 2 and height >= DESK.HEIGHT - 2)
+        wait_until(whole, lambda: f'the window with its frame stands at '
+                                  f'{desktop.frame_geometry(program.window)}, not filling '
+                                  f'{DESK.WIDTH}x{DESK.HEIGHT} from inside')
+
+
+class StartupNotificationTests(DesktopCase):
+    """A launcher shows a busy pointer from a start until the program shows a window, or says
+    it shows none; a second start hands its query over and shows none."""
+
+    def test_each_start_ends_its_startup_sequence(self):
+        import startupinfo
+        messages = startupinfo.StartupMessages(DESK.display)
+        self.addCleanup(messages.close)
+        program, _ = self.start_program(environment={'DESKTOP_STARTUP_ID': 'first-start_TIME10'})
+        wait_until(lambda: 'remove: ID=first-start_TIME10' in messages.read(),
+                   lambda: f'the window showed, and the launcher heard {messages.read()}')
+
+        second = dict(program.environment(), DESKTOP_STARTUP_ID='panel-42-desk-link-0_TIME1234')
+        handed = subprocess.run([PROGRAM], env=second, cwd=program.home, capture_output=True,
+                                text=True, timeout=30)
+        self.assertEqual(handed.returncode, 0, handed.stderr)
+        wait_until(lambda: 'remove: ID=panel-42-desk-link-0_TIME1234' in messages.read(),
+                   lambda: f'the second start ended, and the launcher heard {messages.read()}')
 
 
 def main():

@@ -1,11 +1,13 @@
 // The message a second start hands to the running window, as the running window reads it, in
 // pieces: a line it takes is handed on exactly as sent, whatever the pieces, and answered "ok";
 // anything else is handed on never and answered with the reason it is refused; a caller is
-// answered once at most.
+// answered once at most. The line after a request taken hands on its token exactly when it is a
+// token line with a usable token, whatever the pieces; no other token is ever handed on.
 
 #include "fuzzinput.h"
 
 #include "shell/fingerrequest.h"
+#include "shell/launchtokens.h"
 #include "shell/singleinstance.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 namespace {
 
 const QByteArray FingerCommand = "finger ";
+const QByteArray TokenLine = "token ";
 
 // Lines up to this long that say what the window takes must be taken.
 constexpr qsizetype SureLength = 4096;
@@ -32,11 +35,18 @@ struct Running
         if (!folder.isValid() || instance.start(QString()) != SingleInstance::Outcome::Serving)
             fuzzFailure("the running copy cannot start", instance.errorString());
         QObject::connect(&instance, &SingleInstance::queryHandedOver,
-                         [this](const QString &query) { handed << query; });
+                         [this](const QString &query, const QByteArray &token) {
+                             handed << query;
+                             if (!token.isEmpty())
+                                 tokens << token;
+                         });
+        QObject::connect(&instance, &SingleInstance::activationTokenHandedOver,
+                         [this](const QByteArray &token) { tokens << token; });
     }
     QTemporaryDir folder;
     SingleInstance instance {folder.path()};
     QStringList handed;
+    QByteArrayList tokens; // with the query or after it
 };
 
 int connectTo(const QString &path)
@@ -95,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     startFuzzApplication();
     static Running running;
     running.handed.clear();
+    running.tokens.clear();
 
     FuzzInput input(data, size);
     // Now and then a long run of text after the first seven bytes, to reach the longest line.
@@ -140,6 +151,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                 [](char c) { return uchar(c) < 0x20 || c == 0x7f; }),
                    describe(answer));
     }
+    // The token line is the one right after the request, whole.
+    const qsizetype tokenEnd = end < 0 ? -1 : message.indexOf('\n', end + 1);
+    const QByteArray secondLine =
+        tokenEnd < 0 ? QByteArray() : message.mid(end + 1, tokenEnd - end - 1);
+    const QByteArray token =
+        secondLine.startsWith(TokenLine) ? secondLine.mid(TokenLine.size()) : "";
+    const bool tokenHanded = !running.handed.isEmpty() && isUsableToken(token);
+    FUZZ_CHECK(running.tokens == (tokenHanded ? QByteArrayList {token} : QByteArrayList()),
+               describe(message).left(400) + " handed on the tokens "
+                   + describe(running.tokens.join(' ')).left(400));
     if (!running.handed.isEmpty()) {
         FUZZ_CHECK(show || finger, describe(message));
         FUZZ_CHECK(running.handed.first() == query,

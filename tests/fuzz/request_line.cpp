@@ -1,16 +1,21 @@
 // The caller's request line as the server reads it, in pieces: whatever a caller sends, and
 // however it comes apart on the way, a caller that sends anything is logged once and gets the
 // reply once, whole and as it stands, with no reset, however much more it sends; a caller that
-// sends nothing and closes gets nothing; and every slot is free again afterwards.
+// sends nothing and closes gets nothing; and every slot is free again afterwards. What the
+// caller asked, as the list of callers shows it, is the start of what it sent, holds no
+// control or direction character and is never longer than the list's cut.
 
 #include "fuzzinput.h"
 
 #include "profile/fingervalues.h"
+#include "server/callerlist.h"
 #include "server/fingerreply.h"
 #include "server/fingerserver.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
+
+#include <algorithm>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -41,7 +46,10 @@ struct Server
         server.setReply(values.reply);
         server.setPeerNameLookup(&names);
         QObject::connect(&server, &FingerServer::callerLogged,
-                         [this](const QString &line) { logged << line; });
+                         [this](const QString &line, const CallerEntry &caller) {
+                             logged << line;
+                             callers << caller;
+                         });
         if (!server.listen(QHostAddress::LocalHost, 0))
             fuzzFailure("the server cannot listen", server.errorString());
         QString withBanner = values.reply;
@@ -52,8 +60,32 @@ struct Server
     NoNames names;
     FingerServer server;
     QStringList logged;
+    QList<CallerEntry> callers;
     QByteArray reply;
 };
+
+// A character that must not reach the screen as itself from a stranger's request.
+bool controlsTheScreen(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || (u >= 0x202a && u <= 0x202e)
+           || (u >= 0x2066 && u <= 0x2069);
+}
+
+void checkShownRequest(const CallerEntry &caller, const QByteArray &sent)
+{
+    FUZZ_CHECK(!caller.request.isEmpty() && sent.startsWith(caller.request),
+               describe(sent) + " read as " + describe(caller.request));
+    CallerList list;
+    list.add(caller);
+    const CallerList::Row &row = list.row(0);
+    FUZZ_CHECK(row.request.size() <= CallerList::RequestShown
+                   && row.requestLength >= row.request.size(),
+               describe(sent) + " shown as " + describe(row.request));
+    FUZZ_CHECK(shownRequest(caller.request).startsWith(row.request), describe(row.request));
+    FUZZ_CHECK(std::none_of(row.request.cbegin(), row.request.cend(), controlsTheScreen),
+               describe(sent) + " shown as " + describe(row.request));
+}
 
 int connectTo(quint16 port)
 {
@@ -83,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     startFuzzApplication();
     static Server running;
     running.logged.clear();
+    running.callers.clear();
 
     FuzzInput input(data, size);
     QList<QByteArray> pieces;
@@ -141,6 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(answer == running.reply, describe(request) + " answered " + describe(answer));
         FUZZ_CHECK(running.logged.size() == 1 && running.logged.first().contains("127.0.0.1"),
                    describe(request) + " logged " + describe(running.logged.join(u'|')));
+        FUZZ_CHECK(running.callers.size() == 1, describe(request));
+        checkShownRequest(running.callers.first(), request);
     }
     return 0;
 }

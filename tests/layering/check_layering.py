@@ -4,15 +4,15 @@
 The build already keeps a library away from the include folders of libraries it does not link,
 but three doors stay open: a relative path ("../server/x.h") reaches any folder, Qt's include
 root comes with Qt Core (so <QtWidgets/QWidget> compiles anywhere, and so does <QWidget> once
-any linked library hands on Qt Widgets), and libcurl's and libcups's headers sit on the default
-include path. This scan closes them. What each library may use is read from the file CMake
+any linked library hands on Qt Widgets), and the headers of libcurl, libcups and libxcb sit on
+the default include path. This scan closes them. What each library may use is read from the file CMake
 writes from the link lists (tests/layering/CMakeLists.txt), so the arrows are kept in one place.
 
 A library may include:
   - its own headers, "own/file.h", or "file.h" beside the source;
   - "lib/file.h" of a library it links;
   - the headers of the Qt modules it links (<QString>, <QtCore/QString>);
-  - <curl/...> and <cups/...> only where it links libcurl or libcups;
+  - <curl/...>, <cups/...> and <xcb/...> only where it links libcurl, libcups or libxcb;
   - C, C++ and POSIX system headers.
 Every other include is reported with the file and line, and the scan fails.
 """
@@ -46,7 +46,7 @@ C_POSIX_HEADERS = set("""
 SYSTEM_FOLDERS = ("sys/", "netinet/", "arpa/", "net/", "linux/")
 
 # Libraries outside Qt whose headers sit on the default include path: folder -> link name.
-SYSTEM_LIBRARIES = {"curl": "libcurl", "cups": "libcups"}
+SYSTEM_LIBRARIES = {"curl": "libcurl", "cups": "libcups", "xcb": "libxcb"}
 
 
 class Library:

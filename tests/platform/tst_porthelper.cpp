@@ -235,6 +235,16 @@ void TestPortHelper::portInUseIsNotTheHelpersToSolve()
     second.setPortHelper(QStringLiteral("/nonexistent/helper"));
     QVERIFY(!second.listen(QHostAddress::Any, 79));
     QCOMPARE(second.errorString(), QStringLiteral("The bound address is already in use"));
+    QVERIFY(second.failure().mayComeFree());
+
+    // A normal user learns that the port is in use from the helper: that is worth waiting for.
+    ListeningSocket normal;
+    normal.setPortHelper(builtHelper());
+    {
+        const WithoutLowPorts normalUser;
+        QVERIFY(!normal.listen(QHostAddress::Any, 79));
+    }
+    QVERIFY2(normal.failure().mayComeFree(), qPrintable(normal.errorString()));
 }
 
 // Only a socket pair's end can take a descriptor: given anything else as its standard input,

@@ -4,6 +4,7 @@
 #include "server/fingerserver.h"
 #include "server_fingercaller.h"
 
+#include <QTcpServer>
 #include <QtTest>
 
 #include <netinet/in.h>
@@ -29,7 +30,7 @@ QByteArray expectedReply(const QString &description)
 struct Fixture
 {
     explicit Fixture(const QString &description = u"Plan: nothing."_s,
-                     const QHostAddress &address = QHostAddress::LocalHost)
+                     const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 0)
     {
         values.realName = Name;
         values.email = Email;
@@ -39,9 +40,23 @@ struct Fixture
                          [this](const QString &line) { log.append(line); });
         QObject::connect(&server, &FingerServer::closuresLogged, &server,
                          [this](const QString &line) { closures.append(line); });
+        QObject::connect(
+            &server, &FingerServer::callerLogged, &server,
+            [this](const QString &, const CallerEntry &caller) { callers.append(caller); });
+        QObject::connect(&server, &FingerServer::callerEnded, &server,
+                         [this](quint64 id, CallerEnding ending) { endings.insert(id, ending); });
+        QObject::connect(&server, &FingerServer::askedNothing, &server, [this] { ++askedNothing; });
         buildStartupReply(values);
         server.setReply(values.reply);
-        listening = server.listen(address, 0);
+        listening = server.listen(address, port);
+    }
+
+    // How the connection of a logged caller ended, as far as the server has told.
+    CallerEnding ending(int caller) const
+    {
+        const CallerEntry &entry = callers.at(caller);
+        return entry.ending != CallerEnding::Pending ? entry.ending
+                                                     : endings.value(entry.id, entry.ending);
     }
 
     FingerCallerPtr call(const QByteArray &request = QByteArray(),
@@ -58,6 +73,9 @@ struct Fixture
     FingerServer server;
     QStringList log;
     QStringList closures;
+    QList<CallerEntry> callers;
+    QHash<quint64, CallerEnding> endings;
+    int askedNothing = 0;
     bool listening = false;
 };
 
@@ -90,7 +108,13 @@ private slots:
     void silentLeaverFreesSlotForNext_data();
     void silentLeaverFreesSlotForNext();
     void releasesOutOfOrder();
+    void callersAreToldWithHowTheyEnded_data();
+    void callersAreToldWithHowTheyEnded();
+    void connectionsThatAskNothingAreCounted_data();
+    void connectionsThatAskNothingAreCounted();
     void portTakenIsReported();
+    void portThatComesFreeIsTaken();
+    void failureThatWaitingCannotMendIsNotRetried();
 };
 
 void TestFingerServer::replyOnTheWire_data()
@@ -446,6 +470,94 @@ void TestFingerServer::releasesOutOfOrder()
     QTRY_COMPARE(fixture.log.size(), 5);
 }
 
+Q_DECLARE_METATYPE(CallerEnding)
+
+void TestFingerServer::callersAreToldWithHowTheyEnded_data()
+{
+    QTest::addColumn<int>("replyBytes");
+    QTest::addColumn<QString>("caller"); // "reads", "resets" mid-reply or "stops" reading
+    QTest::addColumn<CallerEnding>("ending");
+
+    QTest::newRow("reads the whole reply") << 100 << u"reads"_s << CallerEnding::Answered;
+    // The reply is all with the system, but the caller throws it away unread.
+    QTest::newRow("resets before reading") << 100 << u"resets"_s << CallerEnding::LeftEarly;
+    // Far more than the system's buffers hold, so that the reply is still on its way.
+    QTest::newRow("resets mid-reply") << 32 * 1024 * 1024 << u"resets"_s << CallerEnding::LeftEarly;
+    QTest::newRow("stops reading") << 32 * 1024 * 1024 << u"stops"_s << CallerEnding::LeftEarly;
+}
+
+// A logged caller carries what it asked and how its connection ended: at once when the end
+// came before its line, else told when it comes.
+void TestFingerServer::callersAreToldWithHowTheyEnded()
+{
+    QFETCH(int, replyBytes);
+    QFETCH(QString, caller);
+    QFETCH(CallerEnding, ending);
+
+    Fixture fixture(QString(replyBytes, u'z'));
+    fixture.server.setTimeouts({30000ms, 2000ms, 200ms, 300ms});
+    FingerCaller call;
+    if (caller != u"reads"_s) {
+        call.socket.setReadBufferSize(1);
+        QObject::disconnect(&call.socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    }
+    call.call(fixture.server.serverPort());
+    call.send("/W alice\r\n");
+    QTRY_COMPARE(fixture.callers.size(), 1);
+    if (caller == u"resets"_s) {
+        const linger abortive {1, 0}; // closing then sends a reset instead of the end of data
+        QCOMPARE(::setsockopt(int(call.socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive,
+                              sizeof abortive),
+                 0);
+        call.socket.abort();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.server.slotsInUse(), 0, 10000);
+    QTRY_COMPARE(fixture.ending(0), ending);
+
+    const CallerEntry &entry = fixture.callers.first();
+    QCOMPARE(entry.request, "/W alice\r\n"_ba);
+    QCOMPARE(entry.address, u"127.0.0.1"_s);
+    QCOMPARE(u"Being fingered by "_s + entry.name, fixture.log.first());
+    QVERIFY(qAbs(entry.at - QDateTime::currentMSecsSinceEpoch()) < 60000);
+    QCOMPARE(fixture.askedNothing, 0);
+}
+
+void TestFingerServer::connectionsThatAskNothingAreCounted_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("leaves") << u"leaves"_s;
+    QTest::newRow("resets") << u"resets"_s;
+    QTest::newRow("stays silent too long") << u"silent"_s;
+}
+
+void TestFingerServer::connectionsThatAskNothingAreCounted()
+{
+    QFETCH(QString, how);
+    Fixture fixture;
+    fixture.server.setTimeouts({200ms, 2000ms, 2000ms, 30000ms});
+    auto silent = fixture.call();
+    QTRY_COMPARE(fixture.server.slotsInUse(), 1);
+    if (how == u"resets"_s) {
+        const linger abortive {1, 0};
+        QCOMPARE(::setsockopt(int(silent->socket.socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                              &abortive, sizeof abortive),
+                 0);
+        silent->socket.abort();
+    } else if (how == u"leaves"_s) {
+        silent->leave();
+    }
+    QTRY_COMPARE(fixture.askedNothing, 1);
+    QCOMPARE(fixture.server.slotsInUse(), 0);
+    QVERIFY(fixture.callers.isEmpty());
+
+    // The next caller that asks is a caller, not a silent one.
+    auto asking = fixture.call("bob\r\n");
+    QTRY_VERIFY(asking->closed);
+    QTRY_COMPARE(fixture.callers.size(), 1);
+    QTRY_COMPARE(fixture.ending(0), CallerEnding::Answered);
+    QCOMPARE(fixture.askedNothing, 1);
+}
+
 void TestFingerServer::portTakenIsReported()
 {
     Fixture first;
@@ -454,6 +566,56 @@ void TestFingerServer::portTakenIsReported()
     QVERIFY(!second.listen(QHostAddress::LocalHost, first.server.serverPort()));
     QVERIFY(!second.isListening());
     QVERIFY(!second.errorString().isEmpty());
+}
+
+// A port another program holds is asked for again at the interval, and once it comes free the
+// server answers and logs as one that had it from the start.
+void TestFingerServer::portThatComesFreeIsTaken()
+{
+    auto occupant = std::make_unique<QTcpServer>();
+    QVERIFY(occupant->listen(QHostAddress::LocalHost, 0));
+    const quint16 port = occupant->serverPort();
+    Fixture fixture(u"Plan: nothing."_s, QHostAddress::LocalHost, port);
+    QVERIFY(!fixture.listening);
+    QVERIFY(fixture.server.isWaitingForPort());
+    QCOMPARE(fixture.server.errorString(), u"The bound address is already in use"_s);
+    QSignalSpy cameFree(&fixture.server, &FingerServer::portCameFree);
+    ServerTimeouts timeouts;
+    timeouts.portRetry = 150ms;
+    fixture.server.setTimeouts(timeouts);
+
+    QTest::qWait(700);
+    QVERIFY(fixture.server.isWaitingForPort());
+    // The first listen and one attempt for each interval, never more.
+    QVERIFY2(fixture.server.listenAttempts() >= 2
+                 && fixture.server.listenAttempts() <= 1 + 700 / 150,
+             qPrintable(QString::number(fixture.server.listenAttempts())));
+    QCOMPARE(cameFree.count(), 0);
+
+    occupant.reset();
+    QTRY_VERIFY(fixture.server.isListening());
+    QCOMPARE(cameFree.count(), 1);
+    QVERIFY(!fixture.server.isWaitingForPort());
+    QVERIFY(fixture.server.errorString().isEmpty());
+    QCOMPARE(fixture.server.serverPort(), port);
+
+    auto caller = fixture.call("user\r\n");
+    QTRY_VERIFY(caller->closed);
+    QCOMPARE(caller->received, expectedReply(u"Plan: nothing."_s));
+    QTRY_COMPARE(fixture.log.size(), 1);
+    const int attempts = fixture.server.listenAttempts();
+    QTest::qWait(400);
+    QCOMPARE(fixture.server.listenAttempts(), attempts);
+}
+
+void TestFingerServer::failureThatWaitingCannotMendIsNotRetried()
+{
+    // An address this machine does not have: no wait brings it.
+    Fixture fixture(u"Plan: nothing."_s, QHostAddress(u"192.0.2.1"_s), 7979);
+    QVERIFY(!fixture.listening);
+    QVERIFY(!fixture.server.isWaitingForPort());
+    QCOMPARE(fixture.server.errorString(), u"The address is not available"_s);
+    QCOMPARE(fixture.server.listenFailure().remedy(), ListenFailure::Remedy::Other);
 }
 
 QTEST_GUILESS_MAIN(TestFingerServer)

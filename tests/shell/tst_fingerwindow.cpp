@@ -93,17 +93,6 @@ static QStringList accessKeys(const QWidget *window)
     return keys;
 }
 
-// One finger caller: sends the query, reads the reply until the server closes.
-static QByteArray fingerOnce(quint16 port, const QByteArray &query = "bob\r\n")
-{
-    FingerCaller caller;
-    caller.call(port);
-    caller.send(query);
-    if (!QTest::qWaitFor([&] { return caller.closed || caller.failed; }, 5000))
-        return "(no close)";
-    return caller.received;
-}
-
 class TestFingerWindow : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "platform/settingsstore.h"
 #include "profile/fingervalues.h"
 #include "profile/profilestore.h"
+#include "server/serversettings.h"
 #include "shell/viewstate.h"
 
 #include <QFile>
@@ -35,6 +36,7 @@ const QList<Writer> &settingsWriters()
          [](SettingsStore &store) {
              writeWatchList(store, {WatchedQuery {u"example.org"_s, u"bob"_s, false, 60}});
          }},
+        {"server", [](SettingsStore &store) { writeServerSettings(store, ServerSettings()); }},
     };
     return writers;
 }

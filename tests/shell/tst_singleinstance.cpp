@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -39,7 +40,12 @@ public:
     {
         instance->setQueryTaker(std::move(taker));
         QObject::connect(instance, &SingleInstance::queryHandedOver, &receiver,
-                         [this](const QString &query) { handed << query; });
+                         [this](const QString &query, const QByteArray &token) {
+                             handed << query;
+                             tokens << token;
+                         });
+        QObject::connect(instance, &SingleInstance::activationTokenHandedOver, &receiver,
+                         [this](const QByteArray &token) { lateTokens << token; });
         instance->moveToThread(&thread);
         thread.start();
         QMetaObject::invokeMethod(
@@ -57,6 +63,8 @@ public:
 
     Outcome outcome = Outcome::Alone;
     QStringList handed;
+    QByteArrayList tokens;     // the token that came with each query handed over
+    QByteArrayList lateTokens; // tokens that came after their query
 
 private:
     QObject receiver;
@@ -107,6 +115,104 @@ int handOverAsOtherUser(const QByteArray &socketPath)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A caller on the socket that writes what it is told, when it is told, as another version of the
+// program or a stranger might.
+class RawCaller
+{
+public:
+    explicit RawCaller(const QString &path) : fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+        connected = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~RawCaller() { ::close(fd); }
+
+    bool connected = false;
+
+    bool write(const QByteArray &bytes)
+    {
+        return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    // What arrives until a line end, the end of the connection or five seconds of silence.
+    QByteArray readLine() { return readUntil(true); }
+    // Closes the writing half, as a caller that has said all it has to say, and reads the rest.
+    QByteArray finish()
+    {
+        ::shutdown(fd, SHUT_WR);
+        return readUntil(false);
+    }
+
+private:
+    QByteArray readUntil(bool lineEnd)
+    {
+        QByteArray read;
+        while (!(lineEnd && read.endsWith('\n'))) {
+            pollfd wait {fd, POLLIN, 0};
+            if (::poll(&wait, 1, 5000) <= 0)
+                break;
+            char byte = 0;
+            if (::recv(fd, &byte, 1, 0) <= 0)
+                break;
+            read += byte;
+        }
+        return read;
+    }
+
+    int fd;
+};
+
+// A running copy from before the token line: it reads the request line and no further, answers
+// "ok" and closes. `readWhole`: it reads the whole first write, as Qt's socket does; otherwise
+// a byte at a time up to the line end, leaving the token line unread, as a plain read would.
+class OlderRunningCopy
+{
+public:
+    OlderRunningCopy(const QString &folder, bool readWhole)
+    {
+        const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath("finger-wumble.lock"));
+        lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        locked = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath("finger-wumble.socket"));
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        listening = ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+                    && ::listen(listener, 1) == 0;
+        copy = std::thread([this, readWhole] {
+            const int caller = ::accept(listener, nullptr, nullptr);
+            char buffer[4096];
+            if (readWhole) {
+                const ssize_t count = ::read(caller, buffer, sizeof buffer);
+                request = QByteArray(buffer, int(qMax<ssize_t>(count, 0)));
+            } else {
+                while (!request.endsWith('\n') && ::read(caller, buffer, 1) == 1)
+                    request += buffer[0];
+            }
+            [[maybe_unused]] const ssize_t written = ::write(caller, "ok\n", 3);
+            ::close(caller);
+        });
+    }
+    ~OlderRunningCopy()
+    {
+        copy.join();
+        ::close(listener);
+        ::close(lock);
+    }
+
+    bool locked = false;
+    bool listening = false;
+    QByteArray request; // what it read, once the second start has its answer
+
+private:
+    int lock = -1;
+    int listener = -1;
+    std::thread copy;
+};
+
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -121,6 +227,10 @@ private slots:
     void queryIsRefusedWholeByTheRunningCopy();
     void linesThatAreNoRequestAreRefused_data();
     void linesThatAreNoRequestAreRefused();
+    void tokenLineAfterTheRequest_data();
+    void tokenLineAfterTheRequest();
+    void tokenGoesToAnOlderCopyUnread_data();
+    void tokenGoesToAnOlderCopyUnread();
     void foreignRefusalIsShownInCaretNotation();
     void crashedCopyLeavesNothingThatBlocks();
     void silentRunningCopyIsReported();
@@ -153,21 +263,35 @@ void TestSingleInstance::firstStartServesOnAPrivateSocket()
 void TestSingleInstance::secondStartHandsItsQueryOver_data()
 {
     QTest::addColumn<QString>("query");
-    QTest::newRow("query") << "/W bob@example.org";
-    QTest::newRow("link") << "finger://example.org/b%C3%B6b";
-    QTest::newRow("only-show-the-window") << "";
+    QTest::addColumn<QByteArray>("token");  // the second start's launcher gave it
+    QTest::addColumn<QByteArray>("handed"); // the running copy gets with the query
+    const QByteArray gnome = "gnome-shell/Finger Wumble/2235-0-desk_TIME1337";
+    QTest::newRow("query") << "/W bob@example.org" << QByteArray() << QByteArray();
+    QTest::newRow("link") << "finger://example.org/b%C3%B6b" << QByteArray() << QByteArray();
+    QTest::newRow("only-show-the-window") << "" << QByteArray() << QByteArray();
+    QTest::newRow("query-with-token") << "bob@example.org" << gnome << gnome;
+    QTest::newRow("show-with-token") << "" << gnome << gnome;
+    // Not sent at all: a line end in it would make a request line of its own.
+    QTest::newRow("token-with-a-line-end")
+        << "bob@example.org" << QByteArray("t\nfinger evil@example.org") << QByteArray();
+    QTest::newRow("token-too-long") << "bob@example.org" << QByteArray(257, 't') << QByteArray();
 }
 
 void TestSingleInstance::secondStartHandsItsQueryOver()
 {
     QFETCH(QString, query);
+    QFETCH(QByteArray, token);
+    QFETCH(QByteArray, handed);
     QTemporaryDir folder;
     RunningCopy first(folder.path());
     QCOMPARE(first.outcome, Outcome::Serving);
 
     SingleInstance second(folder.path());
+    second.setActivationToken(token);
     QCOMPARE(second.start(query), Outcome::HandedOver);
     QTRY_COMPARE(first.handed, QStringList {query});
+    QCOMPARE(first.tokens, QByteArrayList {handed});
+    QCOMPARE(first.lateTokens, QByteArrayList());
 }
 
 // clang-format off
@@ -196,7 +320,7 @@ void TestSingleInstance::queryIsRefusedWholeByTheRunningCopy()
     QFETCH(QString, reason);
     QTemporaryDir folder;
     QStringList asked;
-    RunningCopy first(folder.path(), [&](const QString &handed) {
+    RunningCopy first(folder.path(), [&](const QString &handed, const QByteArray &) {
         asked << handed;
         return taker;
     });
@@ -236,6 +360,120 @@ void TestSingleInstance::linesThatAreNoRequestAreRefused()
     QVERIFY2(answer.startsWith("refused ") && answer.endsWith('\n'), answer.constData());
     QCOMPARE(answer.count('\n'), 1);
     QCOMPARE(first.handed, QStringList());
+}
+
+// clang-format off
+void TestSingleInstance::tokenLineAfterTheRequest_data()
+{
+    QTest::addColumn<QByteArrayList>("writes"); // each written once the answer so far has come
+    QTest::addColumn<QByteArray>("answer");     // all the caller reads, to the end
+    QTest::addColumn<QStringList>("handed");
+    QTest::addColumn<QByteArrayList>("tokens"); // with the query
+    QTest::addColumn<QByteArray>("late");       // after it
+
+    const QString bob = QStringLiteral("bob@example.org");
+    const QByteArray finger = "finger bob@example.org\n";
+    const QByteArray token = "kwin-4242-desk_TIME99";
+    const QByteArray longest(256, 'x');
+    const QByteArrayList none {QByteArray()};
+    // As a copy from before the token sends it, and reads "ok" alone.
+    QTest::newRow("absent") << QByteArrayList {finger} << QByteArray("ok\n") << QStringList {bob}
+                            << none << QByteArray();
+    QTest::newRow("present") << QByteArrayList {finger + "token " + token + "\n"}
+                             << QByteArray("ok\n") << QStringList {bob}
+                             << QByteArrayList {token} << QByteArray();
+    QTest::newRow("with-show") << QByteArrayList {"show\ntoken " + token + "\n"}
+                               << QByteArray("ok\n") << QStringList {QString()}
+                               << QByteArrayList {token} << QByteArray();
+    QTest::newRow("longest") << QByteArrayList {finger + "token " + longest + "\n"}
+                             << QByteArray("ok\n") << QStringList {bob}
+                             << QByteArrayList {longest} << QByteArray();
+    // Dropped; the query runs all the same.
+    QTest::newRow("too-long") << QByteArrayList {finger + "token " + longest + "x\n"}
+                              << QByteArray("ok\n") << QStringList {bob} << none << QByteArray();
+    QTest::newRow("too-long-without-end") << QByteArrayList {finger + "token " + QByteArray(9000, 'x')}
+                                          << QByteArray("ok\n") << QStringList {bob} << none
+                                          << QByteArray();
+    QTest::newRow("empty") << QByteArrayList {finger + "token \n"} << QByteArray("ok\n")
+                           << QStringList {bob} << none << QByteArray();
+    QTest::newRow("escape") << QByteArrayList {finger + "token a\x1b]0;x\x07b\n"}
+                            << QByteArray("ok\n") << QStringList {bob} << none << QByteArray();
+    QTest::newRow("tab") << QByteArrayList {finger + "token a\tb\n"} << QByteArray("ok\n")
+                         << QStringList {bob} << none << QByteArray();
+    QTest::newRow("delete") << QByteArrayList {finger + "token a\x7f\n"} << QByteArray("ok\n")
+                            << QStringList {bob} << none << QByteArray();
+    QTest::newRow("not-ascii") << QByteArrayList {finger + "token \xc3\xb6\n"}
+                               << QByteArray("ok\n") << QStringList {bob} << none << QByteArray();
+    QTest::newRow("carriage-return") << QByteArrayList {finger + "token " + token + "\r\n"}
+                                     << QByteArray("ok\n") << QStringList {bob} << none
+                                     << QByteArray();
+    QTest::newRow("other-second-line") << QByteArrayList {finger + "hello\n"} << QByteArray("ok\n")
+                                       << QStringList {bob} << none << QByteArray();
+    // The query does not wait for its token, which is taken as long as the caller stays.
+    QTest::newRow("split-from-the-request")
+        << QByteArrayList {finger, "token " + token + "\n"} << QByteArray("ok\n")
+        << QStringList {bob} << none << token;
+    QTest::newRow("split-inside-the-token-line")
+        << QByteArrayList {finger + "tok", "en " + token + "\n"} << QByteArray("ok\n")
+        << QStringList {bob} << none << token;
+    QTest::newRow("split-and-controls") << QByteArrayList {finger, "token a\x1b" "b\n"}
+                                        << QByteArray("ok\n") << QStringList {bob} << none
+                                        << QByteArray();
+    // A refused query takes no token with it.
+    QTest::newRow("refused") << QByteArrayList {"finger bob@\ntoken " + token + "\n"}
+                             << QByteArray("refused ") << QStringList()
+                             << QByteArrayList() << QByteArray();
+}
+// clang-format on
+
+void TestSingleInstance::tokenLineAfterTheRequest()
+{
+    QFETCH(QByteArrayList, writes);
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, handed);
+    QFETCH(QByteArrayList, tokens);
+    QFETCH(QByteArray, late);
+    QTemporaryDir folder;
+    RunningCopy first(folder.path());
+    QCOMPARE(first.outcome, Outcome::Serving);
+
+    RawCaller caller(folder.filePath(QStringLiteral("finger-wumble.socket")));
+    QVERIFY(caller.connected);
+    QByteArray read;
+    for (const QByteArray &bytes : std::as_const(writes)) {
+        QVERIFY(caller.write(bytes));
+        if (read.isEmpty())
+            read = caller.readLine();
+    }
+    read += caller.finish();
+    QVERIFY2(read.startsWith(answer), read.constData());
+    QCOMPARE(read.count('\n'), 1);
+    if (answer == "ok\n")
+        QCOMPARE(read, answer); // exactly what a copy from before the token takes
+    QTRY_COMPARE(first.handed, handed);
+    QCOMPARE(first.tokens, tokens);
+    QTRY_COMPARE(first.lateTokens, late.isEmpty() ? QByteArrayList() : QByteArrayList {late});
+}
+
+void TestSingleInstance::tokenGoesToAnOlderCopyUnread_data()
+{
+    QTest::addColumn<bool>("readWhole");
+    QTest::newRow("reads-the-whole-write") << true;
+    QTest::newRow("leaves-the-token-line-unread") << false;
+}
+
+void TestSingleInstance::tokenGoesToAnOlderCopyUnread()
+{
+    QFETCH(bool, readWhole);
+    QTemporaryDir folder;
+    OlderRunningCopy older(folder.path(), readWhole);
+    QVERIFY(older.locked);
+    QVERIFY(older.listening);
+
+    SingleInstance second(folder.path());
+    second.setActivationToken("kwin-4242-desk_TIME99");
+    // Closed with the token unread, the older copy's socket reports a reset after its "ok".
+    QCOMPARE(second.start(QStringLiteral("bob@example.org"), 5s), Outcome::HandedOver);
 }
 
 void TestSingleInstance::foreignRefusalIsShownInCaretNotation()

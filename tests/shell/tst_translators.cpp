@@ -1,4 +1,5 @@
 #include "shell/aboutbox.h"
+#include "shell/callerswindow.h"
 #include "shell/fingerwindow.h"
 #include "shell/translators.h"
 #include "shell/watchdialog.h"
@@ -10,6 +11,7 @@
 #include "mail/sendform.h"
 #include "pane/outputpane.h"
 #include "profile/fingervalues.h"
+#include "server/callertable.h"
 #include "shell/fingerserversetup.h"
 
 #include "recordingurlopener.h"
@@ -51,13 +53,15 @@ struct Chrome
         watch = std::make_unique<WatchDialog>(QStringLiteral("bob@example.org"),
                                               WatchedQuery::DefaultInterval);
         watched = std::make_unique<WatchedDialog>(*main->planWatcher());
+        callers = std::make_unique<CallersWindow>(callerTable, clipboard);
         for (QWidget *dialog : dialogs())
             dialog->show();
     }
 
     QList<QWidget *> dialogs() const
     {
-        return {setup.get(), mailForm.get(), about.get(), watch.get(), watched.get()};
+        return {setup.get(), mailForm.get(), about.get(),
+                watch.get(), watched.get(),  callers.get()};
     }
     QList<QWidget *> windows() const { return QList<QWidget *> {main} + dialogs(); }
 
@@ -73,6 +77,8 @@ struct Chrome
     std::unique_ptr<AboutBox> about;
     std::unique_ptr<WatchDialog> watch;
     std::unique_ptr<WatchedDialog> watched;
+    CallerTable callerTable {[] { return qint64(0); }};
+    std::unique_ptr<CallersWindow> callers;
 };
 
 QString nameOf(const QWidget *widget)

@@ -65,12 +65,26 @@ void TestViewState::windowOpening_data()
         << QRect(1400, 50, 900, 700) << one << true << QSize(900, 700) << centred;
     QTest::newRow("across-two-screens")
         << QRect(1000, 50, 900, 700) << two << true << QSize(900, 700) << centred;
+    // Made to fit, it is centred: the window manager fits its frame in too (centreOnScreen).
     QTest::newRow("larger-than-any-screen")
-        << QRect(0, 0, 3000, 2000) << one << true << QSize(1280, 900) << QPoint(0, 0);
+        << QRect(0, 0, 3000, 2000) << one << true << QSize(1280, 900) << centred;
+    QTest::newRow("higher-than-any-screen")
+        << QRect(30, 0, 800, 1000) << one << true << QSize(800, 900) << centred;
     QTest::newRow("below-the-smallest-usable")
         << QRect(10, 10, 100, 50) << one << true << QSize(440, 200) << QPoint(10, 10);
     QTest::newRow("place-not-ours-to-choose")
         << QRect(100, 120, 800, 600) << one << false << QSize(800, 600) << centred;
+    // On Wayland the whole output is the area: a title bar and a panel need part of its height.
+    const QList<QRect> small {QRect(0, 0, 640, 400)};
+    QTest::newRow("wayland-output-too-small")
+        << QRect(0, 0, 756, 493) << small << false << QSize(640, 336) << centred;
+    QTest::newRow("wayland-too-high-only")
+        << QRect(0, 0, 500, 380) << small << false << QSize(500, 336) << centred;
+    QTest::newRow("wayland-fits") << QRect(0, 0, 600, 336) << small << false << QSize(600, 336)
+                                  << centred;
+    QTest::newRow("wayland-smallest-usable-wins")
+        << QRect(0, 0, 756, 493) << QList<QRect> {QRect(0, 0, 400, 240)} << false << QSize(440, 200)
+        << centred;
 }
 
 void TestViewState::windowOpening()
