@@ -3,9 +3,10 @@
 #   ./test.sh              the normal build, in build-tests/
 #   ./test.sh --sanitize   the same suite under AddressSanitizer and UBSan, in build-sanitize/
 #   ./test.sh --no-simd    the plain loops in place of the SSE2 scans (FW_NO_SIMD), in
-#                          build-nosimd/: only the tests of the answer decoder and the pane's
-#                          text store, the two places with SSE2 code, and the replay of the
-#                          answer harness, which checks both against a plain reference
+#                          build-nosimd/: only the tests of the answer decoder, the pane's
+#                          text store and its finder, the places with SSE2 code, and the
+#                          replay of the answer harness, which checks the first two against a
+#                          plain reference
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -17,7 +18,7 @@ targets=()
 if [ "${1:-}" = "--no-simd" ]; then
     build=build-nosimd
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_WERROR=ON -DFW_NO_SIMD=ON)
-    targets=(tst_fingerquery tst_panetext tst_outputpane fuzz_answer_stream)
+    targets=(tst_fingerquery tst_panetext tst_outputpane tst_panefinder fuzz_answer_stream)
 elif [ "${1:-}" = "--sanitize" ]; then
     build=build-sanitize
     options=(-DCMAKE_BUILD_TYPE=Debug -DFW_SANITIZE=ON -DFW_WERROR=ON)

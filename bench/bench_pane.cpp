@@ -335,11 +335,12 @@ Run feedPane(OutputPane &pane, const QByteArray &answer, bool pointerOver, const
 // The answer decoded as the pane shows it with Show Colours off.
 Run paneDecode(OutputPane &pane, const QByteArray &answer, bool pointerOver)
 {
-    AnswerDecoder decoder;
+    // A byte shows as four characters at most.
+    AnswerStream stream(4 * answer.size() + 1);
     return feedPane(
         pane, answer, pointerOver, "(b)",
-        [&](const QByteArray &bytes) { pane.appendArrival(textToShow(decoder, bytes)); },
-        [&] { pane.appendReceivedText(decoder.flush()); });
+        [&](const QByteArray &bytes) { pane.appendArrival(stream.take(bytes)); },
+        [&] { pane.appendArrival(stream.finishText()); });
 }
 
 // With Show Colours on: the arrivals go through the answer stream, which takes the SGR sequences

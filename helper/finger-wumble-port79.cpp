@@ -2,6 +2,7 @@
 // finger port's listening socket, hands it to the program over the socket pair on its standard
 // input, and ends. It takes no arguments, reads no input and looks at no environment, so that
 // nothing a caller controls can make it bind another port or address or send anything else.
+// It ends with status 0 only when the socket was handed over.
 
 #include "platform/listenersetup.h"
 
@@ -12,6 +13,16 @@
 #include <unistd.h>
 
 namespace {
+
+// Only a local socket carries a descriptor: on a TCP connection, say, the status would go out and
+// the socket would not, and the caller would have nothing.
+bool inputCarriesDescriptors()
+{
+    int domain = 0;
+    socklen_t size = sizeof domain;
+    return ::getsockopt(STDIN_FILENO, SOL_SOCKET, SO_DOMAIN, &domain, &size) == 0
+           && domain == AF_UNIX;
+}
 
 bool sendAnswer(int status, int listener)
 {
@@ -42,6 +53,8 @@ int main()
 {
     // Whatever else the starting process left open is not ours to hold.
     ::close_range(3, ~0U, 0);
+    if (!inputCarriesDescriptors())
+        return 1;
 
     int error = 0;
     const int listener = listenersetup::listenOnAnyAddress(listenersetup::FingerPort, &error);

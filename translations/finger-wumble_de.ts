@@ -236,6 +236,10 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <source>Close the find bar (Esc)</source>
         <translation>Suchleiste schließen (Esc)</translation>
     </message>
+    <message>
+        <source>Searching…</source>
+        <translation>Suche läuft…</translation>
+    </message>
 </context>
 <context>
     <name>FingerQuery</name>
@@ -1019,6 +1023,10 @@ Grund: %3</translation>
     <message>
         <source>the request is neither a query nor a call to show the window</source>
         <translation>die Anfrage ist weder eine Abfrage noch ein Aufruf, das Fenster zu zeigen</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link, not a lock file</source>
+        <translation>%1 ist ein symbolischer Link, keine Sperrdatei</translation>
     </message>
 </context>
 <context>

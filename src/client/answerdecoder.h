@@ -21,6 +21,7 @@ public:
     // Whatever is still held back at the end of the answer (an unfinished UTF-8 sequence).
     QString flush();
     bool holdsBytes() const { return !pending.isEmpty(); }
+    qsizetype heldByteCount() const { return pending.size(); }
 
 private:
     QByteArray pending; // the start of a UTF-8 sequence that the next arrival completes

@@ -4,12 +4,6 @@
 
 namespace {
 
-// How long an arrival is once the line-end rule has made its final LF a CR LF.
-qsizetype shownLength(const QString &arrival)
-{
-    return arrival.size() + (arrival.endsWith(u'\n') && !arrival.endsWith(u"\r\n") ? 1 : 0);
-}
-
 // The changes of a text of this many characters, with the style it starts in; those at its
 // end or past it mark nothing.
 StyleChanges withStart(const TextStyle &start, const StyleChanges &changes, qsizetype size)
@@ -23,6 +17,97 @@ StyleChanges withStart(const TextStyle &start, const StyleChanges &changes, qsiz
     if (!all.empty() && all.back().offset >= size)
         all.pop_back();
     return all;
+}
+
+TextStyle styleAt(const StyleChanges &changes, qsizetype offset)
+{
+    TextStyle style;
+    for (const StyleChange &change : changes) {
+        if (change.offset > offset)
+            break;
+        style = change.style;
+    }
+    return style;
+}
+
+// front, then back, each in the styles it came with.
+ArrivedText joined(const ArrivedText &front, const ArrivedText &back)
+{
+    if (front.isEmpty())
+        return back;
+    if (back.isEmpty())
+        return front;
+    ArrivedText text =
+        front.isPlainAscii() && back.isPlainAscii()
+            ? ArrivedText::plainAscii(front.plainAsciiBytes() + back.plainAsciiBytes())
+            : ArrivedText(front.toString() + back.toString());
+    StyleChanges changes = front.styleChanges();
+    const qsizetype offset = front.size();
+    addStyleChange(changes, TextStyle(), offset, styleAt(back.styleChanges(), 0));
+    for (const StyleChange &change : back.styleChanges())
+        addStyleChange(changes, TextStyle(), offset + change.offset, change.style);
+    text.setStyleChanges(std::move(changes));
+    return text;
+}
+
+// The length of the CR, LF or CR LF that ends the text.
+qsizetype lineEndLength(const ArrivedText &text)
+{
+    const qsizetype size = text.size();
+    if (size == 0)
+        return 0;
+    if (text.at(size - 1) == u'\n')
+        return size >= 2 && text.at(size - 2) == u'\r' ? 2 : 1;
+    return text.at(size - 1) == u'\r' ? 1 : 0;
+}
+
+bool endsInBareLf(const ArrivedText &text)
+{
+    return lineEndLength(text) == 1 && text.at(text.size() - 1) == u'\n';
+}
+
+// Splits the last count characters, a line end, off the text; each part keeps its styles.
+ArrivedText takeEnd(ArrivedText &text, qsizetype count)
+{
+    if (count == 0)
+        return {};
+    const qsizetype head = text.size() - count;
+    QByteArray end;
+    for (qsizetype i = head; i < text.size(); ++i)
+        end += char(text.at(i).unicode());
+    ArrivedText tail = ArrivedText::plainAscii(end);
+    StyleChanges tailChanges;
+    addStyleChange(tailChanges, TextStyle(), 0, styleAt(text.styleChanges(), head));
+    StyleChanges headChanges;
+    for (const StyleChange &change : text.styleChanges()) {
+        if (change.offset < head)
+            headChanges.push_back(change);
+        else if (change.offset > head)
+            addStyleChange(tailChanges, TextStyle(), change.offset - head, change.style);
+    }
+    tail.setStyleChanges(std::move(tailChanges));
+    ArrivedText rest = text.isPlainAscii()
+                           ? ArrivedText::plainAscii(text.plainAsciiBytes().first(head))
+                           : ArrivedText(text.decodedText().first(head));
+    rest.setStyleChanges(std::move(headChanges));
+    text = std::move(rest);
+    return tail;
+}
+
+// The rule on the end of the answer. The CR it puts before a final LF takes that LF's style, so
+// the changes stand as they are.
+void applyLineEndRuleTo(ArrivedText &text)
+{
+    const StyleChanges changes = text.styleChanges();
+    if (text.isPlainAscii()) {
+        QByteArray bytes = text.plainAsciiBytes();
+        if (bytes.endsWith('\n') && !bytes.endsWith("\r\n"))
+            bytes.insert(bytes.size() - 1, '\r');
+        text = ArrivedText::plainAscii(bytes);
+    } else {
+        text = ArrivedText(applyLineEndRule(text.decodedText()));
+    }
+    text.setStyleChanges(changes);
 }
 
 } // namespace
@@ -44,67 +129,76 @@ QString AnswerStream::decodePieces(const SgrParser::Output &out, qsizetype base,
     return decoded;
 }
 
-ArrivedText AnswerStream::textOf(const QByteArray &arrival, qint64 *sequenceBytes)
+// The arrival decoded, the line-end rule not yet applied. Plain ASCII, as nearly every answer
+// is, comes as its bytes, which are its characters.
+ArrivedText AnswerStream::decode(const QByteArray &arrival, qint64 *sequenceBytes)
 {
     *sequenceBytes = 0;
-    if (!colours)
-        return textToShow(decoder, arrival);
+    if (!colours) {
+        return decoder.showsAsIs(arrival) ? ArrivedText::plainAscii(arrival)
+                                          : ArrivedText(decoder.decode(arrival));
+    }
     const TextStyle start = sgr.style();
     const SgrParser::Output out = sgr.take(arrival);
     *sequenceBytes = out.consumed;
-    // Plain ASCII between the sequences, as nearly every coloured answer is: its bytes are its
-    // characters, and the offsets of the changes stand as they are.
-    if (showsAsPlainAscii(decoder, out.text)) {
+    // Between the sequences the offsets of the changes stand as they are.
+    if (decoder.showsAsIs(out.text)) {
         ArrivedText text = ArrivedText::plainAscii(out.text);
         text.setStyleChanges(withStart(start, out.changes, out.text.size()));
         return text;
     }
     StyleChanges changes;
     const QString decoded = decodePieces(out, 0, start, changes);
-    // A CR put before the final LF takes that LF's style.
-    ArrivedText text(applyLineEndRule(decoded));
+    ArrivedText text(decoded);
     text.setStyleChanges(withStart(start, changes, decoded.size()));
     return text;
 }
 
-// What the bytes held back would show, should the answer end here.
-qsizetype AnswerStream::heldCharacters() const
-{
-    if (!holdsBytes())
-        return 0;
-    AnswerDecoder rest(decoder);
-    return rest.decode(sgr.heldBytes()).size() + rest.flush().size();
-}
-
+// What the answer takes, should it end after a byte, grows with every byte: the characters
+// decoded, the CR the rule would add to a final LF (which goes only as a character comes after
+// that LF) and the bytes of the sequences taken out. So an arrival that fits at its end fits at
+// every byte, and the bound falls on the same byte however the answer is cut. Bytes held back
+// of an unfinished sequence count only at the end of the answer, since the next arrival may
+// finish them.
 ArrivedText AnswerStream::take(const QByteArray &arrival)
 {
-    if (cut)
+    if (cut || finished)
         return {};
     const AnswerDecoder decoderBefore = decoder;
     const SgrParser sgrBefore = sgr;
     qint64 sequenceBytes = 0;
-    const ArrivedText text = textOf(arrival, &sequenceBytes);
-    if (shown + consumed + sequenceBytes + text.size() + heldCharacters() > limit) {
+    const ArrivedText text = joined(lineEnd, decode(arrival, &sequenceBytes));
+    if (shown + text.size() + (endsInBareLf(text) ? 1 : 0) + consumed + sequenceBytes > limit) {
         decoder = decoderBefore;
         sgr = sgrBefore;
         return cutArrival(arrival);
     }
     taken += arrival.size();
     consumed += sequenceBytes;
-    return count(text);
+    return handOn(text);
 }
 
-// As much of the arrival as fits is shown, taken byte by byte, so that the answer never takes
-// more than the limit and the count of bytes names the byte it stops after.
+// All but the line end at the end, which waits for what comes next.
+ArrivedText AnswerStream::handOn(const ArrivedText &decoded)
+{
+    ArrivedText text = decoded;
+    lineEnd = takeEnd(text, lineEndLength(text));
+    shown += text.size();
+    return text;
+}
+
+// The arrival taken byte by byte up to the first that does not fit; the answer ends there.
 ArrivedText AnswerStream::cutArrival(const QByteArray &arrival)
 {
     const TextStyle start = sgr.style();
     QString fitting;
     StyleChanges changes;
     qint64 sequenceBytes = 0;
-    qsizetype whole = 0; // the characters up to the last complete one
-    qsizetype wholeBytes = 0;
-    qint64 wholeSequenceBytes = 0;
+    qsizetype fits = 0; // the characters of fitting that fit
+    qint64 fitsSequenceBytes = 0;
+    qint64 fitsTaken = taken - heldBytes();
+    const bool lineEndBareLf = endsInBareLf(lineEnd);
+    const bool lineEndCr = !lineEnd.isEmpty() && lineEnd.at(lineEnd.size() - 1) == u'\r';
     for (qsizetype i = 0; i < arrival.size(); ++i) {
         const QByteArray byte = arrival.mid(i, 1);
         if (colours) {
@@ -114,39 +208,57 @@ ArrivedText AnswerStream::cutArrival(const QByteArray &arrival)
         } else {
             fitting += decoder.decode(byte);
         }
-        if (shown + consumed + sequenceBytes + shownLength(fitting) > limit)
+        const qsizetype size = fitting.size();
+        const bool bareLf = size == 0
+                                ? lineEndBareLf
+                                : fitting.back() == u'\n'
+                                      && !(size >= 2 ? fitting.at(size - 2) == u'\r' : lineEndCr);
+        if (shown + lineEnd.size() + size + (bareLf ? 1 : 0) + consumed + sequenceBytes > limit)
             break;
-        if (!holdsBytes()) {
-            whole = fitting.size();
-            wholeBytes = i + 1;
-            wholeSequenceBytes = sequenceBytes;
-        }
+        fits = size;
+        fitsSequenceBytes = sequenceBytes;
+        fitsTaken = taken + i + 1 - heldBytes();
     }
-    taken += wholeBytes;
-    consumed += wholeSequenceBytes;
+    taken = fitsTaken;
+    consumed += fitsSequenceBytes;
     cut = true;
     // The bytes past the cut are not taken, a started sequence too.
     decoder = AnswerDecoder();
     sgr = SgrParser();
-    ArrivedText text(applyLineEndRule(fitting.left(whole)));
+    ArrivedText text(fitting.left(fits));
     if (colours)
-        text.setStyleChanges(withStart(start, changes, whole));
-    return count(std::move(text));
+        text.setStyleChanges(withStart(start, changes, fits));
+    return endWith(joined(lineEnd, text));
 }
 
 ArrivedText AnswerStream::finishText()
 {
+    if (finished)
+        return {};
+    finished = true;
+    if (cut)
+        return {}; // all that fitted went with the cut
     const TextStyle style = sgr.style();
+    const qsizetype held = heldBytes();
     QString rest = decoder.decode(sgr.flush());
-    rest = applyLineEndRule(rest + decoder.flush());
-    shown += rest.size();
-    ArrivedText text(rest);
-    text.setStyleChanges(withStart(style, {}, rest.size()));
-    return text;
+    rest += decoder.flush();
+    ArrivedText restText(rest);
+    restText.setStyleChanges(withStart(style, {}, rest.size()));
+    ArrivedText text = joined(lineEnd, restText);
+    if (shown + text.size() + (endsInBareLf(text) ? 1 : 0) + consumed > limit) {
+        // The bytes of an unfinished sequence do not fit: they are left out whole.
+        text = lineEnd;
+        taken -= held;
+        cut = true;
+    }
+    return endWith(text);
 }
 
-ArrivedText AnswerStream::count(ArrivedText text)
+// The last of the answer: nothing follows the line end, and the rule applies.
+ArrivedText AnswerStream::endWith(ArrivedText text)
 {
+    lineEnd = {};
+    applyLineEndRuleTo(text);
     shown += text.size();
     return text;
 }

@@ -25,6 +25,7 @@ public:
 
     bool isPlainAscii() const { return isAscii; }
     QLatin1StringView plainAsciiView() const { return QLatin1StringView(ascii); }
+    const QByteArray &plainAsciiBytes() const { return ascii; }
     // The decoded text; empty for plain ASCII.
     const QString &decodedText() const { return decoded; }
 
@@ -34,6 +35,7 @@ public:
 
     QString toString() const { return isAscii ? QString::fromLatin1(ascii) : decoded; }
     qsizetype size() const { return isAscii ? ascii.size() : decoded.size(); }
+    QChar at(qsizetype i) const { return isAscii ? QChar(uchar(ascii.at(i))) : decoded.at(i); }
     bool isEmpty() const { return size() == 0; }
 
 private:

@@ -81,8 +81,13 @@ void FingerQuery::readAnswer()
     if (answer.bytesTaken() > before)
         keep(arrival.left(answer.bytesTaken() - before));
     if (answer.isCut())
-        finish(Ending::Cut, tr("Answer from %1 cut after %2 bytes")
-                                .arg(fingerHost, QString::number(answer.bytesTaken())));
+        finish(Ending::Cut, cutStatus());
+}
+
+QString FingerQuery::cutStatus() const
+{
+    return tr("Answer from %1 cut after %2 bytes")
+        .arg(fingerHost, QString::number(answer.bytesTaken()));
 }
 
 void FingerQuery::show(const ArrivedText &text)
@@ -127,6 +132,13 @@ void FingerQuery::endOfAnswer()
 {
     if (!running)
         return;
+    // The bytes of a sequence left unfinished at the end may not fit the bound: then the answer
+    // is cut after all.
+    show(answer.finishText());
+    if (answer.isCut()) {
+        finish(Ending::Cut, cutStatus());
+        return;
+    }
     // The status after a whole answer names the client, the same in every language.
     finish(Ending::Whole, QStringLiteral("Finger Wumble Finger Client 1.0"));
 }
@@ -139,8 +151,10 @@ void FingerQuery::cancel()
 
 void FingerQuery::finish(Ending ending, const QString &status)
 {
-    // however the answer ends, every byte that arrived is shown
+    // however the answer ends, every byte that arrived is shown, as far as the bound goes
     show(answer.finishText());
+    if (keptAll)
+        kept.truncate(answer.bytesTaken()); // a cut may leave out bytes an arrival brought
     running = false;
     end = ending;
     emit statusChanged(status);

@@ -87,6 +87,7 @@ private:
     void endOfAnswer();
     void finish(Ending ending, const QString &status);
     void show(const ArrivedText &text);
+    QString cutStatus() const;
     void keep(const QByteArray &bytes);
 
     ClientSocket *socket;

@@ -185,9 +185,9 @@ void PlanWatcher::compare(int id, const QString &name, qint64 now)
         statuses.insert(id, {State::Unchanged, now, {}});
         return;
     }
-    const QString block =
-        changedBlock(name, QDateTime::fromMSecsSinceEpoch(now),
-                     LineComparison::compare(AnswerLines(*before), AnswerLines(received)));
+    const ArrivedText block =
+        changedBlock(name, QDateTime::fromMSecsSinceEpoch(now), AnswerLines(*before),
+                     AnswerLines(received), showColours);
     kept.insert(id, received);
     statuses.insert(id, {State::Changed, now, {}});
     emit changed(name, block, now);

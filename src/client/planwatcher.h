@@ -1,5 +1,6 @@
 #pragma once
 
+#include "arrivedtext.h"
 #include "hostandport.h"
 #include "watchschedule.h"
 
@@ -47,6 +48,9 @@ public:
     void remove(int id);
     void checkNow(int id);
     void setUserQueryRunning(bool userRuns);
+    // Whether the block of a changed answer shows the colours its lines ask for, as an answer
+    // shows them; a block follows this as it is when the block is made.
+    void setShowColours(bool show) { showColours = show; }
 
     const QList<WatchSchedule::Entry> &entries() const { return schedule.entries(); }
     QList<WatchedQuery> queries() const;
@@ -58,7 +62,7 @@ public:
 
 signals:
     // The answer of a watch changed: the block for the pane.
-    void changed(const QString &name, const QString &block, qint64 at);
+    void changed(const QString &name, const ArrivedText &block, qint64 at);
     // A watched answer reached the bound and was compared as far as it goes; said once a watch.
     void answerCut(const QString &name, qint64 bytes);
     // A watch came or went, or its status changed.
@@ -85,4 +89,5 @@ private:
     QHash<int, QByteArray> kept; // the last answer of each watch
     QHash<int, Status> statuses;
     QHash<int, bool> cutSaid;
+    bool showColours = false;
 };

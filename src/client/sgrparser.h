@@ -26,6 +26,10 @@ public:
         qsizetype consumed = 0; // bytes of the sequences taken out
     };
 
+    SgrParser() = default;
+    // A parser that goes on where another stood between two sequences: in that style.
+    explicit SgrParser(const TextStyle &style) : current(style) {}
+
     Output take(const QByteArray &bytes);
     // Gives up what is held back at the end of the answer: those bytes are text.
     QByteArray flush();

@@ -88,6 +88,15 @@ void OutputPane::appendLineOnItsOwn(const QString &line)
     appendLine(joined ? QStringLiteral("\r\n") + line : line);
 }
 
+void OutputPane::appendLineOnItsOwn(const ArrivedText &line)
+{
+    const qsizetype length = m_text.length();
+    if (length > 0 && m_text.at(length - 1) != u'\n')
+        appendReceived(QLatin1StringView("\r\n"));
+    appendArrival(line);
+    appendReceived(QLatin1StringView("\r\n"));
+}
+
 void OutputPane::appendReceivedText(const QString &text)
 {
     appendReceived(QStringView(text));

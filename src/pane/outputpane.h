@@ -40,6 +40,8 @@ public:
     // A line of the program's own after text that may end inside a line (a partial answer):
     // it starts on a line of its own.
     void appendLineOnItsOwn(const QString &line);
+    // The same for a line in the styles it comes with; what follows it is in the pane's own.
+    void appendLineOnItsOwn(const ArrivedText &line);
     void clear();
     // The most the pane's text may take before its oldest lines are dropped.
     void setMemoryLimit(qint64 bytes);

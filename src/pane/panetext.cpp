@@ -462,6 +462,7 @@ void PaneText::releaseChunks()
 
 void PaneText::clear()
 {
+    ++m_clears;
     releaseChunks();
     m_chunks.shrink_to_fit();
     m_firstChunk = 0;

@@ -48,6 +48,8 @@ public:
     void append(QStringView text);     // as it is, no line end added
     void append(QLatin1StringView text);
     void clear();
+    // How often the text was cleared: a position taken before a clear means nothing after it.
+    quint64 clearCount() const { return m_clears; }
 
     // Lowering the limit drops what no longer fits at once.
     void setMemoryLimit(qint64 bytes);
@@ -207,6 +209,7 @@ private:
     qsizetype m_lastLineColumns = 0;
     bool m_endsWithCr = false;
     std::deque<StyleRun> m_runs; // oldest first; before the first the text is plain
+    quint64 m_clears = 0;
 };
 
 template<typename Visit>

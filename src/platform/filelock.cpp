@@ -15,7 +15,8 @@ bool FileLock::open(const QString &path)
     descriptor = ::open(QFile::encodeName(path).constData(),
                         O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        errorCode = errno;
+        error = QString::fromLocal8Bit(std::strerror(errorCode));
         return false;
     }
     return true;
@@ -27,7 +28,8 @@ FileLock::Attempt FileLock::tryLock()
         return Attempt::Taken;
     if (errno == EWOULDBLOCK || errno == EINTR)
         return Attempt::Held;
-    error = QString::fromLocal8Bit(std::strerror(errno));
+    errorCode = errno;
+    error = QString::fromLocal8Bit(std::strerror(errorCode));
     return Attempt::Failed;
 }
 

@@ -27,8 +27,12 @@ public:
     void close();
 
     QString errorString() const { return error; }
+    // The system's error number of the last failure: ELOOP from open() is a symbolic link at
+    // the path.
+    int errorNumber() const { return errorCode; }
 
 private:
     int descriptor = -1;
     QString error;
+    int errorCode = 0;
 };

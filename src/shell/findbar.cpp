@@ -13,10 +13,6 @@
 
 namespace {
 
-// What a count takes before the bar shows the match at once and counts on between events.
-constexpr qsizetype FirstCountSlice = 4 * 1024 * 1024;
-constexpr qsizetype CountSlice = 8 * 1024 * 1024;
-
 // A button for the mouse: the desktop theme's icon, or its caption where the theme has none.
 // A click leaves the focus in the find box, so the keys go on working after it.
 QToolButton *addButton(QWidget *bar, const char *name, const char *iconName, const QString &caption,
@@ -37,7 +33,8 @@ QToolButton *addButton(QWidget *bar, const char *name, const char *iconName, con
 } // namespace
 
 FindBar::FindBar(OutputPane &outputPane, QWidget *parent)
-    : QWidget(parent), pane(outputPane), finder(outputPane.paneText())
+    : QWidget(parent), pane(outputPane), finder(outputPane.paneText()),
+      sliceTime(PaneFinder::SliceTime)
 {
     setObjectName(QStringLiteral("findBar"));
     auto *layout = new QHBoxLayout(this);
@@ -95,7 +92,8 @@ void FindBar::open()
 
 void FindBar::close()
 {
-    countTimer.stop();
+    sliceTimer.stop();
+    work = Work::None;
     hide();
     pane.setFindHighlight(QString(), Qt::CaseInsensitive);
     pane.setFocus(Qt::OtherFocusReason);
@@ -116,13 +114,15 @@ void FindBar::search()
     pane.setFindHighlight(edit->text(), sensitivity);
     wrapNote.clear();
     if (edit->text().isEmpty()) {
-        countTimer.stop();
+        sliceTimer.stop();
+        work = Work::None;
         found = false;
         pane.setSelection(pane.caretPosition(), 0);
         result->clear();
         return;
     }
-    show(finder.findForward(pane.selectionStart()), false);
+    stepped = false;
+    startFinding(pane.selectionStart(), PaneFinder::Direction::Forward, false);
 }
 
 void FindBar::findNext()
@@ -147,36 +147,62 @@ void FindBar::step(bool forward)
         finder.setNeedle(edit->text(), sensitivity);
     const qsizetype start = pane.selectionStart();
     const qsizetype end = start + pane.selectionLength();
-    const PaneFinder::Match match = forward ? finder.findForward(end) : finder.findBackward(start);
     wrapNote.clear();
-    if (match.wrapped)
-        wrapNote = forward ? tr("went on from the top") : tr("went on from the bottom");
-    show(match, true);
+    stepped = true;
+    forwardStep = forward;
+    startFinding(forward ? end : start,
+                 forward ? PaneFinder::Direction::Forward : PaneFinder::Direction::Backward, true);
 }
 
-void FindBar::show(const PaneFinder::Match &match, bool offer)
+void FindBar::startFinding(qsizetype from, PaneFinder::Direction direction, bool offer)
+{
+    finder.startFind(from, direction);
+    offerFound = offer;
+    work = Work::Finding;
+    runSlice();
+}
+
+// One slice: the search until it has its match, then the count, until the slice's time is up.
+// The first slice runs at once, so that a search in a pane of ordinary size is done before the
+// key that asked for it returns.
+void FindBar::runSlice()
+{
+    const QDeadlineTimer deadline(sliceTime);
+    if (work == Work::Finding && finder.findUntil(deadline)) {
+        show(finder.foundMatch());
+        work = found ? Work::Counting : Work::None;
+    }
+    if (work == Work::Counting && finder.countUntil(deadline))
+        work = Work::None;
+    if (work == Work::None)
+        sliceTimer.stop();
+    else if (!sliceTimer.isActive())
+        sliceTimer.start(0, this);
+    updateResult();
+}
+
+void FindBar::show(const PaneFinder::Match &match)
 {
     found = match.isValid();
     if (found) {
         pane.setSelection(match.start, match.length);
-        if (offer)
+        if (offerFound)
             pane.offerSelection();
     } else {
         pane.setSelection(pane.selectionStart(), 0);
     }
+    if (stepped && match.wrapped)
+        wrapNote = forwardStep ? tr("went on from the top") : tr("went on from the bottom");
     finder.restartCount(found ? match.start : -1);
-    if (finder.countSome(FirstCountSlice))
-        countTimer.stop();
-    else
-        countTimer.start(0, this);
-    updateResult();
 }
 
 void FindBar::updateResult()
 {
     QString text;
     const QLocale locale;
-    if (!found) {
+    if (work == Work::Finding) {
+        text = tr("Searching\u2026");
+    } else if (!found) {
         text = tr("No match");
     } else if (finder.ordinal() == 0) {
         text = tr("%1+ matches").arg(locale.toString(finder.counted()));
@@ -185,18 +211,16 @@ void FindBar::updateResult()
         text = finder.countDone() ? tr("%1 of %2").arg(locale.toString(finder.ordinal()), total)
                                   : tr("%1 of %2+").arg(locale.toString(finder.ordinal()), total);
     }
-    if (!wrapNote.isEmpty())
+    if (!wrapNote.isEmpty() && work != Work::Finding)
         text = tr("%1, %2").arg(text, wrapNote);
     result->setText(text);
 }
 
 void FindBar::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() != countTimer.timerId())
+    if (event->timerId() != sliceTimer.timerId())
         return QWidget::timerEvent(event);
-    if (finder.countSome(CountSlice))
-        countTimer.stop();
-    updateResult();
+    runSlice();
 }
 
 // Escape closes the bar even while a query runs, whose own Escape would take it otherwise; Enter

@@ -13,6 +13,7 @@
 #include "weblinks.h"
 
 #include "client/answerdecoder.h"
+#include "client/asciiform.h"
 #include "client/changedblock.h"
 #include "client/planwatcher.h"
 #include "client/querytext.h"
@@ -656,11 +657,13 @@ void FingerWindow::selectAllOfPane()
 }
 
 // Answers that start from now on show their colours, or their escapes in caret notation; the
-// one arriving keeps the way it started with, and the pane keeps what it shows.
+// one arriving keeps the way it started with, and the pane keeps what it shows. So do the
+// blocks of changed watches.
 void FingerWindow::setShowColours(bool show)
 {
     view.showColours = show;
     query->setShowColours(show);
+    watcher->setShowColours(show);
 }
 
 void FingerWindow::openServerSetup()
@@ -695,7 +698,7 @@ void FingerWindow::showUnopenedAddress(const QUrl &url)
     QWidget *above = QApplication::activeModalWidget();
     services.messageBoxes->show(
         above ? above : this,
-        tr("No program could open this address:\n\n%1").arg(url.toString(QUrl::FullyEncoded)),
+        tr("No program could open this address:\n\n%1").arg(addressWithAsciiForm(url)),
         BoxStyle::Warning);
 }
 
@@ -788,7 +791,7 @@ void FingerWindow::openWatchedList()
 
 // A changed answer is logged in the pane as a caller is, and said on the status line and on
 // the desktop.
-void FingerWindow::showChangedAnswer(const QString &name, const QString &block, qint64 at)
+void FingerWindow::showChangedAnswer(const QString &name, const ArrivedText &block, qint64 at)
 {
     pane->appendLineOnItsOwn(block);
     setStatusText(tr("%1 changed at %2").arg(name, changeTime(QDateTime::fromMSecsSinceEpoch(at))));

@@ -115,7 +115,7 @@ private:
     bool canWatchShownQuery() const;
     void watchShownQuery();
     void openWatchedList();
-    void showChangedAnswer(const QString &name, const QString &block, qint64 at);
+    void showChangedAnswer(const QString &name, const ArrivedText &block, qint64 at);
     void connectCallers();
     void openCallersWindow();
 

@@ -3,6 +3,7 @@
 #include "findbar.h"
 
 #include "client/answerdecoder.h"
+#include "client/asciiform.h"
 #include "gui/clipboard.h"
 #include "gui/urlopener.h"
 #include "pane/outputpane.h"
@@ -38,7 +39,8 @@ void PaneCommands::openLink(const QString &target)
                                                                    : QUrl(target));
 }
 
-// The target comes from the server: in caret notation, and elided to fit the line.
+// The target comes from the server: in caret notation, and elided to fit the line. A host past
+// ASCII has its ASCII form after it, which keeps at least half the line.
 void PaneCommands::showTarget(const QString &target)
 {
     if (target.isEmpty()) {
@@ -47,7 +49,13 @@ void PaneCommands::showTarget(const QString &target)
     }
     const QFontMetrics metrics(statusBar.font());
     const int width = qMax(metrics.averageCharWidth() * 20, statusBar.width() - 24);
-    statusBar.showMessage(metrics.elidedText(visibleLine(target), Qt::ElideMiddle, width));
+    const QString ascii = asciiFormOf(hostOfLink(target));
+    const QString after = ascii.isEmpty() ? QString()
+                                          : metrics.elidedText(QStringLiteral(" (%1)").arg(ascii),
+                                                               Qt::ElideMiddle, width / 2);
+    statusBar.showMessage(metrics.elidedText(visibleLine(target), Qt::ElideMiddle,
+                                             width - metrics.horizontalAdvance(after))
+                          + after);
 }
 
 // The menu opens without waiting for it; it goes when it closes.

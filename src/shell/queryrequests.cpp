@@ -3,6 +3,7 @@
 #include "fingerwindow.h"
 
 #include "client/answerdecoder.h"
+#include "client/asciiform.h"
 #include "client/querytext.h"
 #include "gui/messageboxes.h"
 #include "gui/windowactivation.h"
@@ -94,10 +95,10 @@ QString QueryRequests::portQuestion(const FingerRequest &request)
                                                                        : request.user);
     if (line.size() > ShownQueryLength)
         line = line.left(ShownQueryLength) + QChar(0x2026);
+    const QString host = withAsciiForm(target.host);
     const QString question =
-        line.isEmpty()
-            ? tr("Finger %1 on port %2?").arg(target.host, port)
-            : tr("Send the finger query \"%1\" to %2 on port %3?").arg(line, target.host, port);
+        line.isEmpty() ? tr("Finger %1 on port %2?").arg(host, port)
+                       : tr("Send the finger query \"%1\" to %2 on port %3?").arg(line, host, port);
     return question + QStringLiteral("\n\n")
            + tr("Finger servers answer on port 79. This query comes from a link or from another "
                 "start of the program, and a service on port %1 may read its line as a command "

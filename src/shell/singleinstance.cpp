@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+
 namespace {
 
 const QString LockName = QStringLiteral("finger-wumble.lock");
@@ -107,6 +109,12 @@ SingleInstance::Outcome SingleInstance::start(const QString &query,
     const QString lockPath = QDir(folder).filePath(LockName);
     // The lock is not handed on: a browser started from the Help menu must not hold it.
     if (!lock.open(lockPath)) {
+        // A link in the lock's place is as unsafe as a folder that is one: every start would
+        // lock what it points to, or nothing, and run.
+        if (lock.errorNumber() == ELOOP) {
+            error = tr("%1 is a symbolic link, not a lock file").arg(lockPath);
+            return Outcome::NoSafeFolder;
+        }
         error = tr("cannot open %1: %2").arg(lockPath, lock.errorString());
         return Outcome::Alone;
     }

@@ -33,7 +33,8 @@ public:
         HandedOver,   // the running copy took the query; this start ends
         NoAnswer,     // a running copy holds the lock but took nothing in the time allowed
         Refused,      // the running copy would not take the query; errorString() says why
-        NoSafeFolder, // the folder is not the user's alone: no telling whether a copy runs
+        NoSafeFolder, // the folder is not the user's alone, or the lock file is a symbolic link:
+                      // no telling whether a copy runs
         Alone,        // the lock or the socket failed: this copy runs without the check
     };
 

@@ -2,6 +2,7 @@
 
 #include "platform/settingsstore.h"
 
+#include <QWidget>
 #include <QtMath>
 
 #include <algorithm>
@@ -30,6 +31,15 @@ std::optional<int> readNumber(const SettingsStore &store, const QString &key)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+// A place or size no window can have is no remembered geometry. Checked on the numbers as read,
+// before anything adds them up: the far corner of a window at 2147483647 does not fit in an int.
+bool isWindowGeometry(int left, int top, int width, int height)
+{
+    constexpr int Most = QWIDGETSIZE_MAX;
+    const auto inRange = [](int value, int low) { return value >= low && value <= Most; };
+    return inRange(width, 1) && inRange(height, 1) && inRange(left, -Most) && inRange(top, -Most);
+}
+
 } // namespace
 
 ViewState readViewState(const SettingsStore &store)
@@ -43,7 +53,7 @@ ViewState readViewState(const SettingsStore &store)
     const auto top = readNumber(store, TopKey);
     const auto width = readNumber(store, WidthKey);
     const auto height = readNumber(store, HeightKey);
-    if (left && top && width && height && *width > 0 && *height > 0)
+    if (left && top && width && height && isWindowGeometry(*left, *top, *width, *height))
         state.normalGeometry = QRect(*left, *top, *width, *height);
     state.maximized = store.read(Section, MaximizedKey) == QLatin1String("true");
     state.showColours = store.read(Section, ShowColoursKey) == QLatin1String("true");

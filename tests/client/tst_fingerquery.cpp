@@ -1,4 +1,5 @@
 #include "client/answerdecoder.h"
+#include "client/answerstream.h"
 #include "client/fingerquery.h"
 #include "client/querytext.h"
 #include "platform/clientsocket.h"
@@ -49,6 +50,10 @@ private slots:
     void endlessAnswerIsCut();
     void answerIsCutByWhatItShows_data();
     void answerIsCutByWhatItShows();
+    void everyCutShowsTheAnswerInOnePiece_data();
+    void everyCutShowsTheAnswerInOnePiece();
+    void heldLineEndShowsHoweverTheAnswerEnds_data();
+    void heldLineEndShowsHoweverTheAnswerEnds();
 };
 
 void TestFingerQuery::queryLineBytes_data()
@@ -284,13 +289,14 @@ void TestFingerQuery::statusSequence()
 
 void TestFingerQuery::answerShownInArrivalOrder()
 {
-    // A CR LF split between two arrivals shows as CR, CR LF: each arrival gets the line-end rule.
+    // A CR LF split between two arrivals shows as the CR LF it is, and an LF that ends an
+    // arrival but not the answer stays an LF: the text is that of the answer in one piece.
     AnsweringServer server({"one\r", "\n", "two\nthree\n", "four"});
     QVERIFY(server.listen());
     const QueryRun run = runQuery(FingerQuery::Kind::Long, QStringLiteral("127.0.0.1"),
                                   server.port(), longFormQuery(QString()));
     QCOMPARE(server.received, QByteArray("/w \r\n"));
-    QCOMPARE(run.shown, QStringLiteral("one\r\r\ntwo\nthree\r\nfour"));
+    QCOMPARE(run.shown, QStringLiteral("one\r\ntwo\nthree\nfour"));
 }
 
 // Plain ASCII arrivals are handed on as their bytes, the others decoded; where the two meet, the
@@ -303,7 +309,7 @@ void TestFingerQuery::plainAsciiArrivalsMeetDecodedOnes_data()
     QTest::addColumn<bool>("plainAsciiHandedOn");
 
     QTest::newRow("held-byte-then-plain")
-        << QByteArrayList{"x\xe2", "abc\r\n"} << QString::fromLatin1("x\xe2" "abc\r\n") << false;
+        << QByteArrayList{"x\xe2", "abc"} << QString::fromLatin1("x\xe2" "abc") << false;
     QTest::newRow("held-sequence-completed")
         << QByteArrayList{"caf\xc3", "\xa9\r\n", "ok\r\n"} << QString::fromUtf8("caf\u00e9\r\nok\r\n") << true;
     QTest::newRow("plain-decoded-plain")
@@ -618,9 +624,10 @@ void TestFingerQuery::answerIsCutByWhatItShows_data()
     // The cut falls between characters, never inside a UTF-8 sequence.
     QTest::newRow("sequence-left-out-whole")
         << QByteArrayList {"ab\xe2\x82\xac\xe2\x82\xac"} << 3 << QStringLiteral("ab\u20ac") << 5;
-    // What would stay of a sequence left unfinished, should the answer end there, must fit too.
+    // What stays of a sequence left unfinished at the end of the answer must fit too; one that
+    // the next arrival finishes counts as the character it becomes.
     QTest::newRow("unfinished-sequence-counts")
-        << QByteArrayList {"ab\xe2\x82", "\xac"} << 3 << QStringLiteral("ab") << 2;
+        << QByteArrayList {"ab\xe2\x82"} << 3 << QStringLiteral("ab") << 2;
     // The line-end rule makes the last LF of what is shown a CR LF; that CR counts.
     QTest::newRow("line-end-rule-counts")
         << QByteArrayList {"a\na\na\na\n"} << 4 << QStringLiteral("a\na") << 3;
@@ -653,6 +660,190 @@ void TestFingerQuery::answerIsCutByWhatItShows()
     QCOMPARE(text, shown);
     QCOMPARE(query.answerCharacters(), text.size());
     QCOMPARE(status, QStringLiteral("Answer from 127.0.0.1 cut after %1 bytes").arg(bytesTaken));
+}
+
+namespace {
+
+// An answer as the pane gets it: its text, and its styles as runs, "offset:fg/bg/bold".
+struct StreamedAnswer
+{
+    QString text;
+    QStringList runs;
+    bool cut = false;
+    qint64 bytesTaken = 0;
+    qint64 characters = 0;
+};
+
+StreamedAnswer streamed(const QByteArrayList &arrivals, bool colours, qint64 limit)
+{
+    AnswerStream stream(limit,
+                        colours ? AnswerStream::Colours::Shown : AnswerStream::Colours::AsText);
+    StreamedAnswer answer;
+    QString last;
+    const auto add = [&](const ArrivedText &piece) {
+        // Each piece starts plain unless its changes say otherwise, as the pane takes it.
+        StyleChanges changes = piece.styleChanges();
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            TextStyle style;
+            for (const StyleChange &change : changes) {
+                if (change.offset <= i)
+                    style = change.style;
+            }
+            const QString shown = QStringLiteral("%1/%2/%3")
+                                      .arg(style.foreground, 0, 16)
+                                      .arg(style.background, 0, 16)
+                                      .arg(style.bold);
+            if (shown != last)
+                answer.runs << QString::number(answer.text.size() + i) + u':' + shown;
+            last = shown;
+        }
+        answer.text += piece.toString();
+    };
+    for (const QByteArray &arrival : arrivals)
+        add(stream.take(arrival));
+    add(stream.finishText());
+    answer.cut = stream.isCut();
+    answer.bytesTaken = stream.bytesTaken();
+    answer.characters = stream.characters();
+    return answer;
+}
+
+} // namespace
+
+// However the network cuts an answer, into two arrivals or three, the pane gets what the answer
+// in one piece gives: text, colours, where the bound cuts it and how many bytes that took. The
+// answer in one piece shows as it always has: only its final LF, when no CR stands before it,
+// becomes CR LF.
+// clang-format off
+void TestFingerQuery::everyCutShowsTheAnswerInOnePiece_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("colours");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("shown"); // the answer in one piece
+
+    const int none = 1 << 20;
+    QTest::newRow("cr-lf-lines") << QByteArray("Login: bob\r\nPlan: one\r\n") << false << none
+                                 << "Login: bob\r\nPlan: one\r\n";
+    QTest::newRow("lf-lines") << QByteArray("Login: bob\nPlan: one\ntwo\n") << false << none
+                              << "Login: bob\nPlan: one\ntwo\r\n";
+    QTest::newRow("lone-cr-ends") << QByteArray("a\rb\r") << false << none << "a\rb\r";
+    QTest::newRow("mixed-ends") << QByteArray("a\r\n\nb\r\r\nc\n\rd\n") << false << none
+                                << "a\r\n\nb\r\r\nc\n\rd\r\n";
+    QTest::newRow("lf-after-cr-lf") << QByteArray("a\r\n\n") << false << none << "a\r\n\r\n";
+    QTest::newRow("line-ends-only") << QByteArray("\r\n\n\r") << false << none << "\r\n\n\r";
+    QTest::newRow("no-line-end") << QByteArray("Plan: none") << false << none << "Plan: none";
+    QTest::newRow("utf8-before-lf") << QByteArray("gr\xc3\xbc\xc3\x9f" "e\n") << false << none
+                                    << QString::fromUtf8("grüße\r\n");
+    QTest::newRow("unfinished-sequence-at-end") << QByteArray("ok\n\xe2\x82") << false << none
+                                                << QString::fromLatin1("ok\n\xe2M-^B");
+    QTest::newRow("colours") << QByteArray("\x1b[31mLogin:\x1b[0m bob\n\x1b[1mPlan\x1b[m\n")
+                             << true << none << "Login: bob\nPlan\r\n";
+    QTest::newRow("colour-change-before-lf") << QByteArray("\x1b[32mx\r\x1b[1m\n\x1b[0m") << true
+                                             << none << "x\r\n";
+    QTest::newRow("colours-off") << QByteArray("\x1b[32mx\n") << false << none << "^[[32mx\r\n";
+    // The bound counts the CR the rule adds, and falls on the same byte however it is cut.
+    QTest::newRow("bound-after-a-line-end") << QByteArray("Login: bob\n\x80\x80") << false << 12
+                                            << "Login: bob\r\n";
+    QTest::newRow("bound-inside-a-sequence") << QByteArray("ab\xe2\x82\xac\xe2\x82\xac") << false
+                                             << 3 << QString::fromUtf8("ab€");
+    QTest::newRow("bound-at-an-unfinished-end") << QByteArray("ab\xe2\x82") << false << 3 << "ab";
+    QTest::newRow("bound-with-colours") << QByteArray("\x1b[31mab\ncd") << true << 9 << "ab\nc";
+    QTest::newRow("bound-before-a-final-lf") << QByteArray("a\na\na\na\n") << false << 4 << "a\na";
+}
+// clang-format on
+
+void TestFingerQuery::everyCutShowsTheAnswerInOnePiece()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, colours);
+    QFETCH(int, limit);
+    QFETCH(QString, shown);
+
+    const StreamedAnswer whole = streamed({answer}, colours, limit);
+    QCOMPARE(whole.text, shown);
+    QCOMPARE(whole.characters, shown.size());
+    const auto same = [&](const QByteArrayList &pieces) {
+        const StreamedAnswer cut = streamed(pieces, colours, limit);
+        const QByteArray where = pieces.join('|').toPercentEncoding("|");
+        QVERIFY2(cut.text == whole.text, where.constData());
+        QVERIFY2(cut.runs == whole.runs, where.constData());
+        QVERIFY2(cut.cut == whole.cut, where.constData());
+        QVERIFY2(cut.bytesTaken == whole.bytesTaken, where.constData());
+        QVERIFY2(cut.characters == whole.characters, where.constData());
+    };
+    const qsizetype size = answer.size();
+    for (qsizetype first = 1; first < size; ++first) {
+        same({answer.first(first), answer.sliced(first)});
+        for (qsizetype second = first + 1; second < size; ++second)
+            same(
+                {answer.first(first), answer.sliced(first, second - first), answer.sliced(second)});
+    }
+}
+
+// The line end held back at the end of an arrival is shown when the answer ends, however it
+// ends, with the rule applied: the server closes or resets, the answer times out, the user stops
+// it, or it reaches the bound.
+void TestFingerQuery::heldLineEndShowsHoweverTheAnswerEnds_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("colours");
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QString>("shown");
+    const QByteArrayList lf {"Login: bob\n"};
+    const QByteArrayList coloured {"\x1b[31mLogin: bob\n"};
+    for (const bool colours : {false, true}) {
+        const char *suffix = colours ? "-colours" : "";
+        const QByteArrayList &pieces = colours ? coloured : lf;
+        for (const char *ending : {"close", "reset", "timeout", "cancel"})
+            QTest::addRow("%s%s", ending, suffix)
+                << QString::fromLatin1(ending) << colours << pieces << "Login: bob\r\n";
+        QTest::addRow("bound%s", suffix)
+            << "bound" << colours << (pieces + QByteArrayList {"\x80"}) << "Login: bob\r\n";
+    }
+}
+
+void TestFingerQuery::heldLineEndShowsHoweverTheAnswerEnds()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, colours);
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QString, shown);
+    AnsweringServer server(pieces);
+    if (ending == QLatin1String("reset"))
+        server.setEnding(AnsweringServer::Ending::Reset);
+    else if (ending == QLatin1String("timeout") || ending == QLatin1String("cancel"))
+        server.setEnding(AnsweringServer::Ending::Hang);
+    QVERIFY(server.listen());
+    ClientSocket socket;
+    socket.setTimeouts(2s, 1s);
+    FingerQuery query(&socket);
+    query.setShowColours(colours);
+    // The bound falls right after the line end: the CR the rule adds still fits.
+    const qint64 sequence = colours ? 5 : 0;
+    if (ending == QLatin1String("bound"))
+        query.setAnswerLimit(12 + sequence);
+    QString text;
+    QStringList reasons;
+    connect(&query, &FingerQuery::textArrived, this,
+            [&](const ArrivedText &piece) { text += piece.toString(); });
+    connect(&query, &FingerQuery::failed, this, [&](const QString &line) {
+        reasons << line;
+        QCOMPARE(text, shown); // the line end comes before the reason
+    });
+    QSignalSpy finished(&query, &FingerQuery::finished);
+    query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QString(), server.port());
+    if (ending == QLatin1String("cancel")) {
+        QTRY_COMPARE(text, QStringLiteral("Login: bob"));
+        query.cancel();
+    }
+    QVERIFY(finished.size() == 1 || finished.wait(10000));
+    QCOMPARE(text, shown);
+    QCOMPARE(query.answerCharacters(), shown.size());
+    QCOMPARE(reasons.size(),
+             ending == QLatin1String("reset") || ending == QLatin1String("timeout") ? 1 : 0);
+    if (ending == QLatin1String("bound"))
+        QCOMPARE(query.ending(), FingerQuery::Ending::Cut);
 }
 
 QTEST_GUILESS_MAIN(TestFingerQuery)

@@ -1,6 +1,10 @@
+#include "client/asciiform.h"
 #include "client/hostandport.h"
 
 #include <QTest>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
 
 // The host box, the command line and links all read a port after the host through this split:
 // what it takes for a port decides where a query line goes.
@@ -13,6 +17,10 @@ private slots:
     void hostAndPortAreSplit();
     void unclearPortIsRefused_data();
     void unclearPortIsRefused();
+    void hostPastAsciiShowsItsAsciiForm_data();
+    void hostPastAsciiShowsItsAsciiForm();
+    void linkNamesItsHost_data();
+    void linkNamesItsHost();
 };
 
 // clang-format off
@@ -108,6 +116,77 @@ void TestHostAndPort::unclearPortIsRefused()
     const HostAndPort split = splitHostAndPort(text);
     QVERIFY(!split.isValid());
     QCOMPARE(split.error, reason);
+}
+
+// A name that looks like another ("аpple.com" with a Cyrillic "а") shows the ASCII form it is
+// looked up by; an ASCII name stays as it is.
+void TestHostAndPort::hostPastAsciiShowsItsAsciiForm_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ascii") << "apple.com"
+                           << "apple.com";
+    QTest::newRow("ascii-form-already") << "xn--pple-43d.com"
+                                        << "xn--pple-43d.com";
+    QTest::newRow("one-cyrillic-letter")
+        << u"\u0430pple.com"_s << u"\u0430pple.com (xn--pple-43d.com)"_s;
+    QTest::newRow("all-cyrillic") << u"\u044f\u043d\u0434\u0435\u043a\u0441.\u0440\u0444"_s
+                                  << u"\u044f\u043d\u0434\u0435\u043a\u0441.\u0440\u0444 "
+                                     "(xn--d1acpjx3f.xn--p1ai)"_s;
+    QTest::newRow("latin-letter-past-ascii")
+        << u"b\u00fccher.de"_s << u"b\u00fccher.de (xn--bcher-kva.de)"_s;
+    // No IDNA form: the bytes, so that nothing past ASCII stands alone.
+    QTest::newRow("no-idna-form") << u"a\u00e4 b"_s << u"a\u00e4 b (a%C3%A4%20b)"_s;
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestHostAndPort::hostPastAsciiShowsItsAsciiForm()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, shown);
+    QCOMPARE(withAsciiForm(host), shown);
+}
+
+// The host of each kind of link the pane offers, and the address a box shows for one that could
+// not be opened: as it reads and as it is sent when the host is past ASCII.
+void TestHostAndPort::linkNamesItsHost_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("web") << "https://example.org/a?b=1"
+                         << "example.org"
+                         << "https://example.org/a?b=1";
+    QTest::newRow("web-look-alike") << u"http://\u0430pple.com/x?q=\u00e4"_s << u"\u0430pple.com"_s
+                                    << u"http://\u0430pple.com/x?q=\u00e4\n"
+                                       "http://xn--pple-43d.com/x?q=%C3%A4"_s;
+    QTest::newRow("finger-url") << u"finger://\u0430pple.com/bob"_s << u"\u0430pple.com"_s
+                                << u"finger://\u0430pple.com/bob\nfinger://xn--pple-43d.com/bob"_s;
+    QTest::newRow("finger-address") << u"finger:bob@\u0430pple.com"_s << u"\u0430pple.com"_s
+                                    << u"finger:bob@\u0430pple.com\nfinger:bob@%D0%B0pple.com"_s;
+    QTest::newRow("mail") << u"mailto:ann@b\u00fccher.de"_s << u"b\u00fccher.de"_s
+                          << u"mailto:ann@b\u00fccher.de\nmailto:ann@b%C3%BCcher.de"_s;
+    QTest::newRow("mail-ascii") << "mailto:ann@example.org"
+                                << "example.org"
+                                << "mailto:ann@example.org";
+    QTest::newRow("gopher-without-host") << "gopher:"
+                                         << ""
+                                         << "gopher:";
+    // What a box shows is never turned round by a direction control in the address.
+    QTest::newRow("direction-control")
+        << u"http://\u0430pple.com/\u202egnp.exe"_s << u"\u0430pple.com"_s
+        << u"http://\u0430pple.com/<U+202E>gnp.exe\n"
+           "http://xn--pple-43d.com/%E2%80%AEgnp.exe"_s;
+}
+
+void TestHostAndPort::linkNamesItsHost()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, host);
+    QFETCH(QString, address);
+    QCOMPARE(hostOfLink(link), host);
+    QCOMPARE(addressWithAsciiForm(QUrl(link)), address);
 }
 
 QTEST_GUILESS_MAIN(TestHostAndPort)

@@ -57,6 +57,8 @@ private slots:
     void boundedWorkGivesTheWholeMiddle_data();
     void boundedWorkGivesTheWholeMiddle();
     void changedBlockMarksEachLine();
+    void colouredBlockShowsEachLineInItsStyle_data();
+    void colouredBlockShowsEachLineInItsStyle();
 };
 
 void TestLineComparison::shortestScript_data()
@@ -151,11 +153,90 @@ void TestLineComparison::changedBlockMarksEachLine()
     const QByteArray before("Login: bob\r\nPlan:\r\nnone\r\n");
     const QByteArray after("Login: bob\r\nPlan:\r\nlunch \x1b[1mat\x1b[0m noon\r\nbye");
     const QDateTime at(QDate(2026, 12, 14), QTime(12, 5, 30));
-    QCOMPARE(changedBlock(u"bob@example.org"_s, at, compared(before, after)),
+    const ArrivedText block = changedBlock(u"bob@example.org"_s, at, compared(before, after));
+    QCOMPARE(block.toString(),
              u"[bob@example.org changed at 12:05]\r\n Login: bob\r\n Plan:\r\n-none\r\n"
              "+lunch ^[[1mat^[[0m noon\r\n+bye"_s);
+    QVERIFY(block.styleChanges().empty());
     // A name typed with a control character cannot break the line.
-    QVERIFY(changedBlock(u"bob\n@host"_s, at, {}).startsWith(u"[bob^J@host changed"_s));
+    QVERIFY(changedBlock(u"bob\n@host"_s, at, {}).toString().startsWith(u"[bob^J@host changed"_s));
+}
+
+// With colours shown, each line of the block looks as it does in its own answer: in the style
+// the lines before it left, its sequences taken out. The marks, the line ends and the end of
+// the block are in the pane's own style, so nothing runs on into the pane.
+// clang-format off
+void TestLineComparison::colouredBlockShowsEachLineInItsStyle_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("block"); // after the header and its CR LF
+    QTest::addColumn<QString>("styles"); // "text:style" for each stretch in one style
+
+    QTest::newRow("colour-of-a-changed-line")
+        << QByteArray("Plan: \x1b[31mnone\x1b[0m\r\n")
+        << QByteArray("Plan: \x1b[31mlunch\x1b[0m\r\n")
+        << "-Plan: none\r\n+Plan: lunch"
+        << "-Plan: :plain|none:CD0000|\r\n+Plan: :plain|lunch:CD0000";
+    // A line starts in the style its own answer's earlier lines left, the unchanged ones too.
+    QTest::newRow("style-carried-from-earlier-lines")
+        << QByteArray("\x1b[1mhead\r\nold\r\n")
+        << QByteArray("\x1b[1mhead\r\nnew\x1b[m\r\n")
+        << " head\r\n-old\r\n+new"
+        << " :plain|head:bold|\r\n-:plain|old:bold|\r\n+:plain|new:bold";
+    // A line both answers share shows as the later answer has it.
+    QTest::newRow("each-answer-its-own-style")
+        << QByteArray("\x1b[32mgreen\r\nsame\r\n")
+        << QByteArray("\x1b[34mblue\r\nsame\r\n")
+        << "-green\r\n+blue\r\n same"
+        << "-:plain|green:00CD00|\r\n+:plain|blue:0000EE|\r\n :plain|same:0000EE";
+    QTest::newRow("other-escapes-stay-caret-notation")
+        << QByteArray("a\r\n") << QByteArray("\x1b[2Jb\r\n")
+        << "-a\r\n+^[[2Jb" << "-a\r\n+^[[2Jb:plain";
+}
+// clang-format on
+
+void TestLineComparison::colouredBlockShowsEachLineInItsStyle()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, block);
+    QFETCH(QString, styles);
+    const AnswerLines earlier(before);
+    const AnswerLines later(after);
+    const LineStartStyles starts(earlier, later);
+    const QString header = u"[bob@example.org changed at 12:05]\r\n"_s;
+    const ArrivedText shown =
+        changedBlock(u"bob@example.org"_s, QDateTime(QDate(2026, 12, 14), QTime(12, 5)),
+                     LineComparison::compare(earlier, later), &starts);
+    const QString text = shown.toString();
+    QCOMPARE(text, header + block);
+    // The stretches after the header, each written with its style.
+    const auto styleName = [](const TextStyle &style) {
+        if (style.isPlain())
+            return u"plain"_s;
+        if (style.bold && style.foreground == TextStyle::NoColour)
+            return u"bold"_s;
+        return QStringLiteral("%1").arg(style.foreground, 6, 16, QLatin1Char('0')).toUpper();
+    };
+    const StyleChanges &changes = shown.styleChanges();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        QVERIFY(changes[i].offset < text.size());
+        QVERIFY(i == 0 || changes[i].offset > changes[i - 1].offset);
+    }
+    QStringList stretches;
+    qsizetype from = header.size();
+    TextStyle style;
+    const auto stretch = [&](qsizetype to, const TextStyle &next) {
+        if (to > from)
+            stretches << text.mid(from, to - from) + u':' + styleName(style);
+        from = qMax(from, to);
+        style = next;
+    };
+    for (const StyleChange &change : changes)
+        stretch(change.offset, change.style);
+    stretch(text.size(), TextStyle());
+    QCOMPARE(stretches.join(u'|'), styles);
 }
 
 QTEST_GUILESS_MAIN(TestLineComparison)

@@ -84,7 +84,7 @@ void TestPlanWatcher::changedAnswerGivesOneBlock()
     watching.checkEnded(id);
     QCOMPARE(server.queries, QByteArrayList {query});
     QCOMPARE(watching.changes.size(), 1);
-    const QString block = watching.changes.at(0).at(1).toString();
+    const QString block = watching.changes.at(0).at(1).value<ArrivedText>().toString();
     QVERIFY2(block.startsWith(u"[bob@127.0.0.1 changed at "_s), qPrintable(block));
     QVERIFY2(block.endsWith(u"]\r\n Login: bob\r\n Plan:\r\n-none\r\n+lunch at noon"_s),
              qPrintable(block));
@@ -125,7 +125,7 @@ void TestPlanWatcher::firstFetchOnlyKeeps()
     watching.checkEnded(id);
     QCOMPARE(server.queries.size(), 2);
     QCOMPARE(watching.changes.size(), 1);
-    QVERIFY(watching.changes.at(0).at(1).toString().endsWith(
+    QVERIFY(watching.changes.at(0).at(1).value<ArrivedText>().toString().endsWith(
         u"-Login: bob\r\n-Plan:\r\n-none\r\n+Plan: gone"_s));
 }
 

@@ -222,12 +222,15 @@ void TestSgrParser::streamShowsColouredText_data()
         << QStringList{QString::fromUtf8("gr\u00fc^G!")} << QStringList{"0:CD0000/- 3:-/-"};
     QTest::newRow("other-escapes-as-before") << true << QByteArrayList{"\x1b[2J\x1b[32mx\x1b"}
         << QStringList{"^[[2Jx", "^["} << QStringList{"5:00CD00/-", "0:00CD00/-"};
+    // The line end at the end of an arrival waits for the next, in the style it came in.
     QTest::newRow("style-goes-on-into-next-arrival") << true << QByteArrayList{"\x1b[31mab", "cd\r\n", "\x1b[mx"}
-        << QStringList{"ab", "cd\r\n", "x"} << QStringList{"0:CD0000/-", "0:CD0000/-", ""};
+        << QStringList{"ab", "cd", "\r\nx"} << QStringList{"0:CD0000/-", "0:CD0000/-", "0:CD0000/- 2:-/-"};
     QTest::newRow("sequence-cut-across-arrivals") << true << QByteArrayList{"a\x1b[3", "4mb"}
         << QStringList{"a", "b"} << QStringList{"", "0:0000EE/-"};
     QTest::newRow("line-end-rule-keeps-the-style") << true << QByteArrayList{"\x1b[32mx\n"}
-        << QStringList{"x\r\n"} << QStringList{"0:00CD00/-"};
+        << QStringList{"x", "\r\n"} << QStringList{"0:00CD00/-", "0:00CD00/-"};
+    QTest::newRow("cr-takes-the-style-of-its-lf") << true << QByteArrayList{"\x1b[32mx\x1b[1m\n"}
+        << QStringList{"x", "\r\n"} << QStringList{"0:00CD00/-", "0:00CD00/-/b"};
     QTest::newRow("utf8-around-a-sequence") << true << QByteArrayList{"\xc3\x1b[31m\xa9"}
         << QStringList{QString::fromUtf8("\u00e9")} << QStringList{"0:CD0000/-"};
     QTest::newRow("unfinished-shows-at-the-end") << true << QByteArrayList{"\x1b[1mb\x1b[3"}

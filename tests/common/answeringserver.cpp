@@ -59,6 +59,8 @@ void AnsweringServer::end(QTcpSocket *caller)
         drip->start(50);
         break;
     }
+    case Ending::Hang:
+        break;
     }
 }
 

@@ -14,8 +14,8 @@ class AnsweringServer : public QObject
 public:
     // How the answer ends after its pieces: an orderly close; a reset, which the client's system
     // reports as ECONNRESET; or not at all: the server goes on sending one byte at a time, a
-    // short while apart, until the caller goes.
-    enum class Ending { Close, Reset, Drip };
+    // short while apart, until the caller goes (drip), or says nothing more (hang).
+    enum class Ending { Close, Reset, Drip, Hang };
 
     explicit AnsweringServer(QByteArrayList pieces, QObject *parent = nullptr);
 

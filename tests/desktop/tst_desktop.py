@@ -11,6 +11,8 @@ import argparse
 import contextlib
 import os
 import re
+import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -988,6 +990,90 @@ class PdfTests(DesktopCase):
     def _box_labels(self):
         box = self.screen.window('Print Error')
         return self.screen.labels(box) if box else []
+
+
+class HostileFindTests(DesktopCase):
+    """The pane a hostile server fills, and the needle that makes a search comparing at every
+    place take minutes: the window answers throughout. Timing is asserted only for an
+    uninstrumented build; the sanitizer pass runs the same steps on a smaller pane."""
+
+    needs_peer = True
+    TIMED = os.environ.get('FW_TEST_SANITIZED') != '1'
+    PANE_BYTES = (64 if TIMED else 8) * 1024 * 1024
+    NEEDLE = 'a' * 999 + 'b'
+    find_result = FindTests.find_result
+
+    def fill_pane(self, line):
+        """Has the peer answer lines of 4,094 characters, as many as the pane's bytes take."""
+        PEER.reset((line + '\r\n').encode() * (self.PANE_BYTES // (len(line) + 2)))
+        self.finger_peer('enter')
+        self.screen.wait_for_status(CLIENT_ENDED, timeout=120)
+
+    def paste_needle(self):
+        self.clipboard.hold(self.NEEDLE)
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('ctrl+Home', 'ctrl+f', 'ctrl+v')
+
+    def hand_over_seconds(self):
+        """How long the window takes to answer a second start's "show" on its socket."""
+        started = time.monotonic()
+        answer = b''
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as caller:
+            caller.settimeout(5 if self.TIMED else 60)
+            caller.connect(self.program.socket_path)
+            caller.sendall(b'show\n')
+            with contextlib.suppress(TimeoutError):
+                while not answer.endswith(b'\n'):
+                    data = caller.recv(64)
+                    if not data:
+                        break
+                    answer += data
+        self.assertEqual(answer, b'ok\n', f'the window did not take the hand-over within '
+                                          f'{time.monotonic() - started:.0f} s')
+        return time.monotonic() - started
+
+    def caller_seconds(self):
+        """How long a caller on port 79 waits for the whole reply."""
+        started = time.monotonic()
+        self.assertIn(b'Finger Wumble Server', harness.finger(b'bob\r\n'))
+        return time.monotonic() - started
+
+    def probe_until_no_match(self, limit):
+        """Hands over "show" and fingers the program again and again until the find bar says
+        "No match"; gives the longest wait for an answer."""
+        deadline = time.monotonic() + (limit if self.TIMED else 300)
+        slowest = 0.0
+        while True:
+            slowest = max(slowest, self.hand_over_seconds(), self.caller_seconds())
+            if self.find_result() == 'No match':
+                return slowest
+            self.assertLess(time.monotonic(), deadline,
+                            f'the find bar did not say "No match" within {limit} s')
+
+    def test_a_pasted_hostile_needle_leaves_the_window_answering(self):
+        self.start_program()
+        self.fill_pane('a' * 4094)
+        self.paste_needle()
+        slowest = self.probe_until_no_match(15)
+        # Enter searches again, from the selection: as hostile, and as free.
+        keys('Return')
+        slowest = max(slowest, self.probe_until_no_match(15))
+        if self.TIMED:
+            self.assertLess(slowest, 1.0, f'the window took {slowest:.1f} s to answer')
+
+    def test_sigterm_while_a_hostile_count_runs_ends_the_program(self):
+        self.start_program()
+        # Each line ends in "b": the needle is found at once, and its count reads the pane.
+        self.fill_pane('a' * 4093 + 'b')
+        self.paste_needle()
+        time.sleep(0.2)
+        self.program.process.send_signal(signal.SIGTERM)
+        started = time.monotonic()
+        status = self.program.wait_for_exit(timeout=120)
+        took = time.monotonic() - started
+        self.assertEqual(status, 0, 'the program did not end as SIGTERM asks')
+        if self.TIMED:
+            self.assertLess(took, 2.0, f'the program took {took:.1f} s to end after SIGTERM')
 
 
 class ShownTextTests(DesktopCase):

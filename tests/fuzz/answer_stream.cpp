@@ -1,7 +1,9 @@
-// Answer decoding, differential: arbitrary bytes, cut into arrivals at chosen points, must show
-// exactly what a plain reference decoder shows for the same arrivals, and the pane's text store
-// must hold exactly that text, cut into the same lines. The character bound is chosen by the
-// input, so that inputs reach it.
+// Answer decoding, differential: arbitrary bytes, cut into arrivals at chosen points, must give
+// the pane exactly what the same bytes give in one piece (text, lines and colours, where the
+// bound cuts the answer and the bytes that took), however they are cut; and in one piece,
+// without colours, exactly what a plain reference decoder shows, the line-end rule applied to
+// the end of the answer. The character bound, and whether colours are shown, are chosen by the
+// input, so that inputs reach the bound.
 
 #include "fuzzinput.h"
 
@@ -43,6 +45,7 @@ public:
     }
     QString takeText() { return std::exchange(text, QString()); }
     bool holdsBytes() const { return !held.isEmpty(); }
+    qsizetype heldBytes() const { return held.size(); }
     // What the held bytes show if the answer ends now.
     QString heldText() const
     {
@@ -134,16 +137,44 @@ private:
     QString text;
 };
 
-QString lineEndRule(QString arrival)
+bool endsInBareLf(const QString &text)
 {
-    if (arrival.endsWith(u'\n') && !arrival.endsWith(u"\r\n"))
-        arrival.insert(arrival.size() - 1, u'\r');
-    return arrival;
+    return text.endsWith(u'\n') && !text.endsWith(u"\r\n");
 }
 
-qsizetype ruledLength(const QString &arrival)
+QString lineEndRule(QString answer)
 {
-    return lineEndRule(arrival).size();
+    if (endsInBareLf(answer))
+        answer.insert(answer.size() - 1, u'\r');
+    return answer;
+}
+
+// What the answer in one piece shows, by the reference: byte by byte, the answer stops before
+// the first byte that takes it past the limit, counting the CR the rule would add at that point;
+// what is held of an unfinished sequence at the end shows only when it fits.
+struct Expected
+{
+    QString text;
+    qint64 bytes = 0;
+    bool cut = false;
+};
+Expected expectedAnswer(const QByteArray &answer, qint64 limit)
+{
+    ReferenceDecoder reference;
+    QString text;
+    qint64 heldBefore = 0;
+    for (qsizetype i = 0; i < answer.size(); ++i) {
+        reference.feed(static_cast<unsigned char>(answer.at(i)));
+        const QString more = text + reference.takeText();
+        if (more.size() + (endsInBareLf(more) ? 1 : 0) > limit)
+            return {lineEndRule(text), i - heldBefore, true};
+        text = more;
+        heldBefore = reference.heldBytes();
+    }
+    const QString whole = text + reference.heldText();
+    if (whole.size() + (endsInBareLf(whole) ? 1 : 0) > limit)
+        return {lineEndRule(text), answer.size() - heldBefore, true};
+    return {lineEndRule(whole), answer.size(), false};
 }
 
 bool isPlain(const QByteArray &bytes)
@@ -201,6 +232,53 @@ void checkPane(const PaneText &pane, const QString &expected)
     FUZZ_CHECK(pane.longestLineColumns() == longest, QString::number(pane.longestLineColumns()));
 }
 
+// The answer through the stream, arrival by arrival, into a pane as the window puts it there:
+// each piece between two changes in its style, plain again after each arrival.
+struct Streamed
+{
+    PaneText pane;
+    QList<PaneText::StyledRange> styles;
+    qint64 characters = 0;
+    qint64 bytes = 0;
+    bool cut = false;
+};
+void stream(const QByteArrayList &arrivals, qint64 limit, bool colours, Streamed &out)
+{
+    AnswerStream stream(limit,
+                        colours ? AnswerStream::Colours::Shown : AnswerStream::Colours::AsText);
+    const auto add = [&](const ArrivedText &shown) {
+        if (shown.isPlainAscii())
+            FUZZ_CHECK(isPlain(shown.plainAsciiBytes()), describe(shown.plainAsciiBytes()));
+        const QString text = shown.toString();
+        qsizetype from = 0;
+        qsizetype previous = -1;
+        for (const StyleChange &change : shown.styleChanges()) {
+            FUZZ_CHECK(change.offset > previous && change.offset < text.size(), describe(text));
+            previous = change.offset;
+            out.pane.append(QStringView(text).sliced(from, change.offset - from));
+            out.pane.setStyle(change.style);
+            from = change.offset;
+        }
+        out.pane.append(QStringView(text).sliced(from));
+        out.pane.setStyle(TextStyle());
+        FUZZ_CHECK(stream.characters() + stream.sequenceBytes() <= limit,
+                   QString::number(stream.characters()));
+    };
+    for (const QByteArray &arrival : arrivals)
+        add(stream.take(arrival));
+    add(stream.finishText());
+    out.pane.visitStyles(0, out.pane.length(),
+                         [&](qsizetype start, qsizetype length, const TextStyle &style) {
+                             if (!out.styles.isEmpty() && out.styles.back().style == style)
+                                 out.styles.back().length += length;
+                             else
+                                 out.styles.append({start, length, style});
+                         });
+    out.characters = stream.characters();
+    out.bytes = stream.bytesTaken();
+    out.cut = stream.isCut();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -210,66 +288,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const unsigned limitChoice = input.takeChoice16();
     const qint64 limit =
         limitChoice & 1 ? qint64(limitChoice >> 1) : FingerQuery::DefaultAnswerLimit;
+    const bool colours = input.takeChoice() & 1;
 
-    AnswerStream stream(limit);
-    ReferenceDecoder reference;
-    PaneText pane;
-    QString expected;
-    qint64 expectedBytes = 0;
-    bool cut = false;
-    while (!input.isEmpty()) {
-        const QByteArray arrival = input.takePiece();
-        const ArrivedText shown = stream.take(arrival);
+    QByteArrayList arrivals;
+    while (!input.isEmpty())
+        arrivals << input.takePiece();
+    const QByteArray whole = arrivals.join();
 
-        QString expectedArrival;
-        if (!cut) {
-            ReferenceDecoder whole = reference;
-            expectedArrival = lineEndRule(whole.feed(arrival));
-            if (expected.size() + expectedArrival.size() + whole.heldText().size() <= limit) {
-                reference = whole;
-                expectedBytes += arrival.size();
-            } else {
-                // As much as fits, cut after the last whole character.
-                cut = true;
-                QString fitting;
-                QString fittingWhole;
-                qsizetype wholeBytes = 0;
-                for (qsizetype i = 0; i < arrival.size(); ++i) {
-                    reference.feed(static_cast<unsigned char>(arrival.at(i)));
-                    fitting += reference.takeText();
-                    if (expected.size() + ruledLength(fitting) > limit)
-                        break;
-                    if (!reference.holdsBytes()) {
-                        fittingWhole = fitting;
-                        wholeBytes = i + 1;
-                    }
-                }
-                expectedArrival = lineEndRule(fittingWhole);
-                expectedBytes += wholeBytes;
-            }
-        }
-        FUZZ_CHECK(shown.toString() == expectedArrival, describe(arrival) + ": "
-                                                            + describe(shown.toString())
-                                                            + " != " + describe(expectedArrival));
-        if (shown.isPlainAscii())
-            FUZZ_CHECK(isPlain(arrival) && shown.plainAsciiView() == QLatin1String(arrival),
-                       describe(arrival));
-        if (shown.isPlainAscii())
-            pane.append(shown.plainAsciiView());
-        else
-            pane.append(QStringView(shown.decodedText()));
-        expected += expectedArrival;
-        FUZZ_CHECK(stream.characters() == expected.size(), QString::number(stream.characters()));
-        FUZZ_CHECK(stream.isCut() == cut, describe(arrival));
-        FUZZ_CHECK(stream.bytesTaken() == expectedBytes, QString::number(stream.bytesTaken()));
+    Streamed cut;
+    stream(arrivals, limit, colours, cut);
+    Streamed onePiece;
+    stream({whole}, limit, colours, onePiece);
+    const QString text = cut.pane.text();
+    FUZZ_CHECK(text == onePiece.pane.text(),
+               describe(text) + " != " + describe(onePiece.pane.text()));
+    FUZZ_CHECK(cut.styles.size() == onePiece.styles.size(), QString::number(cut.styles.size()));
+    for (qsizetype i = 0; i < cut.styles.size(); ++i) {
+        FUZZ_CHECK(cut.styles[i].start == onePiece.styles[i].start
+                       && cut.styles[i].length == onePiece.styles[i].length
+                       && cut.styles[i].style == onePiece.styles[i].style,
+                   QString::number(i));
     }
-    const QString rest = stream.finish();
-    const QString expectedRest = cut ? QString() : lineEndRule(reference.heldText());
-    FUZZ_CHECK(rest == expectedRest, describe(rest) + " != " + describe(expectedRest));
-    pane.append(QStringView(rest));
-    expected += expectedRest;
-    FUZZ_CHECK(stream.characters() == expected.size(), QString::number(stream.characters()));
-    FUZZ_CHECK(expected.size() <= limit, QString::number(expected.size()));
-    checkPane(pane, expected);
+    FUZZ_CHECK(cut.characters == onePiece.characters && cut.characters == text.size(),
+               QString::number(cut.characters));
+    FUZZ_CHECK(cut.bytes == onePiece.bytes, QString::number(cut.bytes));
+    FUZZ_CHECK(cut.cut == onePiece.cut, describe(whole));
+    checkPane(cut.pane, text);
+
+    if (!colours) {
+        const Expected expected = expectedAnswer(whole, limit);
+        FUZZ_CHECK(text == expected.text, describe(text) + " != " + describe(expected.text));
+        FUZZ_CHECK(cut.bytes == expected.bytes, QString::number(cut.bytes));
+        FUZZ_CHECK(cut.cut == expected.cut, describe(whole));
+    }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,6 +34,8 @@ private slots:
     void helperFailureIsSaid_data();
     void helperFailureIsSaid();
     void portInUseIsNotTheHelpersToSolve();
+    void nothingHandedOverIsAFailure_data();
+    void nothingHandedOverIsAFailure();
 };
 
 namespace {
@@ -242,6 +245,62 @@ void TestPortHelper::portInUseIsNotTheHelpersToSolve()
         QVERIFY(!normal.listen(QHostAddress::Any, 79));
     }
     QVERIFY2(normal.failure().mayComeFree(), qPrintable(normal.errorString()));
+}
+
+// Only a socket pair's end can take a descriptor: given anything else as its standard input,
+// the helper binds nothing and ends with a failure, whatever it could write there.
+void TestPortHelper::nothingHandedOverIsAFailure_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::newRow("tcp-connection") << "tcp";
+    QTest::newRow("connected-udp") << "udp";
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("null-device") << "null";
+}
+
+void TestPortHelper::nothingHandedOverIsAFailure()
+{
+    QFETCH(QString, input);
+    int given = -1;
+    int other = -1; // the far end, kept open while the helper runs
+    if (input == QLatin1String("tcp") || input == QLatin1String("udp")) {
+        const int type = input == QLatin1String("tcp") ? SOCK_STREAM : SOCK_DGRAM;
+        other = ::socket(AF_INET, type, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(other, reinterpret_cast<sockaddr *>(&address), length) == 0);
+        QVERIFY(::getsockname(other, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+        if (type == SOCK_STREAM)
+            QVERIFY(::listen(other, 1) == 0);
+        given = ::socket(AF_INET, type, 0);
+        QVERIFY(::connect(given, reinterpret_cast<sockaddr *>(&address), length) == 0);
+    } else if (input == QLatin1String("pipe")) {
+        int ends[2];
+        QVERIFY(::pipe(ends) == 0);
+        given = ends[1];
+        other = ends[0];
+    } else {
+        given = ::open("/dev/null", O_RDWR);
+    }
+    QVERIFY(given >= 0);
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::dup2(given, STDIN_FILENO);
+        ::execl(FW_BUILT_PORT_HELPER, FW_BUILT_PORT_HELPER, nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    ::close(given);
+    if (other >= 0)
+        ::close(other);
+    QVERIFY(WIFEXITED(status));
+    QVERIFY2(WEXITSTATUS(status) != 0, "the helper said it handed a socket over");
+    QVERIFY(WEXITSTATUS(status) != 127);
 }
 
 int main(int argc, char *argv[])

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -45,6 +46,7 @@ private slots:
     void matchCaseAndNoMatch();
     void escapeGivesThePaneTheFocus();
     void longCountGoesOnBetweenEvents();
+    void longSearchGoesOnBetweenEvents();
     void searchSeesTextThatArrivedSince();
     void editMenuFindOpensTheBar();
     void buttonsDoWhatTheKeysDo_data();
@@ -122,6 +124,7 @@ void TestFindBar::escapeGivesThePaneTheFocus()
 void TestFindBar::longCountGoesOnBetweenEvents()
 {
     Bar bar;
+    bar.bar->setSliceTime(std::chrono::milliseconds(0)); // a step a slice
     const QString line = QString(75, u'.') + QStringLiteral("hit");
     for (int i = 0; i < 200000; ++i)
         bar.pane->appendLine(line);
@@ -131,6 +134,39 @@ void TestFindBar::longCountGoesOnBetweenEvents()
     QVERIFY2(bar.bar->resultText().endsWith(u'+'), qPrintable(bar.bar->resultText()));
     QVERIFY(bar.bar->resultText().startsWith(QStringLiteral("1 of ")));
     QTRY_COMPARE(bar.bar->resultText(), QStringLiteral("1 of 200,000"));
+}
+
+// A search that takes more than a slice says so and lets the window go on between its slices;
+// a new search takes the place of the one under way. The needle of the hostile server: pasted,
+// it matches nowhere in lines of 4,094 letters that nearly match it everywhere.
+void TestFindBar::longSearchGoesOnBetweenEvents()
+{
+    Bar bar;
+    bar.bar->setSliceTime(std::chrono::milliseconds(0)); // a step a slice
+    for (int i = 0; i < 512; ++i)
+        bar.pane->appendLine(QString(4094, u'a'));
+    bar.pane->setSelection(5, 0);
+    bar.bar->open();
+    QGuiApplication::clipboard()->setText(QString(999, u'a') + u'b');
+    bar.bar->textBox()->paste();
+    const QString searching = QStringLiteral("Searching\u2026");
+    QCOMPARE(bar.bar->resultText(), searching);
+    QString seenBetween;
+    QTimer::singleShot(0, &bar.host, [&] { seenBetween = bar.bar->resultText(); });
+    QTRY_COMPARE(bar.bar->resultText(), QStringLiteral("No match"));
+    QCOMPARE(seenBetween, searching);
+    QCOMPARE(bar.pane->selectionStart(), 5);
+
+    // Enter while a search runs starts the next one in its place.
+    bar.bar->findNext();
+    QCOMPARE(bar.bar->resultText(), searching);
+    bar.bar->findNext();
+    QTRY_COMPARE(bar.bar->resultText(), QStringLiteral("No match"));
+    // Typing while it runs: the search for what the box holds now, and its count.
+    QTest::keyClick(bar.bar->textBox(), Qt::Key_Backspace);
+    QTRY_COMPARE(bar.bar->resultText(), QStringLiteral("1 of 2,048"));
+    QCOMPARE(bar.pane->selectionStart(), 5);
+    QCOMPARE(bar.pane->selectionLength(), 999);
 }
 
 void TestFindBar::searchSeesTextThatArrivedSince()

@@ -152,6 +152,7 @@ private slots:
     void webItemsOpenTheirPages_data();
     void webItemsOpenTheirPages();
     void unopenedPageIsSaid();
+    void unopenedLookAlikeAddressShowsBothForms();
     void aboutBoxOpensModally();
 };
 
@@ -1297,6 +1298,18 @@ void TestFingerWindow::unopenedPageIsSaid()
                            + QStringLiteral("FingerWumbleHelp.html"));
     QCOMPARE(box.style, BoxStyle::Warning);
     QCOMPARE(box.parent.data(), &window);
+}
+
+// An address whose host is past ASCII is shown as it reads and as it is sent.
+void TestFingerWindow::unopenedLookAlikeAddressShowsBothForms()
+{
+    WindowFixture fixture;
+    fixture.window();
+    fixture.urls.failToOpen(QUrl(QString::fromUtf8("http://\u0430pple.com/")));
+    QCOMPARE(fixture.boxes.shown.size(), 1);
+    QCOMPARE(fixture.boxes.shown.first().text,
+             QString::fromUtf8("No program could open this address:\n\nhttp://\u0430pple.com/\n"
+                               "http://xn--pple-43d.com/"));
 }
 
 void TestFingerWindow::aboutBoxOpensModally()

@@ -62,6 +62,8 @@ private slots:
     void keysOpenTheMenuAtTheCaret();
     void plainTextOffersTheEditItemsOnly();
     void longTargetIsElidedInTheStatusLine();
+    void lookAlikeHostShowsItsAsciiForm_data();
+    void lookAlikeHostShowsItsAsciiForm();
 };
 
 void TestPaneCommands::rightClickOnAnAddressOffersToFingerIt()
@@ -187,6 +189,50 @@ void TestPaneCommands::longTargetIsElidedInTheStatusLine()
     QApplication::sendEvent(pane.viewport(), &leave);
     QCOMPARE(window.statusBar()->currentMessage(), QString());
     QCOMPARE(window.statusText(), status);
+}
+
+// A link whose host looks like another's shows the ASCII form of its host after the target, and
+// that form stays in sight however long the target is.
+void TestPaneCommands::lookAlikeHostShowsItsAsciiForm_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("shownStart");
+    QTest::addColumn<QString>("shownEnd");
+    QTest::newRow("cyrillic-a") << QString::fromUtf8("http://\u0430pple.com/")
+                                << QString::fromUtf8("http://\u0430pple.com/")
+                                << QStringLiteral(" (xn--pple-43d.com)");
+    QTest::newRow("long-target") << QString::fromUtf8("http://\u0430pple.com/")
+                                        + QString(1500, u'x')
+                                 << QString::fromUtf8("http://\u0430pple.com/x")
+                                 << QStringLiteral("xxx (xn--pple-43d.com)");
+    QTest::newRow("mail-address") << QString::fromUtf8("mailto:ann@b\u00fccher.de")
+                                  << QString::fromUtf8("mailto:ann@b\u00fccher.de")
+                                  << QStringLiteral(" (xn--bcher-kva.de)");
+    QTest::newRow("ascii-host") << QStringLiteral("http://apple.com/")
+                                << QStringLiteral("http://apple.com/")
+                                << QStringLiteral("apple.com/");
+}
+
+void TestPaneCommands::lookAlikeHostShowsItsAsciiForm()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, shownStart);
+    QFETCH(QString, shownEnd);
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    OutputPane &pane = *window.outputPane();
+    pane.appendLine(link);
+    const qsizetype start = pane.paneText().lineStart(pane.paneText().lineCount() - 2);
+    pane.scrollToShow(start);
+    const QPoint point = pane.characterRect(start + 2).center();
+    QMouseEvent move(QEvent::MouseMove, point, pane.viewport()->mapToGlobal(point), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pane.viewport(), &move);
+    const QString shown = window.statusBar()->currentMessage();
+    QVERIFY2(shown.startsWith(shownStart), qPrintable(shown));
+    QVERIFY2(shown.endsWith(shownEnd), qPrintable(shown));
+    QVERIFY(QFontMetrics(window.statusBar()->font()).horizontalAdvance(shown)
+            <= window.statusBar()->width());
 }
 
 QTEST_MAIN(TestPaneCommands)

@@ -234,6 +234,12 @@ void TestQueryRequests::otherPortIsAskedFirst_data()
     QTest::newRow("ipv6-agreed") << "finger://[::1]:%1/bob" << BoxAnswer::Ok << "[::1]:%1"
                                  << QByteArray("bob\r\n")
                                  << "Send the finger query \"bob\" to ::1 on port %1?";
+    // A host that looks like another is named with the ASCII form it is looked up by.
+    QTest::newRow("look-alike-host-cancelled")
+        << QString::fromUtf8("bob@\u0430pple.example:%1") << BoxAnswer::Cancel
+        << QString::fromUtf8("\u0430pple.example:%1") << QByteArray()
+        << QString::fromUtf8("Send the finger query \"bob\" to \u0430pple.example "
+                             "(xn--pple-43d.example) on port %1?");
 }
 // clang-format on
 

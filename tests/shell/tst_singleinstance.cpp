@@ -560,6 +560,9 @@ void TestSingleInstance::noSafeFolderRefusesToStart_data()
                                  << "belongs to another user";
     QTest::newRow("too-long-for-a-socket") << "too-long"
                                            << "too long for a socket";
+    // A link in the lock's place: every start would lock a file of its own choosing, or none.
+    QTest::newRow("lock-is-a-symbolic-link") << "lock-link"
+                                             << "finger-wumble.lock is a symbolic link";
 }
 
 void TestSingleInstance::noSafeFolderRefusesToStart()
@@ -590,6 +593,10 @@ void TestSingleInstance::noSafeFolderRefusesToStart()
     } else if (folder == "too-long") {
         used = QDir(target).filePath(QString(100, u'a'));
         QVERIFY(QDir().mkdir(used, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    } else if (folder == "lock-link") {
+        QCOMPARE(::mkdir(name.constData(), 0700), 0);
+        QVERIFY(QFile::link(QDir(target).filePath(QStringLiteral("finger-wumble.lock")),
+                            QDir(path).filePath(QStringLiteral("finger-wumble.lock"))));
     }
 
     SingleInstance instance(used);
@@ -599,7 +606,10 @@ void TestSingleInstance::noSafeFolderRefusesToStart()
     QVERIFY(QDir(target).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).size()
             <= (folder == "too-long" ? 1 : 0));
     if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-        QVERIFY(QDir(path).isEmpty(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden));
+        QCOMPARE(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden
+                                      | QDir::System),
+                 folder == "lock-link" ? QStringList {QStringLiteral("finger-wumble.lock")}
+                                       : QStringList());
 }
 
 void TestSingleInstance::runtimeFolderFallsBackToOneFixedPath_data()

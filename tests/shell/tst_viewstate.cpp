@@ -144,6 +144,19 @@ void TestViewState::unreadableValuesAreLeftAlone_data()
                               << false;
     QTest::newRow("whole-place") << QByteArray("Left=1\nTop=2\nWidth=300\nHeight=9\n") << 11.25
                                  << true << false;
+    // Numbers past any window: the window opens as on the first start, and nothing on the way
+    // overflows (the sanitizers stop at the first signed overflow).
+    QTest::newRow("largest-numbers")
+        << QByteArray("Left=2147483647\nTop=2147483647\nWidth=2147483647\nHeight=2147483647\n")
+        << 11.25 << false << false;
+    QTest::newRow("smallest-place")
+        << QByteArray("Left=-2147483648\nTop=-2147483648\nWidth=300\nHeight=9\n") << 11.25 << false
+        << false;
+    QTest::newRow("wider-than-any-window")
+        << QByteArray("Left=1\nTop=2\nWidth=16777216\nHeight=9\n") << 11.25 << false << false;
+    QTest::newRow("largest-window")
+        << QByteArray("Left=-16777215\nTop=16777215\nWidth=16777215\nHeight=16777215\n") << 11.25
+        << true << false;
     QTest::newRow("colours-on") << QByteArray("Show%20Colours=true\n") << 11.25 << false << true;
     QTest::newRow("colours-other-word")
         << QByteArray("Show%20Colours=yes\n") << 11.25 << false << false;
@@ -167,6 +180,10 @@ void TestViewState::unreadableValuesAreLeftAlone()
     QCOMPARE(read.normalGeometry.isValid(), placed);
     QVERIFY(!read.maximized);
     QCOMPARE(read.showColours, colours);
+    // Whatever was read opens a window without overflowing.
+    const WindowOpening opening =
+        ::windowOpening(read, QSize(471, 263), QSize(440, 200), {QRect(0, 0, 1280, 900)}, true);
+    QVERIFY(opening.size.width() <= 1280 && opening.size.height() <= 900);
 }
 
 QTEST_MAIN(TestViewState)

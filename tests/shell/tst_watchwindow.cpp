@@ -96,6 +96,8 @@ private slots:
     void watchOffersTheIntervalWatchedAt_data();
     void watchOffersTheIntervalWatchedAt();
     void changedAnswerIsLoggedAndSaid();
+    void changedBlockFollowsShowColours_data();
+    void changedBlockFollowsShowColours();
     void missingNotificationServiceIsSaidOnTheStatusBar();
     void watchesWaitWhileTheWindowIsBusy();
     void fiftyWatchesAreTheMost();
@@ -230,6 +232,44 @@ void TestWatchWindow::missingNotificationServiceIsSaidOnTheStatusBar()
 }
 
 // The window's busy state, the user's query, holds every fetch back.
+// A changed block shows as the same answer would in a query: with Show Colours on as it is when
+// the block is shown, its lines in their colours and no escapes in caret notation, and the pane
+// back in its own style after it; with Show Colours off, the escapes as caret notation.
+void TestWatchWindow::changedBlockFollowsShowColours_data()
+{
+    QTest::addColumn<bool>("colours");
+    QTest::newRow("colours-on") << true;
+    QTest::newRow("colours-off") << false;
+}
+
+void TestWatchWindow::changedBlockFollowsShowColours()
+{
+    QFETCH(bool, colours);
+    WatchFixture watching;
+    FingerWindow &window = watching.window();
+    watching.server.answer = "Login: bob\r\nPlan: \x1b[31mnone\r\n";
+    watching.fingerBob();
+    watching.watch(5);
+    // Turned on after the answer was shown: the block follows the menu as it is now.
+    window.findChild<QAction *>(u"showColoursAction"_s)->setChecked(colours);
+
+    watching.server.answer = "Login: bob\r\nPlan: \x1b[31mlunch\r\n";
+    watching.now += 5 * WatchSchedule::Minute;
+    window.planWatcher()->poll();
+    const PaneText &pane = window.outputPane()->paneText();
+    QTRY_VERIFY(pane.text().contains(u"changed at"_s));
+    window.outputPane()->appendLine(u"[Being fingered by 127.0.0.1]"_s);
+    const QString text = pane.text();
+    const QString added = colours ? u"+Plan: lunch\r\n"_s : u"+Plan: ^[[31mlunch\r\n"_s;
+    QVERIFY2(text.endsWith(added + u"[Being fingered by 127.0.0.1]\r\n"_s), qPrintable(text));
+    const qsizetype lunch = text.lastIndexOf(u"lunch"_s);
+    const TextStyle red {0xCD0000, TextStyle::NoColour, false};
+    QCOMPARE(pane.styleAt(lunch).style == red, colours);
+    QCOMPARE(pane.styleAt(lunch).length, colours ? 5 : pane.length() - pane.styleAt(lunch).start);
+    QVERIFY(pane.styleAt(text.lastIndexOf(u"+Plan"_s)).style.isPlain());
+    QVERIFY(pane.styleAt(text.lastIndexOf(u"[Being"_s)).style.isPlain());
+}
+
 void TestWatchWindow::watchesWaitWhileTheWindowIsBusy()
 {
     WatchFixture watching;
