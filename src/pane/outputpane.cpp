@@ -19,7 +19,7 @@ namespace {
 
 // Text that arrives in a burst is laid out and painted at most once per interval.
 constexpr int PendingTextInterval = 20;
-constexpr int Margin = 2;
+constexpr int Margin = PaneLayout::Margin;
 const QColor &PaneBackground = PaneColours::Background;
 const QColor &PaneForeground = PaneColours::Foreground;
 const QColor FoundBackground(0, 100, 0);
@@ -34,11 +34,6 @@ QFont paneFont()
         font.setPointSizeF(11.25);
     }
     return font;
-}
-
-qsizetype advance(QChar c, qsizetype column)
-{
-    return c == u'\t' ? (column / PaneText::TabWidth + 1) * PaneText::TabWidth : column + 1;
 }
 
 bool isWordCharacter(QChar c)
@@ -297,26 +292,25 @@ void OutputPane::updateScrollBars()
     vertical->setPageStep(page);
     vertical->setSingleStep(1);
 
-    const qint64 contentWidth = 2 * Margin + qint64(m_text.longestLineColumns() + 1) * m_charWidth;
+    const qint64 contentWidth =
+        2 * Margin + qint64(m_text.longestLineColumns() + 1) * m_layout.metrics().charWidth;
     const int width = viewport()->width();
     QScrollBar *horizontal = horizontalScrollBar();
     horizontal->setRange(0, int(qMin<qint64>(INT_MAX, qMax<qint64>(0, contentWidth - width))));
     horizontal->setPageStep(width);
-    horizontal->setSingleStep(m_charWidth);
+    horizontal->setSingleStep(m_layout.metrics().charWidth);
 }
 
 void OutputPane::updateMetrics()
 {
     const QFontMetrics metrics(font());
-    m_lineHeight = qMax(1, metrics.lineSpacing());
-    m_charWidth = qMax(1, metrics.horizontalAdvance(QLatin1Char('x')));
-    m_ascent = metrics.ascent();
-    m_descent = metrics.descent();
+    m_layout.setMetrics({qMax(1, metrics.horizontalAdvance(QLatin1Char('x'))),
+                         qMax(1, metrics.lineSpacing()), metrics.ascent(), metrics.descent()});
 }
 
 int OutputPane::fullyVisibleLines() const
 {
-    return qMax(1, viewport()->height() / m_lineHeight);
+    return qMax(1, viewport()->height() / m_layout.metrics().lineHeight);
 }
 
 qsizetype OutputPane::firstVisibleLine() const
@@ -353,18 +347,12 @@ void OutputPane::ensureCaretVisible()
 void OutputPane::scrollToShow(qsizetype position)
 {
     position = qBound(qsizetype(0), position, m_text.length());
-    ensureVisible(position, columnOf(position));
+    ensureVisible(position, m_layout.columnOf(position));
 }
 
 QRect OutputPane::characterRect(qsizetype position) const
 {
-    const qsizetype line = m_text.lineAt(position);
-    const qsizetype column = columnOf(position);
-    const QChar c = m_text.at(position);
-    const qsizetype width = c == u'\t' ? advance(c, column) - column : 1;
-    return QRect(int(Margin + column * m_charWidth - horizontalScrollBar()->value()),
-                 int((line - firstVisibleLine()) * m_lineHeight), int(width * m_charWidth),
-                 m_lineHeight);
+    return m_layout.characterRect(view(), position);
 }
 
 void OutputPane::ensureVisible(qsizetype position, qsizetype column)
@@ -380,14 +368,14 @@ void OutputPane::ensureVisible(qsizetype position, qsizetype column)
     else if (line >= first + page)
         vertical->setValue(int(line - page + 1));
 
-    const qint64 x = Margin + qint64(column) * m_charWidth;
+    const qint64 x = Margin + qint64(column) * m_layout.metrics().charWidth;
     QScrollBar *horizontal = horizontalScrollBar();
     const int left = horizontal->value();
     const int width = viewport()->width();
     if (x < left)
         horizontal->setValue(int(qMax<qint64>(0, x - Margin)));
-    else if (x + m_charWidth > left + width)
-        horizontal->setValue(int(qMin<qint64>(INT_MAX, x + m_charWidth - width)));
+    else if (x + m_layout.metrics().charWidth > left + width)
+        horizontal->setValue(int(qMin<qint64>(INT_MAX, x + m_layout.metrics().charWidth - width)));
 }
 
 void OutputPane::restartBlink()
@@ -405,76 +393,13 @@ void OutputPane::restartBlink()
 qsizetype OutputPane::caretColumn() const
 {
     if (m_caretColumn < 0)
-        m_caretColumn = columnOf(m_caret);
+        m_caretColumn = m_layout.columnOf(m_caret);
     return m_caretColumn;
-}
-
-qsizetype OutputPane::columnOf(qsizetype position) const
-{
-    const qsizetype start = m_text.lineStart(m_text.lineAt(position));
-    qsizetype column = 0;
-    m_text.visitRange(start, position - start, [&column](const QChar *chars, qsizetype count) {
-        for (qsizetype i = 0; i < count; ++i)
-            column = advance(chars[i], column);
-        return true;
-    });
-    return column;
-}
-
-qsizetype OutputPane::positionAtColumn(qsizetype line, qsizetype column) const
-{
-    const qsizetype start = m_text.lineStart(line);
-    const qsizetype length = m_text.lineLength(line);
-    qsizetype result = start + length;
-    qsizetype position = start;
-    qsizetype at = 0;
-    m_text.visitRange(start, length, [&](const QChar *chars, qsizetype count) {
-        for (qsizetype i = 0; i < count; ++i) {
-            const qsizetype next = advance(chars[i], at);
-            // The nearer edge of the character wins.
-            if (2 * column < at + next) {
-                result = position;
-                return false;
-            }
-            at = next;
-            ++position;
-        }
-        return true;
-    });
-    return result;
-}
-
-qsizetype OutputPane::characterAt(const QPoint &point) const
-{
-    if (point.y() < 0)
-        return -1;
-    const qsizetype line = firstVisibleLine() + point.y() / m_lineHeight;
-    if (line >= m_text.lineCount())
-        return -1;
-    const int x = point.x() + horizontalScrollBar()->value() - Margin;
-    if (x < 0)
-        return -1;
-    const qsizetype column = x / m_charWidth;
-    const qsizetype start = m_text.lineStart(line);
-    qsizetype result = -1;
-    qsizetype position = start;
-    qsizetype at = 0;
-    m_text.visitRange(start, m_text.lineLength(line), [&](const QChar *chars, qsizetype count) {
-        for (qsizetype i = 0; i < count; ++i, ++position) {
-            at = advance(chars[i], at);
-            if (column < at) {
-                result = position;
-                return false;
-            }
-        }
-        return true;
-    });
-    return result;
 }
 
 FoundLink OutputPane::linkAtPoint(const QPoint &point) const
 {
-    const qsizetype position = characterAt(point);
+    const qsizetype position = m_layout.characterAt(view(), point);
     return position < 0 ? FoundLink() : LinkFinder::linkAt(m_text, position);
 }
 
@@ -548,14 +473,9 @@ void OutputPane::scrollContentsBy(int dx, int dy)
     updateHoveredLink();
 }
 
-qsizetype OutputPane::positionAt(const QPoint &point) const
+PaneLayout::View OutputPane::view() const
 {
-    const qsizetype line =
-        qBound<qsizetype>(0, firstVisibleLine() + (point.y() < 0 ? -1 : point.y() / m_lineHeight),
-                          m_text.lineCount() - 1);
-    const int x = point.x() + horizontalScrollBar()->value() - Margin;
-    const qsizetype column = qMax(0, (x + m_charWidth / 2) / m_charWidth);
-    return positionAtColumn(line, column);
+    return {{firstVisibleLine()}, horizontalScrollBar()->value()};
 }
 
 // A CR LF is one step for the caret, which never stands between the two.
@@ -586,18 +506,21 @@ void OutputPane::paintEvent(QPaintEvent *)
     const qsizetype first = firstVisibleLine();
     const qsizetype last = qMin(m_text.lineCount(), first + fullyVisibleLines() + 1);
     const int xOffset = horizontalScrollBar()->value();
-    const qsizetype firstColumn = qMax(0, (xOffset - Margin) / m_charWidth);
-    const qsizetype endColumn = firstColumn + viewport()->width() / m_charWidth + 2;
+    const qsizetype firstColumn = qMax(0, (xOffset - Margin) / m_layout.metrics().charWidth);
+    const qsizetype endColumn =
+        firstColumn + viewport()->width() / m_layout.metrics().charWidth + 2;
     const qsizetype selectionBegin = selectionStart();
     const qsizetype selectionEnd = selectionBegin + selectionLength();
     const QColor highlight = palette().color(QPalette::Highlight);
     const QColor highlightedText = palette().color(QPalette::HighlightedText);
     QFont boldFont = font();
     boldFont.setBold(true);
-    auto xOf = [&](qsizetype column) { return int(Margin + column * m_charWidth - xOffset); };
+    auto xOf = [&](qsizetype column) {
+        return int(Margin + column * m_layout.metrics().charWidth - xOffset);
+    };
 
     for (qsizetype line = first; line < last; ++line) {
-        const int top = int(line - first) * m_lineHeight;
+        const int top = int(line - first) * m_layout.metrics().lineHeight;
         const qsizetype start = m_text.lineStart(line);
         const qsizetype length = m_text.lineLength(line);
 
@@ -624,7 +547,7 @@ void OutputPane::paintEvent(QPaintEvent *)
                     linkFrom = column;
                 if (linked && position == m_hoveredLink.end())
                     linkTo = column;
-                const qsizetype next = advance(chars[i], column);
+                const qsizetype next = PaneLayout::advance(chars[i], column);
                 if (next > firstColumn) {
                     if (visibleFrom < 0)
                         visibleFrom = position;
@@ -653,7 +576,7 @@ void OutputPane::paintEvent(QPaintEvent *)
         else if (selectedTo < 0 && selectionEnd > start)
             selectedTo = endColumn; // ends beyond what is in sight
 
-        const int baseline = top + m_ascent;
+        const int baseline = top + m_layout.metrics().ascent;
         const auto columnAt = [&](qsizetype at) {
             return at - visibleFrom < qsizetype(visibleColumns.size())
                        ? visibleColumns[size_t(qMax(qsizetype(0), at - visibleFrom))]
@@ -675,9 +598,11 @@ void OutputPane::paintEvent(QPaintEvent *)
                                });
             for (const StyledColumns &piece : styled) {
                 if (piece.style.background != TextStyle::NoColour && piece.to > piece.from)
-                    painter.fillRect(QRect(xOf(piece.from), top,
-                                           int(piece.to - piece.from) * m_charWidth, m_lineHeight),
-                                     PaneColours::shownBackground(piece.style));
+                    painter.fillRect(
+                        QRect(xOf(piece.from), top,
+                              int(piece.to - piece.from) * m_layout.metrics().charWidth,
+                              m_layout.metrics().lineHeight),
+                        PaneColours::shownBackground(piece.style));
             }
         }
         if (visibleFrom >= 0 && !m_highlight.needle().isEmpty()) {
@@ -688,9 +613,10 @@ void OutputPane::paintEvent(QPaintEvent *)
                 const qsizetype from = columnAt(match);
                 const qsizetype to = qMin(columnAt(match + size), endColumn);
                 if (to > from)
-                    painter.fillRect(
-                        QRect(xOf(from), top, int(to - from) * m_charWidth, m_lineHeight),
-                        FoundBackground);
+                    painter.fillRect(QRect(xOf(from), top,
+                                           int(to - from) * m_layout.metrics().charWidth,
+                                           m_layout.metrics().lineHeight),
+                                     FoundBackground);
             }
         }
         if (styled.empty()) {
@@ -710,17 +636,21 @@ void OutputPane::paintEvent(QPaintEvent *)
         if (linked && linkFrom < endColumn && (linkFrom >= 0 || linkTo >= 0)) {
             const qsizetype from = qMax(linkFrom, firstColumn);
             const qsizetype to = linkTo < 0 ? endColumn : qMin(linkTo, endColumn);
-            const int underline = qMin(top + m_lineHeight - 1, baseline + 1 + m_descent / 2);
+            const int underline = qMin(top + m_layout.metrics().lineHeight - 1,
+                                       baseline + 1 + m_layout.metrics().descent / 2);
             if (to > from)
-                painter.fillRect(QRect(xOf(from), underline, int(to - from) * m_charWidth, 1),
-                                 PaneForeground);
+                painter.fillRect(
+                    QRect(xOf(from), underline, int(to - from) * m_layout.metrics().charWidth, 1),
+                    PaneForeground);
         }
 
         if (selectedFrom >= 0 && selectedTo > selectedFrom && selectionEnd > selectionBegin) {
             const qsizetype from = qMax(selectedFrom, firstColumn);
             const qsizetype to = qMin(selectedTo, endColumn);
             if (to > from) {
-                painter.fillRect(QRect(xOf(from), top, int(to - from) * m_charWidth, m_lineHeight),
+                painter.fillRect(QRect(xOf(from), top,
+                                       int(to - from) * m_layout.metrics().charWidth,
+                                       m_layout.metrics().lineHeight),
                                  highlight);
                 painter.setPen(highlightedText);
                 painter.drawText(xOf(from), baseline, cells.mid(from - firstColumn, to - from));
@@ -731,8 +661,9 @@ void OutputPane::paintEvent(QPaintEvent *)
     if (hasFocus() && m_caretShown) {
         const qsizetype line = m_text.lineAt(m_caret);
         if (line >= first && line < last) {
-            const int top = int(line - first) * m_lineHeight;
-            painter.fillRect(QRect(xOf(caretColumn()), top, 2, m_lineHeight), PaneForeground);
+            const int top = int(line - first) * m_layout.metrics().lineHeight;
+            painter.fillRect(QRect(xOf(caretColumn()), top, 2, m_layout.metrics().lineHeight),
+                             PaneForeground);
         }
     }
 }
@@ -783,7 +714,7 @@ void OutputPane::keyPressEvent(QKeyEvent *event)
         const qsizetype targetLine = qBound<qsizetype>(0, line + step, m_text.lineCount() - 1);
         if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
             verticalScrollBar()->setValue(int(firstVisibleLine() + step));
-        target = positionAtColumn(targetLine, m_preferredColumn);
+        target = m_layout.positionAtColumn(m_layout.row({targetLine}), m_preferredColumn);
         vertical = true;
         break;
     }
@@ -820,7 +751,8 @@ void OutputPane::mousePressEvent(QMouseEvent *event)
     m_dragging = true;
     m_preferredColumn = -1;
     m_pressedLink = event->modifiers() == Qt::NoModifier ? m_hoveredLink : FoundLink();
-    moveCaret(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    moveCaret(m_layout.positionAt(view(), event->position().toPoint()),
+              event->modifiers() & Qt::ShiftModifier);
 }
 
 void OutputPane::mouseMoveEvent(QMouseEvent *event)
@@ -829,7 +761,7 @@ void OutputPane::mouseMoveEvent(QMouseEvent *event)
     updateHoveredLink();
     if (!m_dragging || !(event->buttons() & Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
-    moveCaret(positionAt(event->position().toPoint()), true);
+    moveCaret(m_layout.positionAt(view(), event->position().toPoint()), true);
 }
 
 void OutputPane::mouseReleaseEvent(QMouseEvent *event)
@@ -852,7 +784,7 @@ void OutputPane::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseDoubleClickEvent(event);
-    const qsizetype position = positionAt(event->position().toPoint());
+    const qsizetype position = m_layout.positionAt(view(), event->position().toPoint());
     const qsizetype line = m_text.lineAt(position);
     const qsizetype lineBegin = m_text.lineStart(line);
     const qsizetype lineEnd = lineBegin + m_text.lineLength(line);

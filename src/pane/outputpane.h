@@ -3,6 +3,7 @@
 #include "accessibletextevents.h"
 #include "linkfinder.h"
 #include "panefinder.h"
+#include "panelayout.h"
 #include "panetext.h"
 
 #include "client/arrivedtext.h"
@@ -69,7 +70,10 @@ public:
     // For assistive technology, in viewport coordinates: where a character stands, which
     // position a point is nearest, and scrolling a position into sight without moving the caret.
     QRect characterRect(qsizetype position) const;
-    qsizetype positionAtPoint(const QPoint &point) const { return positionAt(point); }
+    qsizetype positionAtPoint(const QPoint &point) const
+    {
+        return m_layout.positionAt(view(), point);
+    }
     void scrollToShow(qsizetype position);
 
     // The link under the pointer, underlined; invalid when there is none.
@@ -122,21 +126,18 @@ private:
     void updateMetrics();
     void offerPrimarySelection();
 
-    qsizetype positionAt(const QPoint &point) const;
-    // The character under a point, or -1 past the end of its line.
-    qsizetype characterAt(const QPoint &point) const;
+    PaneLayout::View view() const;
     void updateHoveredLink();
     void requestMenuAtCaret();
     void setHoveredLink(const FoundLink &link);
-    qsizetype columnOf(qsizetype position) const;
     qsizetype caretColumn() const;
-    qsizetype positionAtColumn(qsizetype line, qsizetype column) const;
     qsizetype nextPosition(qsizetype position) const;
     qsizetype previousPosition(qsizetype position) const;
     int fullyVisibleLines() const;
     qsizetype firstVisibleLine() const;
 
     PaneText m_text;
+    PaneLayout m_layout {m_text};
     qsizetype m_anchor = 0;
     qsizetype m_caret = 0;
     qsizetype m_preferredColumn = -1; // kept while moving up and down
@@ -147,10 +148,6 @@ private:
     FoundLink m_pressedLink;
     PaneFinder m_highlight {m_text};
     QPoint m_pointer {-1, -1}; // in the viewport while the pointer is over it
-    int m_lineHeight = 1;
-    int m_charWidth = 1;
-    int m_ascent = 0;
-    int m_descent = 0;
     QBasicTimer m_pendingTimer;
     QBasicTimer m_blinkTimer;
     AccessibleTextEvents m_accessibleEvents {this};
