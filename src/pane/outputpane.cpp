@@ -36,11 +36,6 @@ QFont paneFont()
     return font;
 }
 
-bool isWordCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
-
 } // namespace
 
 OutputPane::OutputPane(QWidget *parent) : QAbstractScrollArea(parent)
@@ -143,7 +138,8 @@ void OutputPane::followDroppedText(const PaneText::Origin &before)
     QScrollBar *vertical = verticalScrollBar();
     if (vertical->value() < vertical->maximum())
         vertical->setValue(int(m_text.mapLine(before, vertical->value())));
-    setAnchorAndCaret(m_text.mapPosition(before, m_anchor), m_text.mapPosition(before, m_caret));
+    setAnchorAndCaret(m_text.mapPosition(before, m_caret.anchor()),
+                      m_text.mapPosition(before, m_caret.position()));
 }
 
 // The primary selection reads the pane by position; text about to be dropped may be what it
@@ -159,9 +155,9 @@ void OutputPane::keepOfferedSelectionBeforeDrop(bool mayDrop)
 // A caret right after a final CR finds itself on the line before once the LF of that CR arrives.
 void OutputPane::forgetCaretColumnIfJoined(bool addedStartsWithLf)
 {
-    if (addedStartsWithLf && m_caret == m_text.length() && m_caret > 0
-        && m_text.at(m_caret - 1) == u'\r')
-        m_caretColumn = -1;
+    const qsizetype caret = m_caret.position();
+    if (addedStartsWithLf && caret == m_text.length() && caret > 0 && m_text.at(caret - 1) == u'\r')
+        m_caret.forgetColumn();
 }
 
 void OutputPane::insertLineAtEnd(const QString &line)
@@ -171,8 +167,7 @@ void OutputPane::insertLineAtEnd(const QString &line)
     m_text.appendLine(line);
     followDroppedText(before);
     // The repaint comes with the text's own batched update.
-    m_anchor = m_caret = m_text.length();
-    m_caretColumn = -1;
+    m_caret.place(m_text.length(), m_text.length());
     m_caretShown = true;
     textAdded();
     emit selectionChanged();
@@ -188,7 +183,7 @@ void OutputPane::clear()
     m_accessibleEvents.removedFromStart(m_text.length());
     m_text.clear();
     setAnchorAndCaret(0, 0);
-    m_preferredColumn = -1;
+    m_caret.setPreferredColumn(-1);
     setHoveredLink({});
     m_pressedLink = {};
     updateScrollBars();
@@ -202,22 +197,12 @@ QString OutputPane::selectedText() const
     return m_text.substring(selectionStart(), selectionLength());
 }
 
-qsizetype OutputPane::selectionStart() const
-{
-    return qMin(m_anchor, m_caret);
-}
-
-qsizetype OutputPane::selectionLength() const
-{
-    return qAbs(m_caret - m_anchor);
-}
-
 void OutputPane::setSelection(qsizetype start, qsizetype length)
 {
     start = qBound(qsizetype(0), start, m_text.length());
     length = qBound(qsizetype(0), length, m_text.length() - start);
     setAnchorAndCaret(start, start + length);
-    m_preferredColumn = -1;
+    m_caret.setPreferredColumn(-1);
     restartBlink();
     ensureCaretVisible();
 }
@@ -279,8 +264,8 @@ void OutputPane::textRemovedFromStart(qsizetype count)
 // Once per batch, so that text arriving in many small pieces makes few events.
 void OutputPane::reportToAssistiveTechnology()
 {
-    m_accessibleEvents.report(m_text, m_caret, selectionStart(),
-                              selectionStart() + selectionLength());
+    m_accessibleEvents.report(m_text, m_caret.position(), m_caret.selectionStart(),
+                              m_caret.selectionEnd());
 }
 
 void OutputPane::updateScrollBars()
@@ -320,28 +305,24 @@ qsizetype OutputPane::firstVisibleLine() const
 
 void OutputPane::setAnchorAndCaret(qsizetype anchor, qsizetype caret)
 {
-    const qsizetype oldStart = selectionStart();
-    const qsizetype oldLength = selectionLength();
-    m_anchor = anchor;
-    m_caret = caret;
-    m_caretColumn = -1;
+    const bool changed = m_caret.place(anchor, caret);
     viewport()->update();
     reportToAssistiveTechnology();
-    if (selectionStart() != oldStart || selectionLength() != oldLength)
+    if (changed)
         emit selectionChanged();
 }
 
 void OutputPane::moveCaret(qsizetype position, bool keepAnchor)
 {
     position = qBound(qsizetype(0), position, m_text.length());
-    setAnchorAndCaret(keepAnchor ? m_anchor : position, position);
+    setAnchorAndCaret(keepAnchor ? m_caret.anchor() : position, position);
     restartBlink();
     ensureCaretVisible();
 }
 
 void OutputPane::ensureCaretVisible()
 {
-    ensureVisible(m_caret, caretColumn());
+    ensureVisible(m_caret.position(), m_caret.column());
 }
 
 void OutputPane::scrollToShow(qsizetype position)
@@ -388,15 +369,6 @@ void OutputPane::restartBlink()
         m_blinkTimer.stop();
 }
 
-// Kept, because finding it scans its line from the start, which on a line of megabytes would
-// cost every blink of the caret.
-qsizetype OutputPane::caretColumn() const
-{
-    if (m_caretColumn < 0)
-        m_caretColumn = m_layout.columnOf(m_caret);
-    return m_caretColumn;
-}
-
 FoundLink OutputPane::linkAtPoint(const QPoint &point) const
 {
     const qsizetype position = m_layout.characterAt(view(), point);
@@ -408,9 +380,10 @@ FoundLink OutputPane::linkAtCaret() const
     if (selectionLength() > 0)
         return LinkFinder::linkIn(m_text, selectionStart(), selectionLength());
     // The caret stands before a character; a link that ends right there counts too.
-    FoundLink link = LinkFinder::linkAt(m_text, m_caret);
-    if (!link.isValid() && m_caret > 0)
-        link = LinkFinder::linkAt(m_text, m_caret - 1);
+    const qsizetype caret = m_caret.position();
+    FoundLink link = LinkFinder::linkAt(m_text, caret);
+    if (!link.isValid() && caret > 0)
+        link = LinkFinder::linkAt(m_text, caret - 1);
     return link;
 }
 
@@ -454,7 +427,7 @@ void OutputPane::contextMenuEvent(QContextMenuEvent *event)
 void OutputPane::requestMenuAtCaret()
 {
     ensureCaretVisible();
-    const QRect caret = characterRect(m_caret);
+    const QRect caret = characterRect(m_caret.position());
     emit contextMenuRequested(viewport()->mapToGlobal(caret.bottomLeft()), linkAtCaret());
 }
 
@@ -476,25 +449,6 @@ void OutputPane::scrollContentsBy(int dx, int dy)
 PaneLayout::View OutputPane::view() const
 {
     return {{firstVisibleLine()}, horizontalScrollBar()->value()};
-}
-
-// A CR LF is one step for the caret, which never stands between the two.
-qsizetype OutputPane::nextPosition(qsizetype position) const
-{
-    if (position >= m_text.length())
-        return m_text.length();
-    if (m_text.at(position) == u'\r' && m_text.at(position + 1) == u'\n')
-        return position + 2;
-    return position + 1;
-}
-
-qsizetype OutputPane::previousPosition(qsizetype position) const
-{
-    if (position <= 0)
-        return 0;
-    if (position >= 2 && m_text.at(position - 1) == u'\n' && m_text.at(position - 2) == u'\r')
-        return position - 2;
-    return position - 1;
 }
 
 void OutputPane::paintEvent(QPaintEvent *)
@@ -659,10 +613,10 @@ void OutputPane::paintEvent(QPaintEvent *)
     }
 
     if (hasFocus() && m_caretShown) {
-        const qsizetype line = m_text.lineAt(m_caret);
+        const qsizetype line = m_text.lineAt(m_caret.position());
         if (line >= first && line < last) {
             const int top = int(line - first) * m_layout.metrics().lineHeight;
-            painter.fillRect(QRect(xOf(caretColumn()), top, 2, m_layout.metrics().lineHeight),
+            painter.fillRect(QRect(xOf(m_caret.column()), top, 2, m_layout.metrics().lineHeight),
                              PaneForeground);
         }
     }
@@ -679,67 +633,22 @@ void OutputPane::resizeEvent(QResizeEvent *event)
 
 void OutputPane::keyPressEvent(QKeyEvent *event)
 {
-    const bool extend = event->modifiers() & Qt::ShiftModifier;
-    const bool control = event->modifiers() & Qt::ControlModifier;
-    const qsizetype line = m_text.lineAt(m_caret);
-    const bool collapse = !extend && selectionLength() > 0;
-    bool vertical = false;
-    qsizetype target = m_caret;
-
-    switch (event->key()) {
-    case Qt::Key_Left:
-        if (control)
-            return event->ignore();
-        target = collapse ? selectionStart() : previousPosition(m_caret);
-        break;
-    case Qt::Key_Right:
-        if (control)
-            return event->ignore();
-        target = collapse ? selectionStart() + selectionLength() : nextPosition(m_caret);
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
-        if (control)
-            return event->ignore();
-        if (m_preferredColumn < 0)
-            m_preferredColumn = caretColumn();
-        const int page = fullyVisibleLines();
-        const int key = event->key();
-        const qsizetype step = key == Qt::Key_Up       ? -1
-                               : key == Qt::Key_Down   ? 1
-                               : key == Qt::Key_PageUp ? -page
-                                                       : page;
-        const qsizetype targetLine = qBound<qsizetype>(0, line + step, m_text.lineCount() - 1);
-        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
-            verticalScrollBar()->setValue(int(firstVisibleLine() + step));
-        target = m_layout.positionAtColumn(m_layout.row({targetLine}), m_preferredColumn);
-        vertical = true;
-        break;
-    }
-    case Qt::Key_Home:
-        target = control ? 0 : m_text.lineStart(line);
-        break;
-    case Qt::Key_End:
-        target = control ? m_text.length() : m_text.lineStart(line) + m_text.lineLength(line);
-        break;
-    case Qt::Key_F10:
-        // The context menu's other key, which Qt's X11 platform leaves to the program.
-        if (event->modifiers() != Qt::ShiftModifier)
-            return event->ignore();
+    // The context menu's other key, which Qt's X11 platform leaves to the program.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
         requestMenuAtCaret();
         event->accept();
         return;
-    default:
-        // Everything else, Ctrl+C and Ctrl+A among it, belongs to the window.
-        event->ignore();
-        return;
     }
-    const qsizetype preferred = m_preferredColumn;
-    moveCaret(target, extend);
-    m_preferredColumn = vertical ? preferred : -1;
-    if (extend)
+    // Everything else that is not the caret's, Ctrl+C and Ctrl+A among it, belongs to the
+    // window.
+    const auto move = m_caret.moveForKey(event->key(), event->modifiers(), fullyVisibleLines());
+    if (!move)
+        return event->ignore();
+    if (move->scrollRows != 0)
+        verticalScrollBar()->setValue(int(firstVisibleLine() + move->scrollRows));
+    moveCaret(move->target, move->keepAnchor);
+    m_caret.setPreferredColumn(move->vertical ? move->preferredColumn : -1);
+    if (move->keepAnchor)
         offerPrimarySelection();
     event->accept();
 }
@@ -749,7 +658,7 @@ void OutputPane::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
     m_dragging = true;
-    m_preferredColumn = -1;
+    m_caret.setPreferredColumn(-1);
     m_pressedLink = event->modifiers() == Qt::NoModifier ? m_hoveredLink : FoundLink();
     moveCaret(m_layout.positionAt(view(), event->position().toPoint()),
               event->modifiers() & Qt::ShiftModifier);
@@ -785,20 +694,7 @@ void OutputPane::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseDoubleClickEvent(event);
     const qsizetype position = m_layout.positionAt(view(), event->position().toPoint());
-    const qsizetype line = m_text.lineAt(position);
-    const qsizetype lineBegin = m_text.lineStart(line);
-    const qsizetype lineEnd = lineBegin + m_text.lineLength(line);
-    // The word under the pointer, or the character after the click when it is no word.
-    qsizetype begin = position;
-    qsizetype end = position;
-    if (end < lineEnd && !isWordCharacter(m_text.at(end))) {
-        ++end;
-    } else {
-        while (begin > lineBegin && isWordCharacter(m_text.at(begin - 1)))
-            --begin;
-        while (end < lineEnd && isWordCharacter(m_text.at(end)))
-            ++end;
-    }
+    const auto [begin, end] = m_caret.wordAt(position);
     m_dragging = false;
     setAnchorAndCaret(begin, end);
     ensureCaretVisible();

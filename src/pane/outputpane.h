@@ -2,6 +2,7 @@
 
 #include "accessibletextevents.h"
 #include "linkfinder.h"
+#include "panecaret.h"
 #include "panefinder.h"
 #include "panelayout.h"
 #include "panetext.h"
@@ -50,9 +51,9 @@ public:
     bool isEmpty() const { return m_text.isEmpty(); }
 
     QString selectedText() const;
-    qsizetype selectionStart() const;
-    qsizetype selectionLength() const;
-    qsizetype caretPosition() const { return m_caret; }
+    qsizetype selectionStart() const { return m_caret.selectionStart(); }
+    qsizetype selectionLength() const { return m_caret.selectionLength(); }
+    qsizetype caretPosition() const { return m_caret.position(); }
     void setSelection(qsizetype start, qsizetype length);
     // The user's Select All: selects the whole text and offers it as the primary selection.
     void selectAll();
@@ -130,18 +131,12 @@ private:
     void updateHoveredLink();
     void requestMenuAtCaret();
     void setHoveredLink(const FoundLink &link);
-    qsizetype caretColumn() const;
-    qsizetype nextPosition(qsizetype position) const;
-    qsizetype previousPosition(qsizetype position) const;
     int fullyVisibleLines() const;
     qsizetype firstVisibleLine() const;
 
     PaneText m_text;
     PaneLayout m_layout {m_text};
-    qsizetype m_anchor = 0;
-    qsizetype m_caret = 0;
-    qsizetype m_preferredColumn = -1; // kept while moving up and down
-    mutable qsizetype m_caretColumn = -1;
+    PaneCaret m_caret {m_layout};
     bool m_caretShown = true;
     bool m_dragging = false;
     FoundLink m_hoveredLink; // a URL only: addresses are offered by the context menu
