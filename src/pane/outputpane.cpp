@@ -2,6 +2,7 @@
 
 #include "outputpaneaccessible.h"
 #include "panecolours.h"
+#include "panepainter.h"
 #include "paneselectiondata.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@ constexpr int PendingTextInterval = 20;
 constexpr int Margin = PaneLayout::Margin;
 const QColor &PaneBackground = PaneColours::Background;
 const QColor &PaneForeground = PaneColours::Foreground;
-const QColor FoundBackground(0, 100, 0);
 
 QFont paneFont()
 {
@@ -455,170 +455,26 @@ void OutputPane::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), PaneBackground);
-    painter.setFont(font());
+    PanePainter rows(painter, m_layout, font(), viewport()->width(), horizontalScrollBar()->value(),
+                     palette().color(QPalette::Highlight),
+                     palette().color(QPalette::HighlightedText));
+    PaneOverlays overlays;
+    overlays.colours = m_text.hasStyles();
+    overlays.matches = &m_highlight;
+    overlays.link = m_hoveredLink;
+    overlays.selectionStart = selectionStart();
+    overlays.selectionEnd = selectionStart() + selectionLength();
 
+    const int lineHeight = m_layout.metrics().lineHeight;
     const qsizetype first = firstVisibleLine();
     const qsizetype last = qMin(m_text.lineCount(), first + fullyVisibleLines() + 1);
-    const int xOffset = horizontalScrollBar()->value();
-    const qsizetype firstColumn = qMax(0, (xOffset - Margin) / m_layout.metrics().charWidth);
-    const qsizetype endColumn =
-        firstColumn + viewport()->width() / m_layout.metrics().charWidth + 2;
-    const qsizetype selectionBegin = selectionStart();
-    const qsizetype selectionEnd = selectionBegin + selectionLength();
-    const QColor highlight = palette().color(QPalette::Highlight);
-    const QColor highlightedText = palette().color(QPalette::HighlightedText);
-    QFont boldFont = font();
-    boldFont.setBold(true);
-    auto xOf = [&](qsizetype column) {
-        return int(Margin + column * m_layout.metrics().charWidth - xOffset);
-    };
-
-    for (qsizetype line = first; line < last; ++line) {
-        const int top = int(line - first) * m_layout.metrics().lineHeight;
-        const qsizetype start = m_text.lineStart(line);
-        const qsizetype length = m_text.lineLength(line);
-
-        // Lay out only the columns in sight, tabs expanded to spaces.
-        QString cells;
-        qsizetype column = 0;
-        qsizetype position = start;
-        qsizetype selectedFrom = -1;
-        qsizetype selectedTo = -1;
-        const bool linked = m_hoveredLink.isValid() && m_hoveredLink.start >= start
-                            && m_hoveredLink.start <= start + length;
-        qsizetype linkFrom = -1;
-        qsizetype linkTo = -1;
-        // The column of each character in sight, for the matches of the find bar.
-        qsizetype visibleFrom = -1;
-        std::vector<qsizetype> visibleColumns;
-        m_text.visitRange(start, length, [&](const QChar *chars, qsizetype count) {
-            for (qsizetype i = 0; i < count && column < endColumn; ++i, ++position) {
-                if (position == selectionBegin)
-                    selectedFrom = column;
-                if (position == selectionEnd)
-                    selectedTo = column;
-                if (linked && position == m_hoveredLink.start)
-                    linkFrom = column;
-                if (linked && position == m_hoveredLink.end())
-                    linkTo = column;
-                const qsizetype next = PaneLayout::advance(chars[i], column);
-                if (next > firstColumn) {
-                    if (visibleFrom < 0)
-                        visibleFrom = position;
-                    visibleColumns.push_back(qMax(column, firstColumn));
-                }
-                for (qsizetype c = qMax(column, firstColumn); c < next && c < endColumn; ++c)
-                    cells += chars[i] == u'\t' ? QChar(u' ') : chars[i];
-                column = next;
-            }
-            return column < endColumn;
-        });
-        if (position == start + length) {
-            if (position == selectionBegin)
-                selectedFrom = column;
-            if (position == selectionEnd)
-                selectedTo = column;
-            if (linked && position == m_hoveredLink.end())
-                linkTo = column;
-        }
-        const bool lineEndSelected =
-            selectionBegin <= start + length && selectionEnd > start + length;
-        if (selectionBegin < start)
-            selectedFrom = 0;
-        if (lineEndSelected)
-            selectedTo = column + 1; // shows that the line end is part of the selection
-        else if (selectedTo < 0 && selectionEnd > start)
-            selectedTo = endColumn; // ends beyond what is in sight
-
-        const int baseline = top + m_layout.metrics().ascent;
-        const auto columnAt = [&](qsizetype at) {
-            return at - visibleFrom < qsizetype(visibleColumns.size())
-                       ? visibleColumns[size_t(qMax(qsizetype(0), at - visibleFrom))]
-                       : column;
-        };
-        // The stretches of one style in sight, as columns; none while the text is all plain.
-        struct StyledColumns
-        {
-            qsizetype from;
-            qsizetype to;
-            TextStyle style;
-        };
-        std::vector<StyledColumns> styled;
-        if (visibleFrom >= 0 && m_text.hasStyles()) {
-            m_text.visitStyles(visibleFrom, position - visibleFrom,
-                               [&](qsizetype at, qsizetype count, const TextStyle &style) {
-                                   const qsizetype to = qMin(columnAt(at + count), endColumn);
-                                   styled.push_back({columnAt(at), to, style});
-                               });
-            for (const StyledColumns &piece : styled) {
-                if (piece.style.background != TextStyle::NoColour && piece.to > piece.from)
-                    painter.fillRect(
-                        QRect(xOf(piece.from), top,
-                              int(piece.to - piece.from) * m_layout.metrics().charWidth,
-                              m_layout.metrics().lineHeight),
-                        PaneColours::shownBackground(piece.style));
-            }
-        }
-        if (visibleFrom >= 0 && !m_highlight.needle().isEmpty()) {
-            // Only the matches that show: those that start in sight or reach into it.
-            const qsizetype size = m_highlight.needle().size();
-            for (const qsizetype match :
-                 m_highlight.matchesIn(qMax(start, visibleFrom - size + 1), position)) {
-                const qsizetype from = columnAt(match);
-                const qsizetype to = qMin(columnAt(match + size), endColumn);
-                if (to > from)
-                    painter.fillRect(QRect(xOf(from), top,
-                                           int(to - from) * m_layout.metrics().charWidth,
-                                           m_layout.metrics().lineHeight),
-                                     FoundBackground);
-            }
-        }
-        if (styled.empty()) {
-            painter.setPen(PaneForeground);
-            painter.drawText(xOf(firstColumn), baseline, cells);
-        } else {
-            for (const StyledColumns &piece : styled) {
-                if (piece.to <= piece.from)
-                    continue;
-                painter.setPen(PaneColours::shownForeground(piece.style));
-                painter.setFont(piece.style.bold ? boldFont : font());
-                painter.drawText(xOf(piece.from), baseline,
-                                 cells.mid(piece.from - firstColumn, piece.to - piece.from));
-            }
-            painter.setFont(font());
-        }
-        if (linked && linkFrom < endColumn && (linkFrom >= 0 || linkTo >= 0)) {
-            const qsizetype from = qMax(linkFrom, firstColumn);
-            const qsizetype to = linkTo < 0 ? endColumn : qMin(linkTo, endColumn);
-            const int underline = qMin(top + m_layout.metrics().lineHeight - 1,
-                                       baseline + 1 + m_layout.metrics().descent / 2);
-            if (to > from)
-                painter.fillRect(
-                    QRect(xOf(from), underline, int(to - from) * m_layout.metrics().charWidth, 1),
-                    PaneForeground);
-        }
-
-        if (selectedFrom >= 0 && selectedTo > selectedFrom && selectionEnd > selectionBegin) {
-            const qsizetype from = qMax(selectedFrom, firstColumn);
-            const qsizetype to = qMin(selectedTo, endColumn);
-            if (to > from) {
-                painter.fillRect(QRect(xOf(from), top,
-                                       int(to - from) * m_layout.metrics().charWidth,
-                                       m_layout.metrics().lineHeight),
-                                 highlight);
-                painter.setPen(highlightedText);
-                painter.drawText(xOf(from), baseline, cells.mid(from - firstColumn, to - from));
-            }
-        }
-    }
+    for (qsizetype line = first; line < last; ++line)
+        rows.drawRow(m_layout.row({line}), int(line - first) * lineHeight, overlays);
 
     if (hasFocus() && m_caretShown) {
         const qsizetype line = m_text.lineAt(m_caret.position());
-        if (line >= first && line < last) {
-            const int top = int(line - first) * m_layout.metrics().lineHeight;
-            painter.fillRect(QRect(xOf(m_caret.column()), top, 2, m_layout.metrics().lineHeight),
-                             PaneForeground);
-        }
+        if (line >= first && line < last)
+            rows.drawCaret(int(line - first) * lineHeight, m_caret.column());
     }
 }
 
