@@ -21,8 +21,6 @@ namespace {
 // Text that arrives in a burst is laid out and painted at most once per interval.
 constexpr int PendingTextInterval = 20;
 constexpr int Margin = PaneLayout::Margin;
-const QColor &PaneBackground = PaneColours::Background;
-const QColor &PaneForeground = PaneColours::Foreground;
 
 QFont paneFont()
 {
@@ -42,8 +40,8 @@ OutputPane::OutputPane(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFont(paneFont());
     QPalette colours = palette();
-    colours.setColor(QPalette::Base, PaneBackground);
-    colours.setColor(QPalette::Text, PaneForeground);
+    colours.setColor(QPalette::Base, PaneColours::Background);
+    colours.setColor(QPalette::Text, PaneColours::Foreground);
     setPalette(colours);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -454,7 +452,7 @@ PaneLayout::View OutputPane::view() const
 void OutputPane::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), PaneBackground);
+    painter.fillRect(viewport()->rect(), PaneColours::Background);
     PanePainter rows(painter, m_layout, font(), viewport()->width(), horizontalScrollBar()->value(),
                      palette().color(QPalette::Highlight),
                      palette().color(QPalette::HighlightedText));

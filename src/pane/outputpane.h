@@ -18,8 +18,10 @@ class PaneSelectionData;
 // The main window's output pane: a read-only, unwrapped, green-on-black view of a PaneText, in
 // the colours an answer asked for where the text keeps them.
 // Only the lines in sight are laid out and painted, so a pane of any size scrolls and repaints
-// at the same cost. It follows new text while scrolled to the end and stays where it is when
-// the user has scrolled up; text arriving in a burst is shown once per short interval.
+// at the same cost. The widget holds the events, the timers, the scroll bars and the signals;
+// where the caret and the selection go is PaneCaret's, where characters stand PaneLayout's, and
+// how a row looks PanePainter's. It follows new text while scrolled to the end and stays where it
+// is when the user has scrolled up; text arriving in a burst is shown once per short interval.
 //
 // URLs in the text are links: the one under the pointer is underlined and named by
 // linkHovered(), and a click on it (one that selects nothing) activates it.
