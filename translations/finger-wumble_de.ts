@@ -544,6 +544,10 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <source>&amp;Notify When Fingered</source>
         <translation>Bei &amp;Fingern benachrichtigen</translation>
     </message>
+    <message>
+        <source>&amp;Wrap Long Lines</source>
+        <translation>Lange Zeilen &amp;umbrechen</translation>
+    </message>
 </context>
 <context>
     <name>HostAndPort</name>

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -50,6 +51,9 @@ OutputPane::OutputPane(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setMouseTracking(true); // for the link under the pointer
     updateMetrics();
     updateScrollBars();
+    // With wrap on the bar counts lines; its arrows and page steps go by rows.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { m_scrolling.takeAction(action); });
     OutputPaneAccessible::install();
 }
 
@@ -133,9 +137,13 @@ void OutputPane::followDroppedText(const PaneText::Origin &before)
     const qint64 shift = m_text.origin().characters - before.characters;
     if (shift > 0)
         textRemovedFromStart(qsizetype(shift));
-    QScrollBar *vertical = verticalScrollBar();
-    if (vertical->value() < vertical->maximum())
-        vertical->setValue(int(m_text.mapLine(before, vertical->value())));
+    if (!m_scrolling.isAtEnd()) {
+        // A row of the top line stays, unless the line went.
+        const PaneLayout::Place top = m_scrolling.top();
+        const qsizetype line = m_text.mapLine(before, top.line);
+        const bool kept = line == top.line - (m_text.origin().lines - before.lines);
+        m_scrolling.setTop({line, kept ? top.index : 0});
+    }
     setAnchorAndCaret(m_text.mapPosition(before, m_caret.anchor()),
                       m_text.mapPosition(before, m_caret.position()));
 }
@@ -180,12 +188,13 @@ void OutputPane::clear()
     m_pendingTimer.stop();
     m_accessibleEvents.removedFromStart(m_text.length());
     m_text.clear();
+    m_layout.setText(m_text); // its rows are gone
     setAnchorAndCaret(0, 0);
     m_caret.setPreferredColumn(-1);
     setHoveredLink({});
     m_pressedLink = {};
     updateScrollBars();
-    verticalScrollBar()->setValue(0);
+    m_scrolling.setTop({});
     horizontalScrollBar()->setValue(0);
     viewport()->update();
 }
@@ -231,7 +240,7 @@ void OutputPane::setFindHighlight(const QString &needle, Qt::CaseSensitivity sen
 
 bool OutputPane::isScrolledToEnd() const
 {
-    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    return m_scrolling.isAtEnd();
 }
 
 void OutputPane::textAdded()
@@ -246,7 +255,7 @@ void OutputPane::applyPendingText()
     const bool follow = isScrolledToEnd();
     updateScrollBars();
     if (follow)
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        m_scrolling.followEnd();
     viewport()->update();
     // The text under a pointer that rests over a following view has changed.
     updateHoveredLink();
@@ -268,20 +277,7 @@ void OutputPane::reportToAssistiveTechnology()
 
 void OutputPane::updateScrollBars()
 {
-    const qsizetype lines = m_text.lineCount();
-    const int page = fullyVisibleLines();
-    QScrollBar *vertical = verticalScrollBar();
-    vertical->setRange(0, int(qMin<qsizetype>(INT_MAX, qMax<qsizetype>(0, lines - page))));
-    vertical->setPageStep(page);
-    vertical->setSingleStep(1);
-
-    const qint64 contentWidth =
-        2 * Margin + qint64(m_text.longestLineColumns() + 1) * m_layout.metrics().charWidth;
-    const int width = viewport()->width();
-    QScrollBar *horizontal = horizontalScrollBar();
-    horizontal->setRange(0, int(qMin<qint64>(INT_MAX, qMax<qint64>(0, contentWidth - width))));
-    horizontal->setPageStep(width);
-    horizontal->setSingleStep(m_layout.metrics().charWidth);
+    m_scrolling.updateRanges();
 }
 
 void OutputPane::updateMetrics()
@@ -291,36 +287,46 @@ void OutputPane::updateMetrics()
                          qMax(1, metrics.lineSpacing()), metrics.ascent(), metrics.descent()});
 }
 
-int OutputPane::fullyVisibleLines() const
+void OutputPane::setWrapLongLines(bool wrap)
 {
-    return qMax(1, viewport()->height() / m_layout.metrics().lineHeight);
+    if (wrap == m_layout.wraps())
+        return;
+    const bool follow = isScrolledToEnd();
+    setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    horizontalScrollBar()->setValue(0);
+    rewrap(wrap ? m_layout.columnsIn(viewport()->width()) : 0);
+    if (follow)
+        m_scrolling.followEnd();
 }
 
-qsizetype OutputPane::firstVisibleLine() const
+// The width changed: the view keeps the first character it showed at its top.
+void OutputPane::rewrap(qsizetype columns)
 {
-    return verticalScrollBar()->value();
+    m_scrolling.setWrapColumns(columns);
+    m_caret.forgetColumn();
+    updateScrollBars();
 }
 
-void OutputPane::setAnchorAndCaret(qsizetype anchor, qsizetype caret)
+void OutputPane::setAnchorAndCaret(qsizetype anchor, qsizetype caret, bool atRowEnd)
 {
-    const bool changed = m_caret.place(anchor, caret);
+    const bool changed = m_caret.place(anchor, caret, atRowEnd);
     viewport()->update();
     reportToAssistiveTechnology();
     if (changed)
         emit selectionChanged();
 }
 
-void OutputPane::moveCaret(qsizetype position, bool keepAnchor)
+void OutputPane::moveCaret(qsizetype position, bool keepAnchor, bool atRowEnd)
 {
     position = qBound(qsizetype(0), position, m_text.length());
-    setAnchorAndCaret(keepAnchor ? m_caret.anchor() : position, position);
+    setAnchorAndCaret(keepAnchor ? m_caret.anchor() : position, position, atRowEnd);
     restartBlink();
     ensureCaretVisible();
 }
 
 void OutputPane::ensureCaretVisible()
 {
-    ensureVisible(m_caret.position(), m_caret.column());
+    ensureVisible(m_caret.position(), m_caret.column(), m_caret.atRowEnd());
 }
 
 void OutputPane::scrollToShow(qsizetype position)
@@ -331,30 +337,14 @@ void OutputPane::scrollToShow(qsizetype position)
 
 QRect OutputPane::characterRect(qsizetype position) const
 {
-    return m_layout.characterRect(view(), position);
+    return m_layout.characterRect(m_scrolling.view(), position);
 }
 
-void OutputPane::ensureVisible(qsizetype position, qsizetype column)
+void OutputPane::ensureVisible(qsizetype position, qsizetype column, bool atRowEnd)
 {
     if (m_pendingTimer.isActive())
         applyPendingText();
-    const qsizetype line = m_text.lineAt(position);
-    const qsizetype first = firstVisibleLine();
-    const int page = fullyVisibleLines();
-    QScrollBar *vertical = verticalScrollBar();
-    if (line < first)
-        vertical->setValue(int(line));
-    else if (line >= first + page)
-        vertical->setValue(int(line - page + 1));
-
-    const qint64 x = Margin + qint64(column) * m_layout.metrics().charWidth;
-    QScrollBar *horizontal = horizontalScrollBar();
-    const int left = horizontal->value();
-    const int width = viewport()->width();
-    if (x < left)
-        horizontal->setValue(int(qMax<qint64>(0, x - Margin)));
-    else if (x + m_layout.metrics().charWidth > left + width)
-        horizontal->setValue(int(qMin<qint64>(INT_MAX, x + m_layout.metrics().charWidth - width)));
+    m_scrolling.show(m_layout.placeOf(position, atRowEnd), column);
 }
 
 void OutputPane::restartBlink()
@@ -369,7 +359,7 @@ void OutputPane::restartBlink()
 
 FoundLink OutputPane::linkAtPoint(const QPoint &point) const
 {
-    const qsizetype position = m_layout.characterAt(view(), point);
+    const qsizetype position = m_layout.characterAt(m_scrolling.view(), point);
     return position < 0 ? FoundLink() : LinkFinder::linkAt(m_text, position);
 }
 
@@ -425,7 +415,8 @@ void OutputPane::contextMenuEvent(QContextMenuEvent *event)
 void OutputPane::requestMenuAtCaret()
 {
     ensureCaretVisible();
-    const QRect caret = characterRect(m_caret.position());
+    const QRect caret =
+        m_layout.characterRect(m_scrolling.view(), m_caret.position(), m_caret.atRowEnd());
     emit contextMenuRequested(viewport()->mapToGlobal(caret.bottomLeft()), linkAtCaret());
 }
 
@@ -440,13 +431,10 @@ bool OutputPane::viewportEvent(QEvent *event)
 
 void OutputPane::scrollContentsBy(int dx, int dy)
 {
+    if (dy != 0)
+        m_scrolling.barMoved();
     QAbstractScrollArea::scrollContentsBy(dx, dy);
     updateHoveredLink();
-}
-
-PaneLayout::View OutputPane::view() const
-{
-    return {{firstVisibleLine()}, horizontalScrollBar()->value()};
 }
 
 void OutputPane::paintEvent(QPaintEvent *)
@@ -464,15 +452,21 @@ void OutputPane::paintEvent(QPaintEvent *)
     overlays.selectionEnd = selectionStart() + selectionLength();
 
     const int lineHeight = m_layout.metrics().lineHeight;
-    const qsizetype first = firstVisibleLine();
-    const qsizetype last = qMin(m_text.lineCount(), first + fullyVisibleLines() + 1);
-    for (qsizetype line = first; line < last; ++line)
-        rows.drawRow(m_layout.row({line}), int(line - first) * lineHeight, overlays);
+    const PaneLayout::Place top = m_scrolling.top();
+    PaneLayout::Place place = top;
+    int drawn = 0;
+    for (const int inSight = m_scrolling.pageRows() + 1; drawn < inSight;) {
+        rows.drawRow(m_layout.row(place), drawn++ * lineHeight, overlays);
+        const PaneLayout::Place next = m_layout.moved(place, 1);
+        if (next == place)
+            break;
+        place = next;
+    }
 
     if (hasFocus() && m_caretShown) {
-        const qsizetype line = m_text.lineAt(m_caret.position());
-        if (line >= first && line < last)
-            rows.drawCaret(int(line - first) * lineHeight, m_caret.column());
+        const PaneLayout::Place caret = m_layout.placeOf(m_caret.position(), m_caret.atRowEnd());
+        if (!(caret < top) && !(place < caret)) // within the rows drawn
+            rows.drawCaret(int(m_layout.rowsFrom(top, caret)) * lineHeight, m_caret.column());
     }
 }
 
@@ -480,9 +474,12 @@ void OutputPane::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     const bool follow = isScrolledToEnd();
-    updateScrollBars();
+    if (m_layout.wraps())
+        rewrap(m_layout.columnsIn(viewport()->width()));
+    else
+        updateScrollBars();
     if (follow)
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        m_scrolling.followEnd();
 }
 
 void OutputPane::keyPressEvent(QKeyEvent *event)
@@ -495,16 +492,23 @@ void OutputPane::keyPressEvent(QKeyEvent *event)
     }
     // Everything else that is not the caret's, Ctrl+C and Ctrl+A among it, belongs to the
     // window.
-    const auto move = m_caret.moveForKey(event->key(), event->modifiers(), fullyVisibleLines());
+    const auto move = m_caret.moveForKey(event->key(), event->modifiers(), m_scrolling.pageRows());
     if (!move)
         return event->ignore();
     if (move->scrollRows != 0)
-        verticalScrollBar()->setValue(int(firstVisibleLine() + move->scrollRows));
-    moveCaret(move->target, move->keepAnchor);
+        m_scrolling.scrollRows(move->scrollRows);
+    moveCaret(move->target, move->keepAnchor, move->atRowEnd);
     m_caret.setPreferredColumn(move->vertical ? move->preferredColumn : -1);
     if (move->keepAnchor)
         offerPrimarySelection();
     event->accept();
+}
+
+void OutputPane::wheelEvent(QWheelEvent *event)
+{
+    if (m_scrolling.takeWheel(*event))
+        return event->accept();
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 void OutputPane::mousePressEvent(QMouseEvent *event)
@@ -514,8 +518,8 @@ void OutputPane::mousePressEvent(QMouseEvent *event)
     m_dragging = true;
     m_caret.setPreferredColumn(-1);
     m_pressedLink = event->modifiers() == Qt::NoModifier ? m_hoveredLink : FoundLink();
-    moveCaret(m_layout.positionAt(view(), event->position().toPoint()),
-              event->modifiers() & Qt::ShiftModifier);
+    const PaneLayout::Hit hit = m_layout.hitAt(m_scrolling.view(), event->position().toPoint());
+    moveCaret(hit.position, event->modifiers() & Qt::ShiftModifier, hit.atRowEnd);
 }
 
 void OutputPane::mouseMoveEvent(QMouseEvent *event)
@@ -524,7 +528,8 @@ void OutputPane::mouseMoveEvent(QMouseEvent *event)
     updateHoveredLink();
     if (!m_dragging || !(event->buttons() & Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
-    moveCaret(m_layout.positionAt(view(), event->position().toPoint()), true);
+    const PaneLayout::Hit hit = m_layout.hitAt(m_scrolling.view(), event->position().toPoint());
+    moveCaret(hit.position, true, hit.atRowEnd);
 }
 
 void OutputPane::mouseReleaseEvent(QMouseEvent *event)
@@ -547,7 +552,7 @@ void OutputPane::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseDoubleClickEvent(event);
-    const qsizetype position = m_layout.positionAt(view(), event->position().toPoint());
+    const qsizetype position = m_layout.positionAt(m_scrolling.view(), event->position().toPoint());
     const auto [begin, end] = m_caret.wordAt(position);
     m_dragging = false;
     setAnchorAndCaret(begin, end);
@@ -585,7 +590,10 @@ void OutputPane::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         updateMetrics();
-        updateScrollBars();
+        if (m_layout.wraps())
+            rewrap(m_layout.columnsIn(viewport()->width()));
+        else
+            updateScrollBars();
         viewport()->update();
     }
 }

@@ -5,6 +5,7 @@
 #include "panecaret.h"
 #include "panefinder.h"
 #include "panelayout.h"
+#include "panescrolling.h"
 #include "panetext.h"
 
 #include "client/arrivedtext.h"
@@ -15,8 +16,10 @@
 
 class PaneSelectionData;
 
-// The main window's output pane: a read-only, unwrapped, green-on-black view of a PaneText, in
-// the colours an answer asked for where the text keeps them.
+// The main window's output pane: a read-only, green-on-black view of a PaneText, in the colours
+// an answer asked for where the text keeps them. Long lines are not wrapped unless the user asks
+// for it; wrapped, the vertical scroll bar still counts lines, in fractions of one inside a line
+// of several rows.
 // Only the lines in sight are laid out and painted, so a pane of any size scrolls and repaints
 // at the same cost. The widget holds the events, the timers, the scroll bars and the signals;
 // where the caret and the selection go is PaneCaret's, where characters stand PaneLayout's, and
@@ -67,6 +70,12 @@ public:
     // True while the view shows the last line, which is when it follows new text.
     bool isScrolledToEnd() const;
 
+    // Long lines break at the pane's width, after a blank near it where there is one.
+    void setWrapLongLines(bool wrap);
+    bool wrapsLongLines() const { return m_layout.wraps(); }
+    // Where the characters stand: rows, columns, for assistive technology among others.
+    const PaneLayout &layout() const { return m_layout; }
+
     // Text left the start of the pane; assistive technology hears of it with the next batch.
     void textRemovedFromStart(qsizetype count);
 
@@ -75,7 +84,7 @@ public:
     QRect characterRect(qsizetype position) const;
     qsizetype positionAtPoint(const QPoint &point) const
     {
-        return m_layout.positionAt(view(), point);
+        return m_layout.positionAt(m_scrolling.view(), point);
     }
     void scrollToShow(qsizetype position);
 
@@ -99,6 +108,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -120,25 +130,24 @@ private:
     void forgetCaretColumnIfJoined(bool addedStartsWithLf);
     void applyPendingText();
     void updateScrollBars();
-    void moveCaret(qsizetype position, bool keepAnchor);
-    void setAnchorAndCaret(qsizetype anchor, qsizetype caret);
+    void moveCaret(qsizetype position, bool keepAnchor, bool atRowEnd = false);
+    void setAnchorAndCaret(qsizetype anchor, qsizetype caret, bool atRowEnd = false);
     void ensureCaretVisible();
-    void ensureVisible(qsizetype position, qsizetype column);
+    void ensureVisible(qsizetype position, qsizetype column, bool atRowEnd = false);
+    void rewrap(qsizetype columns);
     void reportToAssistiveTechnology();
     void restartBlink();
     void updateMetrics();
     void offerPrimarySelection();
 
-    PaneLayout::View view() const;
     void updateHoveredLink();
     void requestMenuAtCaret();
     void setHoveredLink(const FoundLink &link);
-    int fullyVisibleLines() const;
-    qsizetype firstVisibleLine() const;
 
     PaneText m_text;
     PaneLayout m_layout {m_text};
     PaneCaret m_caret {m_layout};
+    PaneScrolling m_scrolling {m_layout, *this};
     bool m_caretShown = true;
     bool m_dragging = false;
     FoundLink m_hoveredLink; // a URL only: addresses are offered by the context menu

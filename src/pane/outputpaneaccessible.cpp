@@ -231,6 +231,7 @@ QString OutputPaneAccessible::textItem(Item which, int offset,
 
     switch (boundaryType) {
     case QAccessible::LineBoundary:
+        return rowItem(which, at, startOffset, endOffset);
     case QAccessible::ParagraphBoundary: // a paragraph of plain text is its line
         return lineItem(which, at, startOffset, endOffset);
     case QAccessible::NoBoundary:
@@ -264,6 +265,28 @@ QString OutputPaneAccessible::lineItem(Item which, qsizetype offset, int *startO
     *startOffset = clampOffset(start);
     *endOffset = clampOffset(end);
     return text.substring(start, end - start);
+}
+
+// A line as the pane shows it: with wrap on, one row of a long line; the row a line ends with
+// holds its line end.
+QString OutputPaneAccessible::rowItem(Item which, qsizetype offset, int *startOffset,
+                                      int *endOffset) const
+{
+    const PaneLayout &layout = pane()->layout();
+    if (!layout.wraps())
+        return lineItem(which, offset, startOffset, endOffset);
+    const PaneLayout::Place at = layout.placeOf(offset);
+    const PaneLayout::Place place = layout.moved(at, int(which));
+    if (place == at && which != Item::At)
+        return none(startOffset, endOffset);
+    const PaneText &text = pane()->paneText();
+    const PaneLayout::Row row = layout.row(place);
+    const qsizetype end = !row.lastOfLine                     ? row.end()
+                          : place.line + 1 < text.lineCount() ? text.lineStart(place.line + 1)
+                                                              : text.length();
+    *startOffset = clampOffset(row.start);
+    *endOffset = clampOffset(end);
+    return text.substring(row.start, end - row.start);
 }
 
 QString OutputPaneAccessible::pieceItem(Item which, qsizetype offset,

@@ -8,7 +8,8 @@ class OutputPane;
 // and a selection, read through the text interface. The pane paints its text itself, so without
 // this a screen reader would find nothing in it.
 //
-// The pane may hold hundreds of megabytes: every answer here reads only the part it returns
+// Lines are the rows the pane shows, paragraphs its display lines: the same unless long lines
+// wrap. The pane may hold hundreds of megabytes: every answer here reads only the part it returns
 // (the whole text only when that is what was asked for), and words, sentences and graphemes are
 // looked for within a few thousand characters of the offset asked about.
 class OutputPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface
@@ -49,6 +50,7 @@ private:
     QString textItem(Item which, int offset, QAccessible::TextBoundaryType boundaryType,
                      int *startOffset, int *endOffset) const;
     QString lineItem(Item which, qsizetype offset, int *startOffset, int *endOffset) const;
+    QString rowItem(Item which, qsizetype offset, int *startOffset, int *endOffset) const;
     QString pieceItem(Item which, qsizetype offset, QAccessible::TextBoundaryType boundaryType,
                       int *startOffset, int *endOffset) const;
     OutputPane *pane() const;

@@ -12,12 +12,13 @@ bool isWordCharacter(QChar c)
 
 } // namespace
 
-bool PaneCaret::place(qsizetype anchor, qsizetype caret)
+bool PaneCaret::place(qsizetype anchor, qsizetype caret, bool atRowEnd)
 {
     const qsizetype oldStart = selectionStart();
     const qsizetype oldLength = selectionLength();
     m_anchor = anchor;
     m_caret = caret;
+    m_atRowEnd = atRowEnd;
     m_column = -1;
     return selectionStart() != oldStart || selectionLength() != oldLength;
 }
@@ -25,7 +26,7 @@ bool PaneCaret::place(qsizetype anchor, qsizetype caret)
 qsizetype PaneCaret::column() const
 {
     if (m_column < 0)
-        m_column = m_layout.columnOf(m_caret);
+        m_column = m_layout.columnOf(m_caret, m_atRowEnd);
     return m_column;
 }
 
@@ -36,7 +37,7 @@ std::optional<PaneCaret::Move> PaneCaret::moveForKey(int key, Qt::KeyboardModifi
     const bool extend = modifiers & Qt::ShiftModifier;
     const bool control = modifiers & Qt::ControlModifier;
     const bool collapse = !extend && selectionLength() > 0;
-    const PaneLayout::Place place = m_layout.placeOf(m_caret);
+    const PaneLayout::Place place = m_layout.placeOf(m_caret, m_atRowEnd);
     Move move;
     move.keepAnchor = extend;
 
@@ -64,17 +65,21 @@ std::optional<PaneCaret::Move> PaneCaret::moveForKey(int key, Qt::KeyboardModifi
                                                        : pageRows;
         if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
             move.scrollRows = step;
-        move.target = m_layout.positionAtColumn(m_layout.row(m_layout.moved(place, step)),
-                                                move.preferredColumn);
+        const PaneLayout::Row row = m_layout.row(m_layout.moved(place, step));
+        move.target = m_layout.positionAtColumn(row, move.preferredColumn);
+        move.atRowEnd = move.target == row.end() && !row.lastOfLine;
         move.vertical = true;
         break;
     }
     case Qt::Key_Home:
         move.target = control ? 0 : m_layout.row(place).start;
         break;
-    case Qt::Key_End:
-        move.target = control ? text.length() : m_layout.row(place).end();
+    case Qt::Key_End: {
+        const PaneLayout::Row row = m_layout.row(place);
+        move.target = control ? text.length() : row.end();
+        move.atRowEnd = !control && !row.lastOfLine;
         break;
+    }
     default:
         return std::nullopt;
     }

@@ -9,7 +9,10 @@ class PaneLayout;
 
 // The output pane's caret and selection, with no widget: where they stand in the text, and
 // where each key moves them. The selection runs between the anchor and the caret; a CR LF is
-// one step for the caret, which never stands between the two.
+// one step for the caret, which never stands between the two. Up and Down, Home and End go by
+// the visual rows of the layout, as in text editors: where a long line wraps, End puts the caret
+// after the last character of the row, shown at the end of that row though the position is the
+// one the next row starts at.
 class PaneCaret
 {
 public:
@@ -20,9 +23,11 @@ public:
     qsizetype selectionStart() const { return qMin(m_anchor, m_caret); }
     qsizetype selectionLength() const { return qAbs(m_caret - m_anchor); }
     qsizetype selectionEnd() const { return qMax(m_anchor, m_caret); }
+    // The caret stands at the end of a row that breaks, not at the start of the next one.
+    bool atRowEnd() const { return m_atRowEnd; }
 
     // Puts the anchor and the caret there; true when that changed the selection.
-    bool place(qsizetype anchor, qsizetype caret);
+    bool place(qsizetype anchor, qsizetype caret, bool atRowEnd = false);
 
     // The caret's column in its row.
     qsizetype column() const;
@@ -36,6 +41,7 @@ public:
     struct Move
     {
         qsizetype target = 0;
+        bool atRowEnd = false;
         bool keepAnchor = false;  // the selection grows or shrinks to the target
         qsizetype scrollRows = 0; // the view moves with a page key, by the same rows
         bool vertical = false;    // Up, Down and the page keys, which keep a column
@@ -56,6 +62,7 @@ private:
     const PaneLayout &m_layout;
     qsizetype m_anchor = 0;
     qsizetype m_caret = 0;
+    bool m_atRowEnd = false;
     qsizetype m_preferredColumn = -1;
     // Kept, because finding it scans its line from the start, which on a line of megabytes
     // would cost every blink of the caret.

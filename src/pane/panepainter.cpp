@@ -48,8 +48,9 @@ void PanePainter::drawRow(const PaneLayout::Row &row, int top, const PaneOverlay
     qsizetype position = start;
     qsizetype selectedFrom = -1;
     qsizetype selectedTo = -1;
-    const bool linked = link.isValid() && link.start >= start && link.start <= start + length;
-    qsizetype linkFrom = -1;
+    // A link that wraps is one link, underlined on each of its rows.
+    const bool linked = link.isValid() && link.start <= start + length && link.end() > start;
+    qsizetype linkFrom = link.start < start ? 0 : -1;
     qsizetype linkTo = -1;
     // The column of each character in sight, for the matches of the find bar.
     qsizetype visibleFrom = -1;
@@ -81,14 +82,15 @@ void PanePainter::drawRow(const PaneLayout::Row &row, int top, const PaneOverlay
             selectedFrom = column;
         if (position == selectionEnd)
             selectedTo = column;
-        if (linked && position == link.end())
+        if (linked && link.end() >= position)
             linkTo = column;
     }
-    const bool lineEndSelected = selectionBegin <= start + length && selectionEnd > start + length;
+    const bool selectedPastRow = selectionBegin <= start + length && selectionEnd > start + length;
     if (selectionBegin < start)
         selectedFrom = 0;
-    if (lineEndSelected)
-        selectedTo = column + 1; // shows that the line end is part of the selection
+    if (selectedPastRow && (row.lastOfLine || position == start + length))
+        selectedTo = row.lastOfLine ? column + 1 // shows that the line end is part of it
+                                    : column;
     else if (selectedTo < 0 && selectionEnd > start)
         selectedTo = endColumn; // ends beyond what is in sight
 
@@ -122,8 +124,8 @@ void PanePainter::drawRow(const PaneLayout::Row &row, int top, const PaneOverlay
     if (visibleFrom >= 0 && overlays.matches && !overlays.matches->needle().isEmpty()) {
         // Only the matches that show: those that start in sight or reach into it.
         const qsizetype size = overlays.matches->needle().size();
-        for (const qsizetype match :
-             overlays.matches->matchesIn(qMax(start, visibleFrom - size + 1), position)) {
+        for (const qsizetype match : overlays.matches->matchesIn(
+                 qMax(m_text.lineStart(row.line), visibleFrom - size + 1), position)) {
             const qsizetype from = columnAt(match);
             const qsizetype to = qMin(columnAt(match + size), endColumn);
             if (to > from)

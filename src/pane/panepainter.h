@@ -23,7 +23,9 @@ struct PaneOverlays
 
 // Draws the rows of the output pane, one at a time: the characters of a row that are in sight,
 // tabs as blanks, in the pane's green or in their colours, and the overlays over them. Only the
-// columns in sight are looked at, so a row of any length costs what a short one does.
+// columns in sight are looked at, so a row of any length costs what a short one does. A match or
+// a link that wraps is marked on each of its rows; the selection shows the end of a line it
+// holds as one more column, but not the place where a line wraps.
 class PanePainter
 {
 public:

@@ -294,6 +294,9 @@ void FingerWindow::buildMenus()
     showColoursAction = addItem(setupMenu, "showColoursAction", tr("Show &Colours"));
     showColoursAction->setCheckable(true);
     connect(showColoursAction, &QAction::toggled, this, &FingerWindow::setShowColours);
+    wrapAction = addItem(setupMenu, "wrapAction", tr("&Wrap Long Lines"));
+    wrapAction->setCheckable(true);
+    connect(wrapAction, &QAction::toggled, this, &FingerWindow::setWrapLongLines);
     notifyAction = addItem(setupMenu, "notifyAction", tr("&Notify When Fingered"));
     notifyAction->setCheckable(true);
     connect(setupMenu, &QMenu::aboutToShow, this, &FingerWindow::updateSetupMenu);
@@ -533,6 +536,7 @@ void FingerWindow::openWhereLeft()
     view = readViewState(*services.settings);
     setPanePoints(view.panePoints);
     showColoursAction->setChecked(view.showColours); // its toggled signal passes it on
+    wrapAction->setChecked(view.wrapLongLines);
 
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
@@ -661,6 +665,13 @@ void FingerWindow::setShowColours(bool show)
 {
     view.showColours = show;
     query->setShowColours(show);
+}
+
+// The pane shows what it holds broken at its width, or as it came; the text stays the same.
+void FingerWindow::setWrapLongLines(bool wrap)
+{
+    view.wrapLongLines = wrap;
+    pane->setWrapLongLines(wrap);
 }
 
 void FingerWindow::openServerSetup()

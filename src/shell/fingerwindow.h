@@ -105,6 +105,7 @@ private:
     QStringList writeSettings();
     void openServerSetup();
     void setShowColours(bool show);
+    void setWrapLongLines(bool wrap);
     void saveOutput();
     void showSaveFailure(const QString &reason);
     void printOutput();
@@ -171,5 +172,6 @@ private:
     QAction *serverAction = nullptr;
     QAction *showColoursAction = nullptr;
     QAction *notifyAction = nullptr;
+    QAction *wrapAction = nullptr;
     QAction *aboutAction = nullptr;
 };
