@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +18,16 @@ constexpr int MostScrollScale = 64;
 bool isBlank(char16_t c)
 {
     return c == u' ' || c == u'\t';
+}
+
+bool holdsTab(const uchar *data, qsizetype count)
+{
+    return std::memchr(data, '\t', size_t(count)) != nullptr;
+}
+
+bool holdsTab(const char16_t *data, qsizetype count)
+{
+    return std::find(data, data + count, u'\t') != data + count;
 }
 
 } // namespace
@@ -54,7 +65,25 @@ qsizetype PaneLayout::nextRowStart(qsizetype start, qsizetype limit) const
     qsizetype column = 0;
     qsizetype position = start;
     qsizetype breakAfter = -1; // after the last blank among the columns before the width
-    m_text->visitStorage(start, count, [&](qsizetype, const auto *data, qsizetype run) {
+    m_text->visitStorage(start, count, [&](qsizetype from, const auto *data, qsizetype run) {
+        // Without a tab every character is a column: the row ends at the width, or after a
+        // blank at most BreakReach columns before it. Nearly every row is such a row.
+        if (from == start && run == count && !holdsTab(data, run)) {
+            if (count <= width)
+                return false; // the rest fits
+            if (data[width] == u' ') {
+                result = start + width + 1;
+                return false;
+            }
+            result = start + width;
+            for (qsizetype k = width - 1; k >= qMax<qsizetype>(0, width - BreakReach); --k) {
+                if (data[k] == u' ') {
+                    result = start + k + 1;
+                    break;
+                }
+            }
+            return false;
+        }
         for (qsizetype i = 0; i < run; ++i, ++position) {
             const char16_t c = data[i];
             const qsizetype next =
