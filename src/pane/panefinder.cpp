@@ -118,7 +118,15 @@ qsizetype findIn(const Char *data, qsizetype count, const Pattern &pattern)
 
 } // namespace
 
-PaneFinder::PaneFinder(const PaneText &text) : m_text(text) {}
+PaneFinder::PaneFinder(const PaneText &text) : m_text(&text) {}
+
+void PaneFinder::setText(const PaneText &text)
+{
+    m_text = &text;
+    m_countDone = m_needle.isEmpty();
+    m_counted = 0;
+    m_ordinal = 0;
+}
 
 void PaneFinder::setNeedle(const QString &needle, Qt::CaseSensitivity sensitivity)
 {
@@ -154,12 +162,12 @@ qsizetype PaneFinder::firstIn(qsizetype from, qsizetype to) const
     if (size == 0)
         return -1;
     from = qMax(qsizetype(0), from);
-    to = qMin(to, m_text.length() - size + 1);
+    to = qMin(to, m_text->length() - size + 1);
     if (from >= to)
         return -1;
     qsizetype result = -1;
     const qsizetype end = to + size - 1; // the end of the text a match may reach
-    m_text.visitStorage(
+    m_text->visitStorage(
         from, end - from, [&](qsizetype position, const auto *data, qsizetype count) {
             const qsizetype found = findIn(data, count, m_pattern);
             if (found >= 0 && position + found < to) {
@@ -171,7 +179,7 @@ qsizetype PaneFinder::firstIn(qsizetype from, qsizetype to) const
             if (size > 1 && runEnd < end) {
                 const qsizetype first = qMax(from, runEnd - size + 1);
                 char16_t window[2 * LongestNeedle];
-                const qsizetype read = m_text.copyTo(first, runEnd + size - 1 - first, window);
+                const qsizetype read = m_text->copyTo(first, runEnd + size - 1 - first, window);
                 const qsizetype across = findIn(window, read, m_pattern);
                 if (across >= 0 && first + across < runEnd && first + across < to) {
                     result = first + across;
@@ -190,7 +198,7 @@ qsizetype PaneFinder::lastIn(qsizetype from, qsizetype to) const
     if (size == 0)
         return -1;
     from = qMax(qsizetype(0), from);
-    to = qMin(to, m_text.length() - size + 1);
+    to = qMin(to, m_text->length() - size + 1);
     for (qsizetype end = to; end > from; end -= BackwardBlock) {
         const qsizetype block = qMax(from, end - BackwardBlock);
         qsizetype last = -1;
@@ -204,8 +212,8 @@ qsizetype PaneFinder::lastIn(qsizetype from, qsizetype to) const
 
 PaneFinder::Match PaneFinder::findForward(qsizetype from) const
 {
-    from = qBound(qsizetype(0), from, m_text.length());
-    qsizetype found = firstIn(from, m_text.length());
+    from = qBound(qsizetype(0), from, m_text->length());
+    qsizetype found = firstIn(from, m_text->length());
     bool wrapped = false;
     if (found < 0) {
         found = firstIn(0, from);
@@ -218,11 +226,11 @@ PaneFinder::Match PaneFinder::findForward(qsizetype from) const
 
 PaneFinder::Match PaneFinder::findBackward(qsizetype before) const
 {
-    before = qBound(qsizetype(0), before, m_text.length());
+    before = qBound(qsizetype(0), before, m_text->length());
     qsizetype found = lastIn(0, before - m_needle.size() + 1);
     bool wrapped = false;
     if (found < 0) {
-        found = lastIn(before - m_needle.size() + 1, m_text.length());
+        found = lastIn(before - m_needle.size() + 1, m_text->length());
         wrapped = true;
     }
     if (found < 0)
@@ -246,17 +254,17 @@ void PaneFinder::restartCount(qsizetype current)
     m_current = current;
     m_ordinal = 0;
     m_countDone = m_needle.isEmpty();
-    m_countOrigin = m_text.origin().characters;
+    m_countOrigin = m_text->origin().characters;
 }
 
 bool PaneFinder::countSome(qsizetype characters)
 {
     if (m_countDone)
         return true;
-    if (m_text.origin().characters != m_countOrigin)
+    if (m_text->origin().characters != m_countOrigin)
         restartCount(m_current < 0 ? -1 : m_current); // the text before the count has gone
     const qsizetype size = m_needle.size();
-    const qsizetype end = qMin(m_text.length(), m_countPosition + characters);
+    const qsizetype end = qMin(m_text->length(), m_countPosition + characters);
     for (;;) {
         const qsizetype found = firstIn(m_countPosition, end);
         if (found < 0)
@@ -271,7 +279,7 @@ bool PaneFinder::countSome(qsizetype characters)
         m_countPosition = found + size;
     }
     m_countPosition = qMax(m_countPosition, end);
-    m_countDone = m_countPosition >= m_text.length() - size + 1;
+    m_countDone = m_countPosition >= m_text->length() - size + 1;
     if (m_countDone && m_current >= 0 && m_ordinal == 0 && m_counted > 0)
         m_ordinal = m_counted;
     return m_countDone;

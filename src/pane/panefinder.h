@@ -18,6 +18,8 @@ public:
     static constexpr qsizetype LongestNeedle = 1000;
 
     explicit PaneFinder(const PaneText &text);
+    // Finds in another text from now on (the pane shows another); a count starts again.
+    void setText(const PaneText &text);
 
     void setNeedle(const QString &needle, Qt::CaseSensitivity sensitivity);
     QString needle() const { return m_needle; }
@@ -58,7 +60,7 @@ private:
     qsizetype firstIn(qsizetype from, qsizetype to) const;
     qsizetype lastIn(qsizetype from, qsizetype to) const;
 
-    const PaneText &m_text;
+    const PaneText *m_text;
     QString m_needle;
     Qt::CaseSensitivity m_sensitivity = Qt::CaseInsensitive;
     Pattern m_pattern;
