@@ -1,7 +1,7 @@
 #include "outputpaneaccessible.h"
 
-#include "outputpane.h"
 #include "panecolours.h"
+#include "paneview.h"
 
 #include <QTextBoundaryFinder>
 
@@ -91,13 +91,13 @@ Range findItem(int which, const QString &text, qsizetype offset,
 
 } // namespace
 
-OutputPaneAccessible::OutputPaneAccessible(OutputPane *pane)
+OutputPaneAccessible::OutputPaneAccessible(PaneView *pane)
     : QAccessibleWidget(pane, QAccessible::EditableText)
 {}
 
-OutputPane *OutputPaneAccessible::pane() const
+PaneView *OutputPaneAccessible::pane() const
 {
-    return static_cast<OutputPane *>(object());
+    return static_cast<PaneView *>(object());
 }
 
 void OutputPaneAccessible::install()
@@ -106,12 +106,11 @@ void OutputPaneAccessible::install()
     if (installed)
         return;
     installed = true;
-    QAccessible::installFactory(
-        [](const QString &className, QObject *object) -> QAccessibleInterface * {
-            if (className == QLatin1String("OutputPane") && object && object->isWidgetType())
-                return new OutputPaneAccessible(static_cast<OutputPane *>(object));
-            return nullptr;
-        });
+    QAccessible::installFactory([](const QString &, QObject *object) -> QAccessibleInterface * {
+        if (auto *view = qobject_cast<PaneView *>(object))
+            return new OutputPaneAccessible(view);
+        return nullptr;
+    });
 }
 
 QAccessible::Role OutputPaneAccessible::role() const

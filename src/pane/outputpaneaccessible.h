@@ -2,7 +2,7 @@
 
 #include <QAccessibleWidget>
 
-class OutputPane;
+class PaneView;
 
 // What assistive technology sees of the output pane: a read-only, multi-line text with a caret
 // and a selection, read through the text interface. The pane paints its text itself, so without
@@ -15,7 +15,7 @@ class OutputPane;
 class OutputPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
-    explicit OutputPaneAccessible(OutputPane *pane);
+    explicit OutputPaneAccessible(PaneView *pane);
 
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
@@ -42,7 +42,7 @@ public:
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
 
-    // Makes Qt use this interface for every output pane; safe to call more than once.
+    // Makes Qt use this interface for every pane view; safe to call more than once.
     static void install();
 
 private:
@@ -53,5 +53,5 @@ private:
     QString rowItem(Item which, qsizetype offset, int *startOffset, int *endOffset) const;
     QString pieceItem(Item which, qsizetype offset, QAccessible::TextBoundaryType boundaryType,
                       int *startOffset, int *endOffset) const;
-    OutputPane *pane() const;
+    PaneView *pane() const;
 };

@@ -36,6 +36,7 @@ std::optional<PaneCaret::Move> PaneCaret::moveForKey(int key, Qt::KeyboardModifi
     const PaneText &text = m_layout.text();
     const bool extend = modifiers & Qt::ShiftModifier;
     const bool control = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
     const bool collapse = !extend && selectionLength() > 0;
     const PaneLayout::Place place = m_layout.placeOf(m_caret, m_atRowEnd);
     Move move;
@@ -43,12 +44,12 @@ std::optional<PaneCaret::Move> PaneCaret::moveForKey(int key, Qt::KeyboardModifi
 
     switch (key) {
     case Qt::Key_Left:
-        if (control)
+        if (control || alt) // Alt+Left is Back
             return std::nullopt;
         move.target = collapse ? selectionStart() : previousPosition(m_caret);
         break;
     case Qt::Key_Right:
-        if (control)
+        if (control || alt)
             return std::nullopt;
         move.target = collapse ? selectionEnd() : nextPosition(m_caret);
         break;

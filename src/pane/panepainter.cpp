@@ -4,6 +4,8 @@
 #include "panefinder.h"
 #include "panetext.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 
 #include <vector>
@@ -21,6 +23,31 @@ PanePainter::PanePainter(QPainter &painter, const PaneLayout &layout, const QFon
     m_firstColumn = qMax(0, (xOffset - PaneLayout::Margin) / charWidth);
     m_endColumn = m_firstColumn + viewWidth / charWidth + 2;
     m_painter.setFont(m_font);
+}
+
+QFont PanePainter::designedFont()
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setPointSizeF(11.25);
+    font.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSizeF(11.25);
+    }
+    return font;
+}
+
+PaneLayout::Place PanePainter::drawRows(PaneLayout::Place top, int rows,
+                                        const PaneOverlays &overlays)
+{
+    PaneLayout::Place place = top;
+    for (int drawn = 0;;) {
+        drawRow(m_layout.row(place), drawn * m_layout.metrics().lineHeight, overlays);
+        const PaneLayout::Place next = m_layout.moved(place, 1);
+        if (++drawn == rows || next == place)
+            return place;
+        place = next;
+    }
 }
 
 int PanePainter::xOf(qsizetype column) const
@@ -169,8 +196,13 @@ void PanePainter::drawRow(const PaneLayout::Row &row, int top, const PaneOverlay
     }
 }
 
-void PanePainter::drawCaret(int top, qsizetype column)
+void PanePainter::drawCaret(PaneLayout::Place top, PaneLayout::Place last, PaneLayout::Place caret,
+                            qsizetype column)
 {
-    m_painter.fillRect(QRect(xOf(column), top, 2, m_layout.metrics().lineHeight),
-                       PaneColours::Foreground);
+    if (caret < top || last < caret)
+        return;
+    const int lineHeight = m_layout.metrics().lineHeight;
+    m_painter.fillRect(
+        QRect(xOf(column), int(m_layout.rowsFrom(top, caret)) * lineHeight, 2, lineHeight),
+        PaneColours::Foreground);
 }

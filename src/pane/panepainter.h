@@ -32,8 +32,17 @@ public:
     PanePainter(QPainter &painter, const PaneLayout &layout, const QFont &font, int viewWidth,
                 int xOffset, const QColor &highlight, const QColor &highlightedText);
 
+    // Draws the rows from the one at the top of the view down, as many as are given or the text
+    // has; gives the last one drawn.
+    PaneLayout::Place drawRows(PaneLayout::Place top, int rows, const PaneOverlays &overlays);
     void drawRow(const PaneLayout::Row &row, int top, const PaneOverlays &overlays);
-    void drawCaret(int top, qsizetype column);
+    // Draws the caret where it stands, when that is among the rows drawn.
+    void drawCaret(PaneLayout::Place top, PaneLayout::Place last, PaneLayout::Place caret,
+                   qsizetype column);
+
+    // The font the pane is designed in: Courier New of 11.25 points, or the system's fixed font
+    // where that has no fixed pitch.
+    static QFont designedFont();
 
     // The ground of a match of the find bar.
     static const QColor FoundBackground;

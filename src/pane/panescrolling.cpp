@@ -98,6 +98,38 @@ void PaneScrolling::setWrapColumns(qsizetype columns)
     m_area.viewport()->update();
 }
 
+void PaneScrolling::setWrapping(bool wrap)
+{
+    if (wrap == m_layout.wraps())
+        return;
+    const bool follow = isAtEnd();
+    m_area.setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    m_area.horizontalScrollBar()->setValue(0);
+    setWrapColumns(wrap ? m_layout.columnsIn(m_area.viewport()->width()) : 0);
+    updateRanges();
+    if (follow)
+        followEnd();
+}
+
+bool PaneScrolling::fitWidth()
+{
+    const qsizetype columns = m_layout.wrapColumns();
+    if (m_layout.wraps())
+        setWrapColumns(m_layout.columnsIn(m_area.viewport()->width()));
+    updateRanges();
+    return columns != m_layout.wrapColumns();
+}
+
+void PaneScrolling::keepTopAfterDrop(const PaneText::Origin &before)
+{
+    if (isAtEnd())
+        return;
+    const PaneText &text = m_layout.text();
+    const qsizetype line = text.mapLine(before, m_top.line);
+    const bool kept = line == m_top.line - (text.origin().lines - before.lines);
+    setTop({line, kept ? m_top.index : 0});
+}
+
 void PaneScrolling::takeAction(int action)
 {
     if (!m_layout.wraps())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panelayout.h"
+#include "panetext.h"
 
 class QAbstractScrollArea;
 class QWheelEvent;
@@ -31,9 +32,15 @@ public:
     void followEnd();
     // Scrolls as little as brings a place and a column into sight.
     void show(PaneLayout::Place place, qsizetype column);
-    // Rows wrap at this many columns from now on (0: not at all); the view keeps the character
-    // it showed first.
-    void setWrapColumns(qsizetype columns);
+    // Long lines wrap at the view's width from now on, or no longer; the view keeps the
+    // character it showed first. Unwrapped, the horizontal bar shows; wrapped, it has no use.
+    void setWrapping(bool wrap);
+    // The view's width or its font changed: wrapped rows take the new width. True when the
+    // columns of the rows changed.
+    bool fitWidth();
+    // Text left the front of the text shown: a view that does not follow the end stays on the
+    // row it showed, or on the first line kept when its line went.
+    void keepTopAfterDrop(const PaneText::Origin &before);
 
     // The bar's arrows and page steps, before the bar moves: by rows when wrapped.
     void takeAction(int action);
@@ -44,6 +51,8 @@ public:
     bool takeWheel(const QWheelEvent &event);
 
 private:
+    void setWrapColumns(qsizetype columns);
+
     PaneLayout &m_layout;
     QAbstractScrollArea &m_area;
     PaneLayout::Place m_top;

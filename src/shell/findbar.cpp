@@ -81,6 +81,14 @@ FindBar::FindBar(OutputPane &outputPane, QWidget *parent)
     connect(matchCase, &QCheckBox::toggled, this, &FindBar::search);
     setFocusProxy(edit);
     hide();
+    // Back and Forward show another text: the bar finds in it, from nothing found yet.
+    connect(&pane, &OutputPane::pageShown, this, [this] {
+        finder.setText(pane.paneText());
+        countTimer.stop();
+        found = false;
+        wrapNote.clear();
+        result->clear();
+    });
 }
 
 void FindBar::open()

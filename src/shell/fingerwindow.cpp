@@ -3,6 +3,7 @@
 #include "fingerwumbleversion.h"
 
 #include "aboutbox.h"
+#include "answerhistory.h"
 #include "callerswindow.h"
 #include "findbar.h"
 #include "fingerserversetup.h"
@@ -148,6 +149,9 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     });
     connect(findAction, &QAction::triggered, paneCommands->findBar(), &FindBar::open);
     paneCommands->findBar()->installEventFilter(this); // the pane makes room for it
+    answers = new AnswerHistory(*pane, *backAction, *forwardAction, *hostCombo, *userEdit,
+                                *statusBar(), this);
+    connect(this, &FingerWindow::busyChanged, answers, &AnswerHistory::setQueryRunning);
     resize(twips(DesignWidth), twips(DesignHeight));
 }
 
@@ -286,6 +290,14 @@ void FingerWindow::buildMenus()
     stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
     stopAction->setEnabled(false);
     connect(stopAction, &QAction::triggered, query, &FingerQuery::cancel);
+    // Back and Forward go with Stop, as in a browser: Alt+Left and Alt+Right, and the keyboard's
+    // own keys; not the platform's Backspace, which would go back from a read-only pane on a
+    // slip of the finger.
+    backAction = addItem(editMenu, "backAction", tr("&Back"));
+    backAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)});
+    forwardAction = addItem(editMenu, "forwardAction", tr("F&orward"));
+    forwardAction->setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence(Qt::Key_Forward)});
 
     QMenu *setupMenu = menuBar()->addMenu(tr("&Setup"));
     setupMenu->setObjectName(QStringLiteral("setupMenu"));
@@ -348,6 +360,7 @@ void FingerWindow::start()
     // The host box has had the focus since the first lines; typing replaces the host shown.
     if (focusWidget() == hostCombo)
         selectAllOf(hostCombo);
+    answers->nameNewest(hostCombo->currentText(), userEdit->text());
 
     shortButton->setEnabled(true);
     longButton->setEnabled(true);
@@ -424,7 +437,7 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
     if (isBusy())
         return;
     setBusy(true);
-    pane->clear();
+    answers->startQuery(hostCombo->currentText(), userEdit->text()); // the pane keeps what it held
     shownQuery.reset();
     const QString fingerHost = hostCombo->currentText();
     const QString typedUser = userEdit->text();
@@ -750,7 +763,8 @@ void FingerWindow::openAboutBox()
 // A query that ended with an answer, the one the pane shows, can be watched.
 bool FingerWindow::canWatchShownQuery() const
 {
-    return shownQuery && !isBusy() && query->ending() != FingerQuery::Ending::Failed;
+    return shownQuery && !isBusy() && query->ending() != FingerQuery::Ending::Failed
+           && pane->showsNewestPage();
 }
 
 void FingerWindow::watchShownQuery()

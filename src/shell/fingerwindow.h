@@ -18,6 +18,7 @@
 
 #include <optional>
 
+class AnswerHistory;
 class CallerTable;
 class CallersWindow;
 class ClientSocket;
@@ -158,6 +159,7 @@ private:
     QLabel *statusLabel = nullptr;
     ServerIndicator *serverIndicator = nullptr;
     PaneCommands *paneCommands = nullptr;
+    AnswerHistory *answers = nullptr; // Back and Forward
 
     QAction *saveAction = nullptr;
     QAction *printAction = nullptr;
@@ -169,6 +171,8 @@ private:
     QAction *selectAllAction = nullptr;
     QAction *findAction = nullptr;
     QAction *stopAction = nullptr;
+    QAction *backAction = nullptr;
+    QAction *forwardAction = nullptr;
     QAction *serverAction = nullptr;
     QAction *showColoursAction = nullptr;
     QAction *notifyAction = nullptr;

@@ -83,6 +83,7 @@ private slots:
     void clickOnALinkActivatesItDragSelects();
     void wrappedViewScrollsByRowsAndKeepsItsTop();
     void wrappedMatchesAndLinksMarkEachRow();
+    void pagesShowKeptTextsWhileTheNewestGrows();
 };
 
 void TestOutputPane::insertLineAtEndMovesCaretToTheEnd()
@@ -700,6 +701,53 @@ void TestOutputPane::wrappedMatchesAndLinksMarkEachRow()
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0] / height, 2);
     QCOMPARE(rows[1] / height, 3);
+}
+
+// Looking back, the pane shows a kept page where it was left, while what arrives goes on to the
+// newest; the newest comes back grown, its selection where it was. A query started from an older
+// page drops what stood after it.
+void TestOutputPane::pagesShowKeptTextsWhileTheNewestGrows()
+{
+    OutputPane pane;
+    pane.resize(300, 200);
+    QSignalSpy shown(&pane, &OutputPane::pageShown);
+    QSignalSpy changed(&pane, &OutputPane::pagesChanged);
+    pane.appendLine(QStringLiteral("first answer"));
+    pane.setSelection(6, 6);
+    pane.startNewPage(QStringLiteral("second"));
+    QVERIFY(pane.isEmpty());
+    QCOMPARE(pane.pageCount(), 2);
+    QVERIFY(pane.showsNewestPage());
+    QCOMPARE(shown.count(), 0); // the newest, emptied, is still the text shown
+    QCOMPARE(changed.count(), 1);
+    pane.appendLine(QStringLiteral("second answer"));
+    pane.setSelection(0, 6);
+
+    pane.showPage(0);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(pane.text(), QStringLiteral("first answer\r\n"));
+    QCOMPARE(pane.selectedText(), QStringLiteral("answer"));
+    QVERIFY(!pane.newestPageGrew());
+    pane.insertLineAtEnd(QStringLiteral("Being fingered by 127.0.0.1"));
+    pane.appendLineOnItsOwn(QStringLiteral("[bob changed at 12:05]"));
+    QCOMPARE(pane.text(), QStringLiteral("first answer\r\n"));
+    QCOMPARE(pane.selectedText(), QStringLiteral("answer"));
+    QVERIFY(pane.newestPageGrew());
+    QCOMPARE(pane.pageData(1).toString(), QStringLiteral("second"));
+
+    pane.showPage(1);
+    QCOMPARE(pane.text(), QStringLiteral("second answer\r\nBeing fingered by 127.0.0.1\r\n"
+                                         "[bob changed at 12:05]\r\n"));
+    QCOMPARE(pane.selectedText(), QStringLiteral("second"));
+    QVERIFY(!pane.newestPageGrew());
+
+    pane.showPage(0);
+    pane.startNewPage(QStringLiteral("third"));
+    QCOMPARE(pane.pageCount(), 2);
+    QVERIFY(pane.isEmpty());
+    QCOMPARE(pane.pageData(1).toString(), QStringLiteral("third"));
+    pane.showPage(0);
+    QCOMPARE(pane.text(), QStringLiteral("first answer\r\n"));
 }
 
 QTEST_MAIN(TestOutputPane)

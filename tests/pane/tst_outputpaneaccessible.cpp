@@ -130,6 +130,7 @@ private slots:
     void droppedOldLinesAreReportedAsRemoved();
     void nothingIsSentWhileNoReaderListens();
     void coloursAreTextAttributes();
+    void anotherPageReplacesTheText();
 };
 
 void TestOutputPaneAccessible::initTestCase()
@@ -541,6 +542,31 @@ void TestOutputPaneAccessible::coloursAreTextAttributes()
         QCOMPARE(end, at.end);
     }
     QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("plain\r\nred blue bold"));
+}
+
+// Back and Forward show another text: a reader hears the old one removed and the new one
+// inserted, as for a clear and an answer, and reads the page shown.
+void TestOutputPaneAccessible::anotherPageReplacesTheText()
+{
+    OutputPane pane;
+    pane.appendLine(QStringLiteral("first"));
+    pane.startNewPage({});
+    pane.appendLine(QStringLiteral("second page"));
+    QAccessibleTextInterface *text = textOf(pane);
+    QVERIFY(text);
+    QTRY_COMPARE(text->characterCount(), 13);
+    QTRY_COMPARE(eventsOf(QAccessible::TextInserted).size(), 1);
+    seenEvents.clear();
+
+    pane.showPage(0);
+    const QList<SeenEvent> removed = eventsOf(QAccessible::TextRemoved);
+    const QList<SeenEvent> inserted = eventsOf(QAccessible::TextInserted);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed[0].position, 0);
+    QCOMPARE(removed[0].length, 13);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted[0].length, 7);
+    QCOMPARE(text->text(0, -1), QStringLiteral("first\r\n"));
 }
 
 QTEST_MAIN(TestOutputPaneAccessible)
