@@ -187,23 +187,13 @@ void PaneLayout::keepRowsAfterCut(LineRows &rows, qsizetype lineStart, qsizetype
     rows.absoluteStart = absoluteStart;
 }
 
-PaneLayout::Stretch PaneLayout::stretchForRow(const LineRows &rows, qsizetype lineStart,
-                                              qsizetype lineEnd, qsizetype row) const
+PaneLayout::Stretch PaneLayout::stretchOf(const LineRows &rows, qsizetype lineStart,
+                                          qsizetype lineEnd, qsizetype Checkpoint::*by,
+                                          qsizetype value) const
 {
     const auto next = std::upper_bound(
-        rows.checkpoints.begin(), rows.checkpoints.end(), row,
-        [](qsizetype wanted, const Checkpoint &checkpoint) { return wanted < checkpoint.row; });
-    const Checkpoint &from = *std::prev(next);
-    return {lineStart + from.offset, from.row,
-            next == rows.checkpoints.end() ? lineEnd : lineStart + next->offset};
-}
-
-PaneLayout::Stretch PaneLayout::stretchForOffset(const LineRows &rows, qsizetype lineStart,
-                                                 qsizetype lineEnd, qsizetype offset) const
-{
-    const auto next = std::upper_bound(
-        rows.checkpoints.begin(), rows.checkpoints.end(), offset,
-        [](qsizetype wanted, const Checkpoint &checkpoint) { return wanted < checkpoint.offset; });
+        rows.checkpoints.begin(), rows.checkpoints.end(), value,
+        [by](qsizetype wanted, const Checkpoint &checkpoint) { return wanted < checkpoint.*by; });
     const Checkpoint &from = *std::prev(next);
     return {lineStart + from.offset, from.row,
             next == rows.checkpoints.end() ? lineEnd : lineStart + next->offset};
@@ -222,7 +212,7 @@ PaneLayout::Row PaneLayout::row(Place place) const
         return {place.line, 0, lineStart, lineEnd - lineStart, true};
     const LineRows &rows = rowsOf(place.line);
     const qsizetype index = qBound<qsizetype>(0, place.index, rows.rows - 1);
-    const Stretch stretch = stretchForRow(rows, lineStart, lineEnd, index);
+    const Stretch stretch = stretchOf(rows, lineStart, lineEnd, &Checkpoint::row, index);
     qsizetype start = stretch.start;
     for (qsizetype row = stretch.row; row < index; ++row)
         start = nextRowStart(start, stretch.limit);
@@ -239,8 +229,9 @@ PaneLayout::Place PaneLayout::placeOf(qsizetype position, bool atRowEnd) const
     const qsizetype lineStart = m_text->lineStart(line);
     const qsizetype lineEnd = lineStart + m_text->lineLength(line);
     const LineRows &rows = rowsOf(line);
-    const Stretch stretch = stretchForOffset(
-        rows, lineStart, lineEnd, qBound(qsizetype(0), position - lineStart, lineEnd - lineStart));
+    const Stretch stretch =
+        stretchOf(rows, lineStart, lineEnd, &Checkpoint::offset,
+                  qBound(qsizetype(0), position - lineStart, lineEnd - lineStart));
     if (atRowEnd && position == stretch.start && stretch.row > 0)
         return {line, stretch.row - 1};
     qsizetype start = stretch.start;

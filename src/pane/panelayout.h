@@ -153,17 +153,16 @@ private:
     // Where the row after the one that starts at start begins; limit when the rest up to limit
     // fits.
     qsizetype nextRowStart(qsizetype start, qsizetype limit) const;
-    // The checkpoint a row or an offset of a line starts from, and where its stretch ends.
+    // The checkpoint that a row of a line, or an offset in it, comes at or after (by row or by
+    // offset), and where its stretch of rows ends.
     struct Stretch
     {
         qsizetype start;
         qsizetype row;
         qsizetype limit;
     };
-    Stretch stretchForRow(const LineRows &rows, qsizetype lineStart, qsizetype lineEnd,
-                          qsizetype row) const;
-    Stretch stretchForOffset(const LineRows &rows, qsizetype lineStart, qsizetype lineEnd,
-                             qsizetype offset) const;
+    Stretch stretchOf(const LineRows &rows, qsizetype lineStart, qsizetype lineEnd,
+                      qsizetype Checkpoint::*by, qsizetype value) const;
 
     const PaneText *m_text;
     Metrics m_metrics;
