@@ -1372,6 +1372,12 @@ void TestFingerWindow::backAndForwardGoThroughTheAnswers()
     QCOMPARE(window.userBox()->text(), QStringLiteral("ann"));
     QCOMPARE(label->text(), QStringLiteral("Answer 2 of 4"));
     QVERIFY(label->isVisibleTo(&window));
+    // Between the status line and the server's indicator.
+    auto *status = window.findChild<QLabel *>(QStringLiteral("statusLabel"));
+    auto *indicator = window.findChild<QWidget *>(QStringLiteral("serverIndicator"));
+    QVERIFY(status && indicator);
+    QTRY_VERIFY(status->geometry().right() < label->x());
+    QVERIFY(label->geometry().right() < indicator->x());
     openMenu(window, "fileMenu");
     QVERIFY(!item(window, "watchAction")->isEnabled());
 
