@@ -1,9 +1,10 @@
 // Hostile answers against the program's memory: a loopback finger server sends without end
 // what costs the pane most (bytes that each show as several characters, lines of nothing,
-// characters of two UTF-16 units), and the real finger query takes it into a shown pane, cleared
-// before each answer as the window clears it. For each stream: where the answer was cut, how long
-// it took, and the most resident memory the whole program had meanwhile, beside the target:
-// whatever a server sends, the program stays under about 1 GB.
+// characters of two UTF-16 units), and the real finger query takes it into a shown pane, which
+// keeps what it held before each answer for Back, as the window does, within its bound. For each
+// stream: where the answer was cut, how long it took, and the most resident memory the whole
+// program had meanwhile, beside the target: whatever a server sends, the program stays under
+// about 1 GB.
 //
 //   bench_hostile
 
@@ -52,7 +53,7 @@ void runStream(const Stream &stream, OutputPane &pane)
         std::printf("%s: the loopback server could not listen\n", stream.name);
         return;
     }
-    pane.clear();
+    pane.startNewPage({});
     residentBytes(); // hands freed heap back first, so the peak is this stream's
     resetPeakResident();
 

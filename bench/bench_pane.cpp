@@ -14,6 +14,10 @@
 //   (d) Debian's finger client taking the same answer from the same server, written to
 //       /dev/null. It asks port 79, so the benchmark runs in a network namespace of its own
 //       (root, or a user namespace where the system allows one); otherwise (d) is skipped;
+//   (w) Setup > Wrap Long Lines: the answer of (b) into a pane as wide as the window opens, where
+//       every one of its lines wraps into two rows, with wrapping on and off in turn; then, with
+//       the whole answer in the pane and wrapping on, resize steps: the pane made narrower or
+//       wider by a few columns, laid out again and repainted at once;
 //   (f) the first query of a process against its later ones: each run is a process of its own
 //       (this program, started again), which makes its first query of the answer and then a few
 //       more, each on fresh memory as in (c). The server's first answer is read before, by a
@@ -655,6 +659,71 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
     }
 }
 
+// ---------------------------------------------------------------- (w) wrapped lines -----------
+
+// The pane's width in the window as it opens, 469 x 238, frame and scroll bar included.
+constexpr int WindowPaneWidth = 469;
+constexpr int ResizeSteps = 20;
+
+void benchWrap(int runs)
+{
+    const QByteArray answer = makeAnswer();
+    // A child of a shown widget takes a resize at once, as the pane does inside the window.
+    QWidget window;
+    window.resize(800, 600);
+    OutputPane pane(&window);
+    pane.resize(WindowPaneWidth, 300);
+    window.show();
+    runEventsFor(50);
+    Samples unwrapped, wrapped;
+    std::vector<double> resizes;
+    for (int round = 0; round < runs; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool wrap = (turn + round) % 2 == 1;
+            pane.setWrapLongLines(wrap);
+            (wrap ? wrapped : unwrapped).add(paneDecode(pane, answer, false).time);
+        }
+        pane.setWrapLongLines(true);
+        runEventsFor(30);
+        for (int step = 0; step < ResizeSteps; ++step) {
+            const int width = WindowPaneWidth + (step % 2 == 0 ? -37 : 0) + step;
+            const Stopwatch watch;
+            pane.resize(width, 300);
+            pane.viewport()->repaint();
+            resizes.push_back(watch.wallSeconds() * 1000);
+        }
+    }
+    const qsizetype columns = pane.layout().wrapColumns();
+    const qsizetype rows = pane.layout().rowCount(0);
+
+    // The worst case beside it: the same characters as one line, its line ends made blanks, so
+    // that a resize wraps all of it again.
+    pane.clear();
+    QByteArray oneLine = answer;
+    oneLine.replace("\r\n", "  ");
+    pane.appendReceivedText(QString::fromLatin1(oneLine));
+    runEventsFor(30);
+    std::vector<double> lineResizes;
+    for (int step = 0; step < 4; ++step) {
+        const Stopwatch watch;
+        pane.resize(WindowPaneWidth + (step % 2 == 0 ? -37 : 0), 300);
+        pane.viewport()->repaint();
+        lineResizes.push_back(watch.wallSeconds() * 1000);
+    }
+    pane.clear();
+
+    std::printf("(w) Wrap Long Lines, the answer of (b) into a pane %d pixels wide (%lld columns "
+                "wrapped, %lld rows a line)\n",
+                WindowPaneWidth, qlonglong(columns), qlonglong(rows));
+    noteTimes("    pane path, unwrapped", unwrapped);
+    noteTimes("    pane path, wrapped", wrapped);
+    compare("    wrapped / unwrapped", wrapped, unwrapped, 1.2);
+    std::printf("    with the whole answer in the pane, wrapped: %d resize steps a round\n",
+                ResizeSteps);
+    reportSpread("    resize, laid out and repainted", spreadOf(resizes), "ms", 50);
+    noteSpread("    the same characters as one line: resize", spreadOf(lineResizes), "ms");
+}
+
 // ---------------------------------------------------------------- (f) the first query ---------
 
 const char FirstQueryArgument[] = "--first-query";
@@ -949,7 +1018,7 @@ int main(int argc, char *argv[])
             parts += argument;
     }
     if (parts.isEmpty())
-        parts = QStringLiteral("abcdfg");
+        parts = QStringLiteral("abcdfwg");
 
     printLoad("at the start");
     if (parts.contains(u'a'))
@@ -958,6 +1027,8 @@ int main(int argc, char *argv[])
         benchAnswer(parts, runs, port79, why);
     if (parts.contains(u'f'))
         benchFirstQueries(runs);
+    if (parts.contains(u'w'))
+        benchWrap(runs);
     if (parts.contains(u'g'))
         benchRealProgram(port79, why);
     printLoad("at the end");

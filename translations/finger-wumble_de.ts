@@ -37,6 +37,21 @@
     </message>
 </context>
 <context>
+    <name>AnswerHistory</name>
+    <message>
+        <source>Back keeps at most %1 earlier answers and %2 MiB in all: the oldest went</source>
+        <translation>Zurück behält höchstens %1 frühere Antworten und %2 MiB insgesamt: die älteste wurde verworfen</translation>
+    </message>
+    <message>
+        <source>Answer %1 of %2, new lines below</source>
+        <translation>Antwort %1 von %2, neue Zeilen unten</translation>
+    </message>
+    <message>
+        <source>Answer %1 of %2</source>
+        <translation>Antwort %1 von %2</translation>
+    </message>
+</context>
+<context>
     <name>Application</name>
     <message>
         <source>%1; not checking for a running copy</source>
@@ -547,6 +562,18 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>&amp;Notify When Fingered</source>
         <translation>Bei &amp;Fingern benachrichtigen</translation>
+    </message>
+    <message>
+        <source>&amp;Wrap Long Lines</source>
+        <translation>Lange Zeilen &amp;umbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Back</source>
+        <translation>&amp;Zurück</translation>
+    </message>
+    <message>
+        <source>F&amp;orward</source>
+        <translation>&amp;Vorwärts</translation>
     </message>
 </context>
 <context>

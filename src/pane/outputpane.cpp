@@ -1,74 +1,8 @@
 #include "outputpane.h"
 
-#include "outputpaneaccessible.h"
-#include "panecolours.h"
-#include "paneselectiondata.h"
-
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QFontMetrics>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QScrollBar>
-
-namespace {
-
-// Text that arrives in a burst is laid out and painted at most once per interval.
-constexpr int PendingTextInterval = 20;
-constexpr int Margin = 2;
-const QColor &PaneBackground = PaneColours::Background;
-const QColor &PaneForeground = PaneColours::Foreground;
-const QColor FoundBackground(0, 100, 0);
-
-QFont paneFont()
+OutputPane::OutputPane(QWidget *parent) : PaneView(parent)
 {
-    QFont font(QStringLiteral("Courier New"));
-    font.setPointSizeF(11.25);
-    font.setStyleHint(QFont::TypeWriter);
-    if (!QFontInfo(font).fixedPitch()) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSizeF(11.25);
-    }
-    return font;
-}
-
-qsizetype advance(QChar c, qsizetype column)
-{
-    return c == u'\t' ? (column / PaneText::TabWidth + 1) * PaneText::TabWidth : column + 1;
-}
-
-bool isWordCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
-
-} // namespace
-
-OutputPane::OutputPane(QWidget *parent) : QAbstractScrollArea(parent)
-{
-    setFont(paneFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, PaneBackground);
-    colours.setColor(QPalette::Text, PaneForeground);
-    setPalette(colours);
-    setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    viewport()->setCursor(Qt::IBeamCursor);
-    viewport()->setMouseTracking(true); // for the link under the pointer
-    updateMetrics();
-    updateScrollBars();
-    OutputPaneAccessible::install();
-}
-
-OutputPane::~OutputPane()
-{
-    if (m_primarySelection)
-        m_primarySelection->forgetPane();
+    showText(m_text, {}, 0);
 }
 
 void OutputPane::appendLine(const QString &line)
@@ -145,37 +79,28 @@ void OutputPane::setMemoryLimit(qint64 bytes)
 
 // When the oldest text has made room for new, the caret, the selection and the view stay on the
 // text they were on; what was on dropped text moves to the first line kept. A view that follows
-// the end goes on following it.
+// the end goes on following it. Looking back, the view is on another page.
 void OutputPane::followDroppedText(const PaneText::Origin &before)
 {
-    if (!(m_text.origin() != before))
-        return;
-    // For a reader the text before the new origin is gone from the start, notice and all.
-    const qint64 shift = m_text.origin().characters - before.characters;
-    if (shift > 0)
-        textRemovedFromStart(qsizetype(shift));
-    QScrollBar *vertical = verticalScrollBar();
-    if (vertical->value() < vertical->maximum())
-        vertical->setValue(int(m_text.mapLine(before, vertical->value())));
-    setAnchorAndCaret(m_text.mapPosition(before, m_anchor), m_text.mapPosition(before, m_caret));
+    if (m_text.origin() != before && showsNewestPage())
+        followTextDroppedFromFront(before);
 }
 
 // The primary selection reads the pane by position; text about to be dropped may be what it
 // offers, so it takes a copy of its own first.
 void OutputPane::keepOfferedSelectionBeforeDrop(bool mayDrop)
 {
-    if (mayDrop && m_primarySelection) {
-        m_primarySelection->keepOwnCopy();
-        m_primarySelection = nullptr;
-    }
+    if (mayDrop)
+        offeredSelection().keepBeforeChange(m_text);
 }
 
 // A caret right after a final CR finds itself on the line before once the LF of that CR arrives.
 void OutputPane::forgetCaretColumnIfJoined(bool addedStartsWithLf)
 {
-    if (addedStartsWithLf && m_caret == m_text.length() && m_caret > 0
-        && m_text.at(m_caret - 1) == u'\r')
-        m_caretColumn = -1;
+    const qsizetype caret = caretPosition();
+    if (addedStartsWithLf && showsNewestPage() && caret == m_text.length() && caret > 0
+        && m_text.at(caret - 1) == u'\r')
+        PaneView::caret().forgetColumn();
 }
 
 void OutputPane::insertLineAtEnd(const QString &line)
@@ -184,735 +109,55 @@ void OutputPane::insertLineAtEnd(const QString &line)
     const PaneText::Origin before = m_text.origin();
     m_text.appendLine(line);
     followDroppedText(before);
-    // The repaint comes with the text's own batched update.
-    m_anchor = m_caret = m_text.length();
-    m_caretColumn = -1;
-    m_caretShown = true;
     textAdded();
-    emit selectionChanged();
+    if (showsNewestPage()) // else the caret is on the page shown
+        putCaretAtEnd();
 }
 
 void OutputPane::clear()
 {
     // A selection the desktop still offers keeps its text when the pane's goes.
-    if (m_primarySelection)
-        m_primarySelection->keepOwnCopy();
-    m_primarySelection = nullptr;
-    m_pendingTimer.stop();
-    m_accessibleEvents.removedFromStart(m_text.length());
+    offeredSelection().keepBeforeChange(m_text);
+    const qsizetype length = paneText().length();
     m_text.clear();
-    setAnchorAndCaret(0, 0);
-    m_preferredColumn = -1;
-    setHoveredLink({});
-    m_pressedLink = {};
-    updateScrollBars();
-    verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
-    viewport()->update();
+    if (showsNewestPage())
+        showText(m_text, {}, length);
 }
 
-QString OutputPane::selectedText() const
+void OutputPane::startNewPage(const QVariant &query)
 {
-    return m_text.substring(selectionStart(), selectionLength());
+    const bool wasNewest = showsNewestPage();
+    const qsizetype length = paneText().length();
+    tellDropped(m_pages.keepNewest(place(), query));
+    showText(m_text, {}, length);
+    if (!wasNewest)
+        emit pageShown();
+    emit pagesChanged();
 }
 
-qsizetype OutputPane::selectionStart() const
+void OutputPane::showPage(int page)
 {
-    return qMin(m_anchor, m_caret);
-}
-
-qsizetype OutputPane::selectionLength() const
-{
-    return qAbs(m_caret - m_anchor);
-}
-
-void OutputPane::setSelection(qsizetype start, qsizetype length)
-{
-    start = qBound(qsizetype(0), start, m_text.length());
-    length = qBound(qsizetype(0), length, m_text.length() - start);
-    setAnchorAndCaret(start, start + length);
-    m_preferredColumn = -1;
-    restartBlink();
-    ensureCaretVisible();
-}
-
-void OutputPane::selectAll()
-{
-    setSelection(0, m_text.length());
-    offerPrimarySelection();
-}
-
-void OutputPane::offerPrimarySelection()
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (selectionLength() == 0 || !clipboard->supportsSelection())
+    if (page < 0 || page >= m_pages.count() || page == m_pages.shown())
         return;
-    auto *selection = new PaneSelectionData(m_text, selectionStart(), selectionLength());
-    clipboard->setMimeData(selection, QClipboard::Selection); // the clipboard owns it now
-    m_primarySelection = selection;
+    applyPendingText(); // the place left is where the view stands now
+    const qsizetype length = paneText().length();
+    const PanePages::Place at = m_pages.show(page, place());
+    showText(m_pages.shownText(), at, length);
+    emit pageShown();
+    emit pagesChanged();
 }
 
-void OutputPane::setFindHighlight(const QString &needle, Qt::CaseSensitivity sensitivity)
+void OutputPane::batchShown()
 {
-    if (needle == m_highlight.needle() && sensitivity == m_highlight.sensitivity())
+    tellDropped(m_pages.keepWithinBounds());
+    if (!showsNewestPage())
+        emit pagesChanged(); // the newest has grown
+}
+
+void OutputPane::tellDropped(int count)
+{
+    if (count == 0)
         return;
-    m_highlight.setNeedle(needle, sensitivity);
-    viewport()->update();
-}
-
-bool OutputPane::isScrolledToEnd() const
-{
-    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
-}
-
-void OutputPane::textAdded()
-{
-    if (!m_pendingTimer.isActive())
-        m_pendingTimer.start(PendingTextInterval, this);
-}
-
-void OutputPane::applyPendingText()
-{
-    m_pendingTimer.stop();
-    const bool follow = isScrolledToEnd();
-    updateScrollBars();
-    if (follow)
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    viewport()->update();
-    // The text under a pointer that rests over a following view has changed.
-    updateHoveredLink();
-    reportToAssistiveTechnology();
-}
-
-void OutputPane::textRemovedFromStart(qsizetype count)
-{
-    m_accessibleEvents.removedFromStart(count);
-    textAdded(); // the next batch carries the report
-}
-
-// Once per batch, so that text arriving in many small pieces makes few events.
-void OutputPane::reportToAssistiveTechnology()
-{
-    m_accessibleEvents.report(m_text, m_caret, selectionStart(),
-                              selectionStart() + selectionLength());
-}
-
-void OutputPane::updateScrollBars()
-{
-    const qsizetype lines = m_text.lineCount();
-    const int page = fullyVisibleLines();
-    QScrollBar *vertical = verticalScrollBar();
-    vertical->setRange(0, int(qMin<qsizetype>(INT_MAX, qMax<qsizetype>(0, lines - page))));
-    vertical->setPageStep(page);
-    vertical->setSingleStep(1);
-
-    const qint64 contentWidth = 2 * Margin + qint64(m_text.longestLineColumns() + 1) * m_charWidth;
-    const int width = viewport()->width();
-    QScrollBar *horizontal = horizontalScrollBar();
-    horizontal->setRange(0, int(qMin<qint64>(INT_MAX, qMax<qint64>(0, contentWidth - width))));
-    horizontal->setPageStep(width);
-    horizontal->setSingleStep(m_charWidth);
-}
-
-void OutputPane::updateMetrics()
-{
-    const QFontMetrics metrics(font());
-    m_lineHeight = qMax(1, metrics.lineSpacing());
-    m_charWidth = qMax(1, metrics.horizontalAdvance(QLatin1Char('x')));
-    m_ascent = metrics.ascent();
-    m_descent = metrics.descent();
-}
-
-int OutputPane::fullyVisibleLines() const
-{
-    return qMax(1, viewport()->height() / m_lineHeight);
-}
-
-qsizetype OutputPane::firstVisibleLine() const
-{
-    return verticalScrollBar()->value();
-}
-
-void OutputPane::setAnchorAndCaret(qsizetype anchor, qsizetype caret)
-{
-    const qsizetype oldStart = selectionStart();
-    const qsizetype oldLength = selectionLength();
-    m_anchor = anchor;
-    m_caret = caret;
-    m_caretColumn = -1;
-    viewport()->update();
-    reportToAssistiveTechnology();
-    if (selectionStart() != oldStart || selectionLength() != oldLength)
-        emit selectionChanged();
-}
-
-void OutputPane::moveCaret(qsizetype position, bool keepAnchor)
-{
-    position = qBound(qsizetype(0), position, m_text.length());
-    setAnchorAndCaret(keepAnchor ? m_anchor : position, position);
-    restartBlink();
-    ensureCaretVisible();
-}
-
-void OutputPane::ensureCaretVisible()
-{
-    ensureVisible(m_caret, caretColumn());
-}
-
-void OutputPane::scrollToShow(qsizetype position)
-{
-    position = qBound(qsizetype(0), position, m_text.length());
-    ensureVisible(position, columnOf(position));
-}
-
-QRect OutputPane::characterRect(qsizetype position) const
-{
-    const qsizetype line = m_text.lineAt(position);
-    const qsizetype column = columnOf(position);
-    const QChar c = m_text.at(position);
-    const qsizetype width = c == u'\t' ? advance(c, column) - column : 1;
-    return QRect(int(Margin + column * m_charWidth - horizontalScrollBar()->value()),
-                 int((line - firstVisibleLine()) * m_lineHeight), int(width * m_charWidth),
-                 m_lineHeight);
-}
-
-void OutputPane::ensureVisible(qsizetype position, qsizetype column)
-{
-    if (m_pendingTimer.isActive())
-        applyPendingText();
-    const qsizetype line = m_text.lineAt(position);
-    const qsizetype first = firstVisibleLine();
-    const int page = fullyVisibleLines();
-    QScrollBar *vertical = verticalScrollBar();
-    if (line < first)
-        vertical->setValue(int(line));
-    else if (line >= first + page)
-        vertical->setValue(int(line - page + 1));
-
-    const qint64 x = Margin + qint64(column) * m_charWidth;
-    QScrollBar *horizontal = horizontalScrollBar();
-    const int left = horizontal->value();
-    const int width = viewport()->width();
-    if (x < left)
-        horizontal->setValue(int(qMax<qint64>(0, x - Margin)));
-    else if (x + m_charWidth > left + width)
-        horizontal->setValue(int(qMin<qint64>(INT_MAX, x + m_charWidth - width)));
-}
-
-void OutputPane::restartBlink()
-{
-    m_caretShown = true;
-    const int flash = QApplication::cursorFlashTime();
-    if (hasFocus() && flash > 0)
-        m_blinkTimer.start(flash / 2, this);
-    else
-        m_blinkTimer.stop();
-}
-
-// Kept, because finding it scans its line from the start, which on a line of megabytes would
-// cost every blink of the caret.
-qsizetype OutputPane::caretColumn() const
-{
-    if (m_caretColumn < 0)
-        m_caretColumn = columnOf(m_caret);
-    return m_caretColumn;
-}
-
-qsizetype OutputPane::columnOf(qsizetype position) const
-{
-    const qsizetype start = m_text.lineStart(m_text.lineAt(position));
-    qsizetype column = 0;
-    m_text.visitRange(start, position - start, [&column](const QChar *chars, qsizetype count) {
-        for (qsizetype i = 0; i < count; ++i)
-            column = advance(chars[i], column);
-        return true;
-    });
-    return column;
-}
-
-qsizetype OutputPane::positionAtColumn(qsizetype line, qsizetype column) const
-{
-    const qsizetype start = m_text.lineStart(line);
-    const qsizetype length = m_text.lineLength(line);
-    qsizetype result = start + length;
-    qsizetype position = start;
-    qsizetype at = 0;
-    m_text.visitRange(start, length, [&](const QChar *chars, qsizetype count) {
-        for (qsizetype i = 0; i < count; ++i) {
-            const qsizetype next = advance(chars[i], at);
-            // The nearer edge of the character wins.
-            if (2 * column < at + next) {
-                result = position;
-                return false;
-            }
-            at = next;
-            ++position;
-        }
-        return true;
-    });
-    return result;
-}
-
-qsizetype OutputPane::characterAt(const QPoint &point) const
-{
-    if (point.y() < 0)
-        return -1;
-    const qsizetype line = firstVisibleLine() + point.y() / m_lineHeight;
-    if (line >= m_text.lineCount())
-        return -1;
-    const int x = point.x() + horizontalScrollBar()->value() - Margin;
-    if (x < 0)
-        return -1;
-    const qsizetype column = x / m_charWidth;
-    const qsizetype start = m_text.lineStart(line);
-    qsizetype result = -1;
-    qsizetype position = start;
-    qsizetype at = 0;
-    m_text.visitRange(start, m_text.lineLength(line), [&](const QChar *chars, qsizetype count) {
-        for (qsizetype i = 0; i < count; ++i, ++position) {
-            at = advance(chars[i], at);
-            if (column < at) {
-                result = position;
-                return false;
-            }
-        }
-        return true;
-    });
-    return result;
-}
-
-FoundLink OutputPane::linkAtPoint(const QPoint &point) const
-{
-    const qsizetype position = characterAt(point);
-    return position < 0 ? FoundLink() : LinkFinder::linkAt(m_text, position);
-}
-
-FoundLink OutputPane::linkAtCaret() const
-{
-    if (selectionLength() > 0)
-        return LinkFinder::linkIn(m_text, selectionStart(), selectionLength());
-    // The caret stands before a character; a link that ends right there counts too.
-    FoundLink link = LinkFinder::linkAt(m_text, m_caret);
-    if (!link.isValid() && m_caret > 0)
-        link = LinkFinder::linkAt(m_text, m_caret - 1);
-    return link;
-}
-
-QString OutputPane::linkText(const FoundLink &link) const
-{
-    return link.isValid() ? m_text.substring(link.start, link.length) : QString();
-}
-
-// Only the line under the pointer is looked at, and only a bounded window of it.
-void OutputPane::updateHoveredLink()
-{
-    FoundLink link;
-    if (m_pointer.x() >= 0) {
-        link = linkAtPoint(m_pointer);
-        if (link.kind == FoundLink::Kind::Address)
-            link = {};
-    }
-    setHoveredLink(link);
-}
-
-void OutputPane::setHoveredLink(const FoundLink &link)
-{
-    if (link == m_hoveredLink)
-        return;
-    m_hoveredLink = link;
-    viewport()->setCursor(link.isValid() ? Qt::PointingHandCursor : Qt::IBeamCursor);
-    viewport()->update();
-    emit linkHovered(linkText(link));
-}
-
-// The Menu key comes as a context-menu event at the mouse pointer; the menu goes to the caret,
-// where the keys are.
-void OutputPane::contextMenuEvent(QContextMenuEvent *event)
-{
-    event->accept();
-    if (event->reason() != QContextMenuEvent::Mouse)
-        return requestMenuAtCaret();
-    emit contextMenuRequested(event->globalPos(), linkAtPoint(event->pos()));
-}
-
-void OutputPane::requestMenuAtCaret()
-{
-    ensureCaretVisible();
-    const QRect caret = characterRect(m_caret);
-    emit contextMenuRequested(viewport()->mapToGlobal(caret.bottomLeft()), linkAtCaret());
-}
-
-bool OutputPane::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::Leave) {
-        m_pointer = QPoint(-1, -1);
-        setHoveredLink({});
-    }
-    return QAbstractScrollArea::viewportEvent(event);
-}
-
-void OutputPane::scrollContentsBy(int dx, int dy)
-{
-    QAbstractScrollArea::scrollContentsBy(dx, dy);
-    updateHoveredLink();
-}
-
-qsizetype OutputPane::positionAt(const QPoint &point) const
-{
-    const qsizetype line =
-        qBound<qsizetype>(0, firstVisibleLine() + (point.y() < 0 ? -1 : point.y() / m_lineHeight),
-                          m_text.lineCount() - 1);
-    const int x = point.x() + horizontalScrollBar()->value() - Margin;
-    const qsizetype column = qMax(0, (x + m_charWidth / 2) / m_charWidth);
-    return positionAtColumn(line, column);
-}
-
-// A CR LF is one step for the caret, which never stands between the two.
-qsizetype OutputPane::nextPosition(qsizetype position) const
-{
-    if (position >= m_text.length())
-        return m_text.length();
-    if (m_text.at(position) == u'\r' && m_text.at(position + 1) == u'\n')
-        return position + 2;
-    return position + 1;
-}
-
-qsizetype OutputPane::previousPosition(qsizetype position) const
-{
-    if (position <= 0)
-        return 0;
-    if (position >= 2 && m_text.at(position - 1) == u'\n' && m_text.at(position - 2) == u'\r')
-        return position - 2;
-    return position - 1;
-}
-
-void OutputPane::paintEvent(QPaintEvent *)
-{
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), PaneBackground);
-    painter.setFont(font());
-
-    const qsizetype first = firstVisibleLine();
-    const qsizetype last = qMin(m_text.lineCount(), first + fullyVisibleLines() + 1);
-    const int xOffset = horizontalScrollBar()->value();
-    const qsizetype firstColumn = qMax(0, (xOffset - Margin) / m_charWidth);
-    const qsizetype endColumn = firstColumn + viewport()->width() / m_charWidth + 2;
-    const qsizetype selectionBegin = selectionStart();
-    const qsizetype selectionEnd = selectionBegin + selectionLength();
-    const QColor highlight = palette().color(QPalette::Highlight);
-    const QColor highlightedText = palette().color(QPalette::HighlightedText);
-    QFont boldFont = font();
-    boldFont.setBold(true);
-    auto xOf = [&](qsizetype column) { return int(Margin + column * m_charWidth - xOffset); };
-
-    for (qsizetype line = first; line < last; ++line) {
-        const int top = int(line - first) * m_lineHeight;
-        const qsizetype start = m_text.lineStart(line);
-        const qsizetype length = m_text.lineLength(line);
-
-        // Lay out only the columns in sight, tabs expanded to spaces.
-        QString cells;
-        qsizetype column = 0;
-        qsizetype position = start;
-        qsizetype selectedFrom = -1;
-        qsizetype selectedTo = -1;
-        const bool linked = m_hoveredLink.isValid() && m_hoveredLink.start >= start
-                            && m_hoveredLink.start <= start + length;
-        qsizetype linkFrom = -1;
-        qsizetype linkTo = -1;
-        // The column of each character in sight, for the matches of the find bar.
-        qsizetype visibleFrom = -1;
-        std::vector<qsizetype> visibleColumns;
-        m_text.visitRange(start, length, [&](const QChar *chars, qsizetype count) {
-            for (qsizetype i = 0; i < count && column < endColumn; ++i, ++position) {
-                if (position == selectionBegin)
-                    selectedFrom = column;
-                if (position == selectionEnd)
-                    selectedTo = column;
-                if (linked && position == m_hoveredLink.start)
-                    linkFrom = column;
-                if (linked && position == m_hoveredLink.end())
-                    linkTo = column;
-                const qsizetype next = advance(chars[i], column);
-                if (next > firstColumn) {
-                    if (visibleFrom < 0)
-                        visibleFrom = position;
-                    visibleColumns.push_back(qMax(column, firstColumn));
-                }
-                for (qsizetype c = qMax(column, firstColumn); c < next && c < endColumn; ++c)
-                    cells += chars[i] == u'\t' ? QChar(u' ') : chars[i];
-                column = next;
-            }
-            return column < endColumn;
-        });
-        if (position == start + length) {
-            if (position == selectionBegin)
-                selectedFrom = column;
-            if (position == selectionEnd)
-                selectedTo = column;
-            if (linked && position == m_hoveredLink.end())
-                linkTo = column;
-        }
-        const bool lineEndSelected =
-            selectionBegin <= start + length && selectionEnd > start + length;
-        if (selectionBegin < start)
-            selectedFrom = 0;
-        if (lineEndSelected)
-            selectedTo = column + 1; // shows that the line end is part of the selection
-        else if (selectedTo < 0 && selectionEnd > start)
-            selectedTo = endColumn; // ends beyond what is in sight
-
-        const int baseline = top + m_ascent;
-        const auto columnAt = [&](qsizetype at) {
-            return at - visibleFrom < qsizetype(visibleColumns.size())
-                       ? visibleColumns[size_t(qMax(qsizetype(0), at - visibleFrom))]
-                       : column;
-        };
-        // The stretches of one style in sight, as columns; none while the text is all plain.
-        struct StyledColumns
-        {
-            qsizetype from;
-            qsizetype to;
-            TextStyle style;
-        };
-        std::vector<StyledColumns> styled;
-        if (visibleFrom >= 0 && m_text.hasStyles()) {
-            m_text.visitStyles(visibleFrom, position - visibleFrom,
-                               [&](qsizetype at, qsizetype count, const TextStyle &style) {
-                                   const qsizetype to = qMin(columnAt(at + count), endColumn);
-                                   styled.push_back({columnAt(at), to, style});
-                               });
-            for (const StyledColumns &piece : styled) {
-                if (piece.style.background != TextStyle::NoColour && piece.to > piece.from)
-                    painter.fillRect(QRect(xOf(piece.from), top,
-                                           int(piece.to - piece.from) * m_charWidth, m_lineHeight),
-                                     PaneColours::shownBackground(piece.style));
-            }
-        }
-        if (visibleFrom >= 0 && !m_highlight.needle().isEmpty()) {
-            // Only the matches that show: those that start in sight or reach into it.
-            const qsizetype size = m_highlight.needle().size();
-            for (const qsizetype match :
-                 m_highlight.matchesIn(qMax(start, visibleFrom - size + 1), position)) {
-                const qsizetype from = columnAt(match);
-                const qsizetype to = qMin(columnAt(match + size), endColumn);
-                if (to > from)
-                    painter.fillRect(
-                        QRect(xOf(from), top, int(to - from) * m_charWidth, m_lineHeight),
-                        FoundBackground);
-            }
-        }
-        if (styled.empty()) {
-            painter.setPen(PaneForeground);
-            painter.drawText(xOf(firstColumn), baseline, cells);
-        } else {
-            for (const StyledColumns &piece : styled) {
-                if (piece.to <= piece.from)
-                    continue;
-                painter.setPen(PaneColours::shownForeground(piece.style));
-                painter.setFont(piece.style.bold ? boldFont : font());
-                painter.drawText(xOf(piece.from), baseline,
-                                 cells.mid(piece.from - firstColumn, piece.to - piece.from));
-            }
-            painter.setFont(font());
-        }
-        if (linked && linkFrom < endColumn && (linkFrom >= 0 || linkTo >= 0)) {
-            const qsizetype from = qMax(linkFrom, firstColumn);
-            const qsizetype to = linkTo < 0 ? endColumn : qMin(linkTo, endColumn);
-            const int underline = qMin(top + m_lineHeight - 1, baseline + 1 + m_descent / 2);
-            if (to > from)
-                painter.fillRect(QRect(xOf(from), underline, int(to - from) * m_charWidth, 1),
-                                 PaneForeground);
-        }
-
-        if (selectedFrom >= 0 && selectedTo > selectedFrom && selectionEnd > selectionBegin) {
-            const qsizetype from = qMax(selectedFrom, firstColumn);
-            const qsizetype to = qMin(selectedTo, endColumn);
-            if (to > from) {
-                painter.fillRect(QRect(xOf(from), top, int(to - from) * m_charWidth, m_lineHeight),
-                                 highlight);
-                painter.setPen(highlightedText);
-                painter.drawText(xOf(from), baseline, cells.mid(from - firstColumn, to - from));
-            }
-        }
-    }
-
-    if (hasFocus() && m_caretShown) {
-        const qsizetype line = m_text.lineAt(m_caret);
-        if (line >= first && line < last) {
-            const int top = int(line - first) * m_lineHeight;
-            painter.fillRect(QRect(xOf(caretColumn()), top, 2, m_lineHeight), PaneForeground);
-        }
-    }
-}
-
-void OutputPane::resizeEvent(QResizeEvent *event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    const bool follow = isScrolledToEnd();
-    updateScrollBars();
-    if (follow)
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-}
-
-void OutputPane::keyPressEvent(QKeyEvent *event)
-{
-    const bool extend = event->modifiers() & Qt::ShiftModifier;
-    const bool control = event->modifiers() & Qt::ControlModifier;
-    const qsizetype line = m_text.lineAt(m_caret);
-    const bool collapse = !extend && selectionLength() > 0;
-    bool vertical = false;
-    qsizetype target = m_caret;
-
-    switch (event->key()) {
-    case Qt::Key_Left:
-        if (control)
-            return event->ignore();
-        target = collapse ? selectionStart() : previousPosition(m_caret);
-        break;
-    case Qt::Key_Right:
-        if (control)
-            return event->ignore();
-        target = collapse ? selectionStart() + selectionLength() : nextPosition(m_caret);
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
-        if (control)
-            return event->ignore();
-        if (m_preferredColumn < 0)
-            m_preferredColumn = caretColumn();
-        const int page = fullyVisibleLines();
-        const int key = event->key();
-        const qsizetype step = key == Qt::Key_Up       ? -1
-                               : key == Qt::Key_Down   ? 1
-                               : key == Qt::Key_PageUp ? -page
-                                                       : page;
-        const qsizetype targetLine = qBound<qsizetype>(0, line + step, m_text.lineCount() - 1);
-        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
-            verticalScrollBar()->setValue(int(firstVisibleLine() + step));
-        target = positionAtColumn(targetLine, m_preferredColumn);
-        vertical = true;
-        break;
-    }
-    case Qt::Key_Home:
-        target = control ? 0 : m_text.lineStart(line);
-        break;
-    case Qt::Key_End:
-        target = control ? m_text.length() : m_text.lineStart(line) + m_text.lineLength(line);
-        break;
-    case Qt::Key_F10:
-        // The context menu's other key, which Qt's X11 platform leaves to the program.
-        if (event->modifiers() != Qt::ShiftModifier)
-            return event->ignore();
-        requestMenuAtCaret();
-        event->accept();
-        return;
-    default:
-        // Everything else, Ctrl+C and Ctrl+A among it, belongs to the window.
-        event->ignore();
-        return;
-    }
-    const qsizetype preferred = m_preferredColumn;
-    moveCaret(target, extend);
-    m_preferredColumn = vertical ? preferred : -1;
-    if (extend)
-        offerPrimarySelection();
-    event->accept();
-}
-
-void OutputPane::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QAbstractScrollArea::mousePressEvent(event);
-    m_dragging = true;
-    m_preferredColumn = -1;
-    m_pressedLink = event->modifiers() == Qt::NoModifier ? m_hoveredLink : FoundLink();
-    moveCaret(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
-}
-
-void OutputPane::mouseMoveEvent(QMouseEvent *event)
-{
-    m_pointer = event->position().toPoint();
-    updateHoveredLink();
-    if (!m_dragging || !(event->buttons() & Qt::LeftButton))
-        return QAbstractScrollArea::mouseMoveEvent(event);
-    moveCaret(positionAt(event->position().toPoint()), true);
-}
-
-void OutputPane::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QAbstractScrollArea::mouseReleaseEvent(event);
-    m_dragging = false;
-    // A click on a link opens it; a drag that began on one selects, as anywhere else.
-    const FoundLink pressed = m_pressedLink;
-    m_pressedLink = {};
-    if (pressed.isValid() && selectionLength() == 0 && pressed == m_hoveredLink) {
-        emit linkActivated(linkText(pressed));
-        return;
-    }
-    // A drag, a shift-click or a double click has made the selection: offer it.
-    offerPrimarySelection();
-}
-
-void OutputPane::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QAbstractScrollArea::mouseDoubleClickEvent(event);
-    const qsizetype position = positionAt(event->position().toPoint());
-    const qsizetype line = m_text.lineAt(position);
-    const qsizetype lineBegin = m_text.lineStart(line);
-    const qsizetype lineEnd = lineBegin + m_text.lineLength(line);
-    // The word under the pointer, or the character after the click when it is no word.
-    qsizetype begin = position;
-    qsizetype end = position;
-    if (end < lineEnd && !isWordCharacter(m_text.at(end))) {
-        ++end;
-    } else {
-        while (begin > lineBegin && isWordCharacter(m_text.at(begin - 1)))
-            --begin;
-        while (end < lineEnd && isWordCharacter(m_text.at(end)))
-            ++end;
-    }
-    m_dragging = false;
-    setAnchorAndCaret(begin, end);
-    ensureCaretVisible();
-}
-
-void OutputPane::focusInEvent(QFocusEvent *event)
-{
-    QAbstractScrollArea::focusInEvent(event);
-    restartBlink();
-    viewport()->update();
-}
-
-void OutputPane::focusOutEvent(QFocusEvent *event)
-{
-    QAbstractScrollArea::focusOutEvent(event);
-    m_blinkTimer.stop();
-    viewport()->update();
-}
-
-void OutputPane::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_pendingTimer.timerId()) {
-        applyPendingText();
-    } else if (event->timerId() == m_blinkTimer.timerId()) {
-        m_caretShown = !m_caretShown;
-        viewport()->update();
-    } else {
-        QAbstractScrollArea::timerEvent(event);
-    }
-}
-
-void OutputPane::changeEvent(QEvent *event)
-{
-    QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        updateMetrics();
-        updateScrollBars();
-        viewport()->update();
-    }
+    emit oldestPagesDropped(count);
+    emit pagesChanged();
 }

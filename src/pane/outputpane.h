@@ -1,35 +1,21 @@
 #pragma once
 
-#include "accessibletextevents.h"
-#include "linkfinder.h"
-#include "panefinder.h"
+#include "panepages.h"
 #include "panetext.h"
+#include "paneview.h"
 
 #include "client/arrivedtext.h"
 
-#include <QAbstractScrollArea>
-#include <QBasicTimer>
-#include <QPointer>
+#include <QVariant>
 
-class PaneSelectionData;
-
-// The main window's output pane: a read-only, unwrapped, green-on-black view of a PaneText, in
-// the colours an answer asked for where the text keeps them.
-// Only the lines in sight are laid out and painted, so a pane of any size scrolls and repaints
-// at the same cost. It follows new text while scrolled to the end and stays where it is when
-// the user has scrolled up; text arriving in a burst is shown once per short interval.
-//
-// URLs in the text are links: the one under the pointer is underlined and named by
-// linkHovered(), and a click on it (one that selects nothing) activates it.
-//
-// Ctrl+C and Ctrl+A are left alone: the window's Edit menu owns them. What the user selects,
-// by mouse or by keys, becomes the desktop's primary selection, as in every text view on X11.
-class OutputPane : public QAbstractScrollArea
+// The main window's output pane: the journal of queries and callers, shown in a PaneView. Each
+// query clears it; what it held is kept for Back and Forward (PanePages), and the pane shows any
+// page of the session while everything that arrives goes on to the newest.
+class OutputPane : public PaneView
 {
     Q_OBJECT
 public:
     explicit OutputPane(QWidget *parent = nullptr);
-    ~OutputPane() override;
 
     void appendLine(const QString &line);
     void appendReceivedText(const QString &text);
@@ -42,119 +28,43 @@ public:
     void appendLineOnItsOwn(const QString &line);
     // The same for a line in the styles it comes with; what follows it is in the pane's own.
     void appendLineOnItsOwn(const ArrivedText &line);
+    // Empties the newest page, which is what the pane shows unless the user looks back.
     void clear();
     // The most the pane's text may take before its oldest lines are dropped.
     void setMemoryLimit(qint64 bytes);
 
-    const PaneText &paneText() const { return m_text; }
-    QString text() const { return m_text.text(); }
-    bool isEmpty() const { return m_text.isEmpty(); }
-
-    QString selectedText() const;
-    qsizetype selectionStart() const;
-    qsizetype selectionLength() const;
-    qsizetype caretPosition() const { return m_caret; }
-    void setSelection(qsizetype start, qsizetype length);
-    // The user's Select All: selects the whole text and offers it as the primary selection.
-    void selectAll();
-    // Offers what is selected as the desktop's primary selection, as a selection by mouse does.
-    void offerSelection() { offerPrimarySelection(); }
-    // The text whose matches in sight are highlighted; none when empty.
-    void setFindHighlight(const QString &needle, Qt::CaseSensitivity sensitivity);
-
-    // True while the view shows the last line, which is when it follows new text.
-    bool isScrolledToEnd() const;
-
-    // Text left the start of the pane; assistive technology hears of it with the next batch.
-    void textRemovedFromStart(qsizetype count);
-
-    // For assistive technology, in viewport coordinates: where a character stands, which
-    // position a point is nearest, and scrolling a position into sight without moving the caret.
-    QRect characterRect(qsizetype position) const;
-    qsizetype positionAtPoint(const QPoint &point) const { return positionAt(point); }
-    void scrollToShow(qsizetype position);
-
-    // The link under the pointer, underlined; invalid when there is none.
-    FoundLink hoveredLink() const { return m_hoveredLink; }
-    // The link or address under a point of the viewport, or at the caret or in the selection.
-    FoundLink linkAtPoint(const QPoint &point) const;
-    FoundLink linkAtCaret() const;
-    QString linkText(const FoundLink &link) const;
+    // Back and Forward: the pages of the session, oldest first, the newest last.
+    int pageCount() const { return m_pages.count(); }
+    int shownPage() const { return m_pages.shown(); }
+    bool showsNewestPage() const { return m_pages.showsNewest(); }
+    bool newestPageGrew() const { return m_pages.newestGrewWhileAway(); }
+    QVariant pageData(int page) const { return m_pages.data(page); }
+    // Before a query clears the pane: what the newest page holds is kept, and the newest, now
+    // empty, is shown, about the query given; looking back, the pages ahead of the one shown go.
+    void startNewPage(const QVariant &query);
+    void showPage(int page);
+    // What the newest page is about, until a query starts another.
+    void nameNewestPage(const QVariant &query) { m_pages.setNewestData(query); }
 
 signals:
-    void selectionChanged();
-    // The target of the link under the pointer, or an empty text when the pointer leaves it.
-    void linkHovered(const QString &target);
-    void linkActivated(const QString &target);
-    // The context menu is asked for at a place on the screen, by the mouse or by the keys
-    // (Menu, Shift+F10: then at the caret), with the link or address it is about, if any.
-    void contextMenuRequested(const QPoint &globalPosition, const FoundLink &link);
+    // Another page's text is shown: whatever reads the pane's text follows it.
+    void pageShown();
+    // The pages, the one shown, or (while looking back) the newest changed.
+    void pagesChanged();
+    // The oldest pages went, to keep within their bounds.
+    void oldestPagesDropped(int count);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    bool viewportEvent(QEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void batchShown() override;
 
 private:
-    void textAdded();
     void followDroppedText(const PaneText::Origin &before);
     void keepOfferedSelectionBeforeDrop(bool mayDrop);
     template<typename Text>
     void appendReceived(Text text, const StyleChanges &changes = {});
     void forgetCaretColumnIfJoined(bool addedStartsWithLf);
-    void applyPendingText();
-    void updateScrollBars();
-    void moveCaret(qsizetype position, bool keepAnchor);
-    void setAnchorAndCaret(qsizetype anchor, qsizetype caret);
-    void ensureCaretVisible();
-    void ensureVisible(qsizetype position, qsizetype column);
-    void reportToAssistiveTechnology();
-    void restartBlink();
-    void updateMetrics();
-    void offerPrimarySelection();
+    void tellDropped(int count);
 
-    qsizetype positionAt(const QPoint &point) const;
-    // The character under a point, or -1 past the end of its line.
-    qsizetype characterAt(const QPoint &point) const;
-    void updateHoveredLink();
-    void requestMenuAtCaret();
-    void setHoveredLink(const FoundLink &link);
-    qsizetype columnOf(qsizetype position) const;
-    qsizetype caretColumn() const;
-    qsizetype positionAtColumn(qsizetype line, qsizetype column) const;
-    qsizetype nextPosition(qsizetype position) const;
-    qsizetype previousPosition(qsizetype position) const;
-    int fullyVisibleLines() const;
-    qsizetype firstVisibleLine() const;
-
-    PaneText m_text;
-    qsizetype m_anchor = 0;
-    qsizetype m_caret = 0;
-    qsizetype m_preferredColumn = -1; // kept while moving up and down
-    mutable qsizetype m_caretColumn = -1;
-    bool m_caretShown = true;
-    bool m_dragging = false;
-    FoundLink m_hoveredLink; // a URL only: addresses are offered by the context menu
-    FoundLink m_pressedLink;
-    PaneFinder m_highlight {m_text};
-    QPoint m_pointer {-1, -1}; // in the viewport while the pointer is over it
-    int m_lineHeight = 1;
-    int m_charWidth = 1;
-    int m_ascent = 0;
-    int m_descent = 0;
-    QBasicTimer m_pendingTimer;
-    QBasicTimer m_blinkTimer;
-    AccessibleTextEvents m_accessibleEvents {this};
-    QPointer<PaneSelectionData> m_primarySelection; // while the desktop holds it
+    PaneText m_text; // the newest page's, which everything appended goes to
+    PanePages m_pages {m_text, offeredSelection()};
 };

@@ -1,7 +1,7 @@
 #include "outputpaneaccessible.h"
 
-#include "outputpane.h"
 #include "panecolours.h"
+#include "paneview.h"
 
 #include <QTextBoundaryFinder>
 
@@ -91,13 +91,13 @@ Range findItem(int which, const QString &text, qsizetype offset,
 
 } // namespace
 
-OutputPaneAccessible::OutputPaneAccessible(OutputPane *pane)
+OutputPaneAccessible::OutputPaneAccessible(PaneView *pane)
     : QAccessibleWidget(pane, QAccessible::EditableText)
 {}
 
-OutputPane *OutputPaneAccessible::pane() const
+PaneView *OutputPaneAccessible::pane() const
 {
-    return static_cast<OutputPane *>(object());
+    return static_cast<PaneView *>(object());
 }
 
 void OutputPaneAccessible::install()
@@ -106,12 +106,11 @@ void OutputPaneAccessible::install()
     if (installed)
         return;
     installed = true;
-    QAccessible::installFactory(
-        [](const QString &className, QObject *object) -> QAccessibleInterface * {
-            if (className == QLatin1String("OutputPane") && object && object->isWidgetType())
-                return new OutputPaneAccessible(static_cast<OutputPane *>(object));
-            return nullptr;
-        });
+    QAccessible::installFactory([](const QString &, QObject *object) -> QAccessibleInterface * {
+        if (auto *view = qobject_cast<PaneView *>(object))
+            return new OutputPaneAccessible(view);
+        return nullptr;
+    });
 }
 
 QAccessible::Role OutputPaneAccessible::role() const
@@ -231,6 +230,7 @@ QString OutputPaneAccessible::textItem(Item which, int offset,
 
     switch (boundaryType) {
     case QAccessible::LineBoundary:
+        return rowItem(which, at, startOffset, endOffset);
     case QAccessible::ParagraphBoundary: // a paragraph of plain text is its line
         return lineItem(which, at, startOffset, endOffset);
     case QAccessible::NoBoundary:
@@ -264,6 +264,28 @@ QString OutputPaneAccessible::lineItem(Item which, qsizetype offset, int *startO
     *startOffset = clampOffset(start);
     *endOffset = clampOffset(end);
     return text.substring(start, end - start);
+}
+
+// A line as the pane shows it: with wrap on, one row of a long line; the row a line ends with
+// holds its line end.
+QString OutputPaneAccessible::rowItem(Item which, qsizetype offset, int *startOffset,
+                                      int *endOffset) const
+{
+    const PaneLayout &layout = pane()->layout();
+    if (!layout.wraps())
+        return lineItem(which, offset, startOffset, endOffset);
+    const PaneLayout::Place at = layout.placeOf(offset);
+    const PaneLayout::Place place = layout.moved(at, int(which));
+    if (place == at && which != Item::At)
+        return none(startOffset, endOffset);
+    const PaneText &text = pane()->paneText();
+    const PaneLayout::Row row = layout.row(place);
+    const qsizetype end = !row.lastOfLine                     ? row.end()
+                          : place.line + 1 < text.lineCount() ? text.lineStart(place.line + 1)
+                                                              : text.length();
+    *startOffset = clampOffset(row.start);
+    *endOffset = clampOffset(end);
+    return text.substring(row.start, end - row.start);
 }
 
 QString OutputPaneAccessible::pieceItem(Item which, qsizetype offset,

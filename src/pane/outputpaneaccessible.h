@@ -2,19 +2,20 @@
 
 #include <QAccessibleWidget>
 
-class OutputPane;
+class PaneView;
 
 // What assistive technology sees of the output pane: a read-only, multi-line text with a caret
 // and a selection, read through the text interface. The pane paints its text itself, so without
 // this a screen reader would find nothing in it.
 //
-// The pane may hold hundreds of megabytes: every answer here reads only the part it returns
+// Lines are the rows the pane shows, paragraphs its display lines: the same unless long lines
+// wrap. The pane may hold hundreds of megabytes: every answer here reads only the part it returns
 // (the whole text only when that is what was asked for), and words, sentences and graphemes are
 // looked for within a few thousand characters of the offset asked about.
 class OutputPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
-    explicit OutputPaneAccessible(OutputPane *pane);
+    explicit OutputPaneAccessible(PaneView *pane);
 
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
@@ -41,7 +42,7 @@ public:
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
 
-    // Makes Qt use this interface for every output pane; safe to call more than once.
+    // Makes Qt use this interface for every pane view; safe to call more than once.
     static void install();
 
 private:
@@ -49,7 +50,8 @@ private:
     QString textItem(Item which, int offset, QAccessible::TextBoundaryType boundaryType,
                      int *startOffset, int *endOffset) const;
     QString lineItem(Item which, qsizetype offset, int *startOffset, int *endOffset) const;
+    QString rowItem(Item which, qsizetype offset, int *startOffset, int *endOffset) const;
     QString pieceItem(Item which, qsizetype offset, QAccessible::TextBoundaryType boundaryType,
                       int *startOffset, int *endOffset) const;
-    OutputPane *pane() const;
+    PaneView *pane() const;
 };

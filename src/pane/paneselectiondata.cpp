@@ -2,6 +2,9 @@
 
 #include "panetext.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace {
 
 QString plainText()
@@ -46,4 +49,28 @@ QVariant PaneSelectionData::retrieveData(const QString &mimeType, QMetaType) con
 QString PaneSelectionData::selectedText() const
 {
     return m_text ? m_text->substring(m_start, m_length) : m_copy;
+}
+
+OfferedSelection::~OfferedSelection()
+{
+    if (m_offered)
+        m_offered->forgetPane();
+}
+
+void OfferedSelection::offer(const PaneText &text, qsizetype start, qsizetype length)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (length == 0 || !clipboard->supportsSelection())
+        return;
+    auto *selection = new PaneSelectionData(text, start, length);
+    clipboard->setMimeData(selection, QClipboard::Selection); // the clipboard owns it now
+    m_offered = selection;
+}
+
+void OfferedSelection::keepBeforeChange(const PaneText &text)
+{
+    if (m_offered && m_offered->readsFrom(text)) {
+        m_offered->keepOwnCopy();
+        m_offered = nullptr;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMimeData>
+#include <QPointer>
 
 class PaneText;
 
@@ -18,6 +19,7 @@ public:
     void keepOwnCopy();
     // The pane goes away: nothing is offered any more.
     void forgetPane();
+    bool readsFrom(const PaneText &text) const { return m_text == &text; }
 
     QStringList formats() const override;
     bool hasFormat(const QString &mimeType) const override;
@@ -32,4 +34,23 @@ private:
     qsizetype m_start;
     qsizetype m_length;
     QString m_copy;
+};
+
+// The pane's side of the primary selection: what it offers the desktop, which goes on reading
+// the text it was offered from until that text is about to change or go.
+class OfferedSelection
+{
+public:
+    OfferedSelection() = default;
+    OfferedSelection(const OfferedSelection &) = delete;
+    OfferedSelection &operator=(const OfferedSelection &) = delete;
+    ~OfferedSelection();
+
+    // Offers the range as the desktop's primary selection, where the desktop has one.
+    void offer(const PaneText &text, qsizetype start, qsizetype length);
+    // The text may lose what is offered: the offer keeps its own copy first.
+    void keepBeforeChange(const PaneText &text);
+
+private:
+    QPointer<PaneSelectionData> m_offered; // while the desktop holds it
 };

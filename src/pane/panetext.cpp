@@ -117,6 +117,38 @@ QString noticeText(qint64 droppedLines, qint64 memoryLimit)
 
 PaneText::PaneText() = default;
 
+PaneText::PaneText(PaneText &&other) noexcept
+{
+    swap(other);
+}
+
+PaneText &PaneText::operator=(PaneText &&other) noexcept
+{
+    PaneText taken(std::move(other));
+    swap(taken);
+    return *this;
+}
+
+void PaneText::swap(PaneText &other) noexcept
+{
+    std::swap(m_chunks, other.m_chunks);
+    std::swap(m_firstChunk, other.m_firstChunk);
+    std::swap(m_chunkBytes, other.m_chunkBytes);
+    std::swap(m_lineStarts, other.m_lineStarts);
+    std::swap(m_lastIndexBlock, other.m_lastIndexBlock);
+    std::swap(m_firstIndexBlock, other.m_firstIndexBlock);
+    std::swap(m_length, other.m_length);
+    std::swap(m_textStart, other.m_textStart);
+    std::swap(m_lineCount, other.m_lineCount);
+    std::swap(m_firstLine, other.m_firstLine);
+    std::swap(m_firstLineCut, other.m_firstLineCut);
+    std::swap(m_notice, other.m_notice);
+    std::swap(m_memoryLimit, other.m_memoryLimit);
+    std::swap(m_lastLineColumns, other.m_lastLineColumns);
+    std::swap(m_endsWithCr, other.m_endsWithCr);
+    std::swap(m_runs, other.m_runs);
+}
+
 PaneText::~PaneText()
 {
     releaseChunks();

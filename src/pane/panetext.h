@@ -43,6 +43,11 @@ public:
     ~PaneText();
     PaneText(const PaneText &) = delete;
     PaneText &operator=(const PaneText &) = delete;
+    // Takes the other's chunks, index and runs as they are, copying no character; the other is
+    // left empty, with the default limit.
+    PaneText(PaneText &&other) noexcept;
+    PaneText &operator=(PaneText &&other) noexcept;
+    void swap(PaneText &other) noexcept;
 
     void appendLine(QStringView line); // the line, then CR LF
     void append(QStringView text);     // as it is, no line end added

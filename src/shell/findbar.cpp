@@ -78,6 +78,15 @@ FindBar::FindBar(OutputPane &outputPane, QWidget *parent)
     connect(matchCase, &QCheckBox::toggled, this, &FindBar::search);
     setFocusProxy(edit);
     hide();
+    // Back and Forward show another text: the bar finds in it, from nothing found yet.
+    connect(&pane, &OutputPane::pageShown, this, [this] {
+        finder.setText(&pane.paneText());
+        sliceTimer.stop();
+        work = Work::None;
+        found = false;
+        wrapNote.clear();
+        result->clear();
+    });
 }
 
 void FindBar::open()

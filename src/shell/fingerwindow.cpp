@@ -3,6 +3,7 @@
 #include "fingerwumbleversion.h"
 
 #include "aboutbox.h"
+#include "answerhistory.h"
 #include "callerswindow.h"
 #include "findbar.h"
 #include "fingerserversetup.h"
@@ -149,6 +150,9 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     });
     connect(findAction, &QAction::triggered, paneCommands->findBar(), &FindBar::open);
     paneCommands->findBar()->installEventFilter(this); // the pane makes room for it
+    answers = new AnswerHistory(*pane, *backAction, *forwardAction, *hostCombo, *userEdit,
+                                *statusBar(), this);
+    connect(this, &FingerWindow::busyChanged, answers, &AnswerHistory::setQueryRunning);
     resize(twips(DesignWidth), twips(DesignHeight));
 }
 
@@ -287,6 +291,14 @@ void FingerWindow::buildMenus()
     stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
     stopAction->setEnabled(false);
     connect(stopAction, &QAction::triggered, query, &FingerQuery::cancel);
+    // Back and Forward go with Stop, as in a browser: Alt+Left and Alt+Right, and the keyboard's
+    // own keys; not the platform's Backspace, which would go back from a read-only pane on a
+    // slip of the finger.
+    backAction = addItem(editMenu, "backAction", tr("&Back"));
+    backAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)});
+    forwardAction = addItem(editMenu, "forwardAction", tr("F&orward"));
+    forwardAction->setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence(Qt::Key_Forward)});
 
     QMenu *setupMenu = menuBar()->addMenu(tr("&Setup"));
     setupMenu->setObjectName(QStringLiteral("setupMenu"));
@@ -295,6 +307,9 @@ void FingerWindow::buildMenus()
     showColoursAction = addItem(setupMenu, "showColoursAction", tr("Show &Colours"));
     showColoursAction->setCheckable(true);
     connect(showColoursAction, &QAction::toggled, this, &FingerWindow::setShowColours);
+    wrapAction = addItem(setupMenu, "wrapAction", tr("&Wrap Long Lines"));
+    wrapAction->setCheckable(true);
+    connect(wrapAction, &QAction::toggled, this, &FingerWindow::setWrapLongLines);
     notifyAction = addItem(setupMenu, "notifyAction", tr("&Notify When Fingered"));
     notifyAction->setCheckable(true);
     connect(setupMenu, &QMenu::aboutToShow, this, &FingerWindow::updateSetupMenu);
@@ -346,6 +361,7 @@ void FingerWindow::start()
     // The host box has had the focus since the first lines; typing replaces the host shown.
     if (focusWidget() == hostCombo)
         selectAllOf(hostCombo);
+    answers->nameNewest(hostCombo->currentText(), userEdit->text());
 
     shortButton->setEnabled(true);
     longButton->setEnabled(true);
@@ -422,7 +438,7 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
     if (isBusy())
         return;
     setBusy(true);
-    pane->clear();
+    answers->startQuery(hostCombo->currentText(), userEdit->text()); // the pane keeps what it held
     shownQuery.reset();
     const QString fingerHost = hostCombo->currentText();
     const QString typedUser = userEdit->text();
@@ -534,6 +550,7 @@ void FingerWindow::openWhereLeft()
     view = readViewState(*services.settings);
     setPanePoints(view.panePoints);
     showColoursAction->setChecked(view.showColours); // its toggled signal passes it on
+    wrapAction->setChecked(view.wrapLongLines);
 
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
@@ -666,6 +683,13 @@ void FingerWindow::setShowColours(bool show)
     watcher->setShowColours(show);
 }
 
+// The pane shows what it holds broken at its width, or as it came; the text stays the same.
+void FingerWindow::setWrapLongLines(bool wrap)
+{
+    view.wrapLongLines = wrap;
+    pane->setWrapLongLines(wrap);
+}
+
 void FingerWindow::openServerSetup()
 {
     FingerServerSetup dialog(values, *services.messageBoxes, this);
@@ -742,7 +766,8 @@ void FingerWindow::openAboutBox()
 // A query that ended with an answer, the one the pane shows, can be watched.
 bool FingerWindow::canWatchShownQuery() const
 {
-    return shownQuery && !isBusy() && query->ending() != FingerQuery::Ending::Failed;
+    return shownQuery && !isBusy() && query->ending() != FingerQuery::Ending::Failed
+           && pane->showsNewestPage();
 }
 
 void FingerWindow::watchShownQuery()

@@ -18,6 +18,7 @@
 
 #include <optional>
 
+class AnswerHistory;
 class CallerTable;
 class CallersWindow;
 class ClientSocket;
@@ -105,6 +106,7 @@ private:
     QStringList writeSettings();
     void openServerSetup();
     void setShowColours(bool show);
+    void setWrapLongLines(bool wrap);
     void saveOutput();
     void showSaveFailure(const QString &reason);
     void printOutput();
@@ -157,6 +159,7 @@ private:
     QLabel *statusLabel = nullptr;
     ServerIndicator *serverIndicator = nullptr;
     PaneCommands *paneCommands = nullptr;
+    AnswerHistory *answers = nullptr; // Back and Forward
 
     QAction *saveAction = nullptr;
     QAction *printAction = nullptr;
@@ -168,8 +171,11 @@ private:
     QAction *selectAllAction = nullptr;
     QAction *findAction = nullptr;
     QAction *stopAction = nullptr;
+    QAction *backAction = nullptr;
+    QAction *forwardAction = nullptr;
     QAction *serverAction = nullptr;
     QAction *showColoursAction = nullptr;
     QAction *notifyAction = nullptr;
+    QAction *wrapAction = nullptr;
     QAction *aboutAction = nullptr;
 };

@@ -19,6 +19,7 @@ const QString WidthKey = QStringLiteral("Width");
 const QString HeightKey = QStringLiteral("Height");
 const QString MaximizedKey = QStringLiteral("Maximized");
 const QString ShowColoursKey = QStringLiteral("Show Colours");
+const QString WrapLongLinesKey = QStringLiteral("Wrap Long Lines");
 
 // The sizes zooming steps through; a size edited in by hand joins the steps where it falls.
 constexpr std::array<double, 17> Steps = {
@@ -57,6 +58,7 @@ ViewState readViewState(const SettingsStore &store)
         state.normalGeometry = QRect(*left, *top, *width, *height);
     state.maximized = store.read(Section, MaximizedKey) == QLatin1String("true");
     state.showColours = store.read(Section, ShowColoursKey) == QLatin1String("true");
+    state.wrapLongLines = store.read(Section, WrapLongLinesKey) == QLatin1String("true");
     return state;
 }
 
@@ -73,6 +75,8 @@ void writeViewState(SettingsStore &store, const ViewState &state)
                 state.maximized ? QStringLiteral("true") : QStringLiteral("false"));
     store.write(Section, ShowColoursKey,
                 state.showColours ? QStringLiteral("true") : QStringLiteral("false"));
+    store.write(Section, WrapLongLinesKey,
+                state.wrapLongLines ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 double zoomedPoints(double points, int steps)

@@ -9,8 +9,8 @@
 
 class SettingsStore;
 
-// How the user left the window: the pane's text size, whether answers show their colours, and
-// the window's place. Kept in the
+// How the user left the window: the pane's text size, whether answers show their colours,
+// whether long lines wrap, and the window's place. Kept in the
 // settings file's section "View", read at start and written at exit with the rest.
 struct ViewState
 {
@@ -21,6 +21,8 @@ struct ViewState
     double panePoints = DesignedPoints;
     // Setup > Show Colours: answers show the colours their SGR sequences ask for.
     bool showColours = false;
+    // Setup > Wrap Long Lines: the pane breaks lines at its width.
+    bool wrapLongLines = false;
     // The inside of the window (without its frame) in its normal, not maximized state; empty
     // until the window has been left once.
     QRect normalGeometry;

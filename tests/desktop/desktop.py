@@ -18,6 +18,7 @@ fingers the real port 79 of the peer.
 """
 
 import contextlib
+import ctypes
 import json
 import os
 import shutil
@@ -277,6 +278,45 @@ def frame_geometry(window):
                              capture_output=True, text=True).stdout
     left, right, top, bottom = (int(v) for v in extents.split('=')[1].split(','))
     return x - left, y - top, width + left + right, height + top + bottom
+
+
+class _XImage(ctypes.Structure):
+    """The start of Xlib's XImage, as far as the pixels."""
+    _fields_ = [('width', ctypes.c_int), ('height', ctypes.c_int), ('xoffset', ctypes.c_int),
+                ('format', ctypes.c_int), ('data', ctypes.POINTER(ctypes.c_ubyte)),
+                ('byte_order', ctypes.c_int), ('bitmap_unit', ctypes.c_int),
+                ('bitmap_bit_order', ctypes.c_int), ('bitmap_pad', ctypes.c_int),
+                ('depth', ctypes.c_int), ('bytes_per_line', ctypes.c_int),
+                ('bits_per_pixel', ctypes.c_int)]
+
+
+def screen_pixel(x, y):
+    """The colour (red, green, blue) the X server shows at a point of the screen, read as a
+    screenshot tool reads it (libX11, which xdotool brings)."""
+    xlib = ctypes.CDLL('libX11.so.6')
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+    xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                               ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    xlib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        raise HarnessError('no X display to read pixels from')
+    try:
+        all_planes, z_pixmap = 0xFFFFFFFF, 2
+        image = xlib.XGetImage(display, xlib.XDefaultRootWindow(display), x, y, 1, 1,
+                               all_planes, z_pixmap)
+        if not image or image.contents.bits_per_pixel != 32:
+            raise HarnessError('the screen is not a 24-bit true-colour one')
+        blue, green, red = image.contents.data[0], image.contents.data[1], image.contents.data[2]
+        xlib.XDestroyImage(image)
+        return red, green, blue
+    finally:
+        xlib.XCloseDisplay(display)
 
 
 class Selection:

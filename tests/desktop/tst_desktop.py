@@ -1517,6 +1517,160 @@ class StartupNotificationTests(DesktopCase):
                    lambda: f'the second start ended, and the launcher heard {messages.read()}')
 
 
+class WrapTests(OpenerCase):
+    """Setup > Wrap Long Lines: long lines break at the pane's width, while copying, links and
+    Find take the lines as they came."""
+    LINE = 'abcdefghij' * 12     # 120 columns
+    LINK = 'https://example.org/' + 'plan' * 20 + '.txt'
+    FOUND = (0, 100, 0)          # the ground of a match of the find bar
+
+    def box(self, offset):
+        """(x, y, width, height) of a character of the pane on the screen."""
+        text = self.screen.pane_reading().queryText()
+        return tuple(text.getCharacterExtents(offset, self.screen.pyatspi.DESKTOP_COORDS))
+
+    def left_edge(self, offset):
+        x, y, _, height = self.box(offset)
+        return x + 1, y + height // 2
+
+    def row_width(self, start):
+        """How many characters of the line that starts at an offset its first row holds."""
+        top = self.box(start)[1]
+        return next(column for column in range(1, 200) if self.box(start + column)[1] > top)
+
+    def test_long_lines_wrap_and_keep_their_text(self):
+        self.start_with_opener()
+        self.choose('Setup', 'Wrap Long Lines')
+        link_start = len(self.LINE) + 2 + len('see ')
+        self.show_peer_answer(f'{self.LINE}\r\nsee {self.LINK}\r\n')
+        # Column 60 stands on a lower row than column 1.
+        self.assertGreater(self.box(59)[1], self.box(0)[1], 'the 120-column line did not wrap')
+        columns = self.row_width(0)
+        self.assertLess(columns, 60)
+
+        # A drag from the line's start past the end of its last row selects the line, and Ctrl+C
+        # copies it as it came.
+        self.clipboard.hold('(nothing copied)')
+        _, last_y, _, _ = self.box(len(self.LINE) - 1)
+        x, _, width, _ = self.screen.extents(self.screen.pane())
+        drag(self.left_edge(0), (x + width - 30, last_y + 5))
+        keys('ctrl+c')
+        wait_until(lambda: self.clipboard.text() == self.LINE,
+                   lambda: f'the drag across the wrap copied {self.clipboard.text()!r}')
+
+        # The link on its lower row opens as the whole link.
+        row_start = link_start - len('see ')
+        lower = row_start + self.row_width(row_start)
+        click(*self.screen.character_centre(lower + 2))
+        wait_until(lambda: self.opened() == [self.LINK],
+                   lambda: f'the wrapped link opened {self.opened()}, not the whole link')
+
+        # Find marks a match that wraps on both its rows.
+        filler = 'z' * (columns - 10)
+        answer = f'needle {filler}needle{"z" * 20}\r\n'
+        self.show_peer_answer(answer)
+        second = answer.index('needle', 1)
+        self.assertGreater(self.box(second + 5)[1], self.box(second)[1],
+                           'the second match does not wrap')
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('ctrl+Home', 'ctrl+f')
+        type_text('needle')
+        wait_until(lambda: self.screen.text_of(self.screen.pane_reading())[1] == (0, 6),
+                   'Find did not select the first match')
+
+        def grounded(offset):
+            x, y, width, _ = self.box(offset)
+            return desktop.screen_pixel(x + width // 2, y) == self.FOUND
+        for offset in (second, second + 2, second + 3, second + 5):
+            wait_until(lambda: grounded(offset),
+                       lambda: f'character {offset} of the match across the wrap is not marked')
+        self.assertFalse(grounded(second - 1))
+
+        # By the menu's access keys: off, the line is one row again; on, and kept for the next
+        # start.
+        keys('Escape')
+        for wrapped in (False, True):
+            keys('alt+s')
+            wait_until(lambda: self.screen.menu_open('Setup'), 'Alt+S did not open the Setup menu')
+            keys('w')
+            wait_until(lambda: (self.box(second + 5)[1] > self.box(second)[1]) == wrapped,
+                       f'Alt+S, W did not turn wrapping {"on" if wrapped else "off"}')
+        self.program.stop()
+        self.assertEqual(self.program.stored('View', 'Wrap Long Lines'), 'true')
+
+
+class BackForwardTests(DesktopCase):
+    """Edit > Back and Forward through this session's answers."""
+    needs_peer = True
+    ANSWERS = ('Login: first\r\n', 'Login: second\r\n', 'Login: third\r\n')
+
+    def answer_label(self):
+        bar = self.screen.find(self.screen.role('status_bar'))
+        for node in self.screen.nodes(bar):
+            with contextlib.suppress(Exception):
+                if (node.getRole() == self.screen.role('label') and self.screen.showing(node)
+                        and node.name.startswith('Answer ')):
+                    return node.name
+        return None
+
+    def answer(self, text):
+        """Fingers the peer for an answer, the pointer moved off the host box first: xdotool's
+        --sync waits for the pointer to move, and a click where it rests would wait long."""
+        desktop.xdotool('mousemove', '--sync', 1, 1 + len(text) % 5)
+        self.show_peer_answer(text)
+
+    def shows(self, start, label):
+        wait_until(lambda: (self.screen.pane_text() or '').startswith(start)
+                   and self.answer_label() == label,
+                   lambda: f'the pane reads {self.screen.pane_text()!r} and the label '
+                           f'{self.answer_label()!r}, not {start!r} and {label!r}')
+
+    def test_back_and_forward_show_the_answers_kept(self):
+        self.start_program()
+        first, second, third = self.ANSWERS
+        self.answer(first)
+        # A caller between the first query and the second goes with the first answer.
+        self.assertIn(b'Finger Wumble Server v1.0', harness.finger())
+        wait_until(lambda: 'Being fingered by' in (self.screen.pane_text() or ''),
+                   'the caller was not logged')
+        self.answer(second)
+        self.answer(third)
+        self.assertIsNone(self.answer_label())
+
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('alt+Left', 'alt+Left')
+        self.shows(first + 'Being fingered by', 'Answer 2 of 4')
+        self.assertEqual(self.host_text(), PEER_HOST)
+        keys('alt+Right')
+        self.shows(second, 'Answer 3 of 4')
+        x, y = self.screen.centre(self.screen.pane())
+        click(x - 20, y + 10, button=8)
+        self.shows(first, 'Answer 2 of 4')
+        click(x + 20, y + 10, button=9)
+        self.shows(second, 'Answer 3 of 4')
+
+        # A query from here drops the third answer.
+        PEER.reset(b'Login: fourth\r\n')
+        desktop.xdotool('mousemove', '--sync', 1, 1)
+        self.click_control(self.screen.host_box(), 'the host box')
+        keys('Return')
+        self.screen.wait_for_status(CLIENT_ENDED)
+        wait_until(lambda: self.screen.pane_text() == 'Login: fourth\r\n',
+                   'the new query was not shown')
+        self.assertIsNone(self.answer_label())
+        # Back once by the Edit menu's mouse, once by its access key, once by Alt+Left: the
+        # second answer, the first, the start-up lines; the third is gone.
+        self.choose('Edit', 'Back')
+        self.shows(second, 'Answer 3 of 4')
+        keys('alt+e')
+        wait_until(lambda: self.screen.menu_open('Edit'), 'Alt+E did not open the Edit menu')
+        keys('b')
+        self.shows(first, 'Answer 2 of 4')
+        self.click_control(self.screen.pane(), 'the output pane')
+        keys('alt+Left')
+        self.shows(f'Local Address: {OUR_ADDRESS}', 'Answer 1 of 4')
+
+
 def main():
     global PROGRAM
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])

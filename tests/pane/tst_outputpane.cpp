@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -80,6 +81,9 @@ private slots:
     void lowContrastColoursShowInGreen();
     void paintsTheColoursAnAnswerAsksFor();
     void clickOnALinkActivatesItDragSelects();
+    void wrappedViewScrollsByRowsAndKeepsItsTop();
+    void wrappedMatchesAndLinksMarkEachRow();
+    void pagesShowKeptTextsWhileTheNewestGrows();
 };
 
 void TestOutputPane::insertLineAtEndMovesCaretToTheEnd()
@@ -606,6 +610,144 @@ void TestOutputPane::paintsTheColoursAnAnswerAsksFor()
     QVERIFY(!coloursIn(0, 6).contains(yellow)); // the ground ends with its text
     QVERIFY(has(1, 0, green));
     QVERIFY(!has(1, 0, red));
+}
+
+// Wrapped, the bar still counts lines, a line of n rows in n steps of its own; the arrows and the
+// wheel go by rows, and a narrower pane keeps the text that stood at its top.
+void TestOutputPane::wrappedViewScrollsByRowsAndKeepsItsTop()
+{
+    OutputPane pane;
+    pane.resize(300, 200);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.setWrapLongLines(true);
+    QTRY_VERIFY(!pane.horizontalScrollBar()->isVisible());
+    const qsizetype columns = pane.layout().wrapColumns();
+    QVERIFY(columns > 10);
+    for (int i = 0; i < 200; ++i)
+        pane.appendLine(QStringLiteral("line %1").arg(i));
+    pane.appendLine(QString(5 * columns, u'x'));
+    for (int i = 0; i < 10; ++i)
+        pane.appendLine(QStringLiteral("after %1").arg(i));
+    QScrollBar *bar = pane.verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QVERIFY(pane.isScrolledToEnd());
+    QCOMPARE(bar->value(), bar->maximum());
+
+    const int scale = pane.layout().scrollScale();
+    const qsizetype longLine = pane.paneText().lineStart(200);
+    const int lineHeight = QFontMetrics(pane.font()).lineSpacing();
+    const auto topLeft = [&] { return pane.positionAtPoint(QPoint(2, lineHeight / 2)); };
+    bar->setValue(200 * scale);
+    QCOMPARE(topLeft(), longLine);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(topLeft(), longLine + columns);
+    QCOMPARE(bar->value(), 200 * scale + scale / 5);
+    QVERIFY(!pane.isScrolledToEnd());
+
+    QWheelEvent wheel(QPointF(50, 50), pane.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pane.viewport(), &wheel);
+    QCOMPARE(topLeft(), longLine + (1 + QApplication::wheelScrollLines()) * columns);
+
+    // Narrower: the character at the top still stands in the top row.
+    const qsizetype top = topLeft();
+    pane.resize(200, 200);
+    QTRY_VERIFY(pane.layout().wrapColumns() < columns);
+    QCOMPARE(pane.characterRect(top).y(), 0);
+
+    // Unwrapped again: the bar counts whole lines, the top is the long line.
+    pane.setWrapLongLines(false);
+    QTRY_VERIFY(pane.horizontalScrollBar()->isVisible());
+    QCOMPARE(bar->value(), 200);
+    QCOMPARE(topLeft(), longLine);
+}
+
+// A match and a link that wrap are marked on both their rows.
+void TestOutputPane::wrappedMatchesAndLinksMarkEachRow()
+{
+    OutputPane pane;
+    pane.resize(300, 200);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.setWrapLongLines(true);
+    const int columns = int(pane.layout().wrapColumns());
+    const QString link = QStringLiteral("http://a.org/") + QString(columns, u'p');
+    pane.appendLine(QString(columns - 3, u'#') + QStringLiteral("abcdef"));
+    pane.appendLine(QStringLiteral("# ") + link);
+    pane.setSelection(0, 0);
+    QTRY_COMPARE(pane.layout().rowCount(0), 2);
+    const QFontMetrics metrics(pane.font());
+    const int width = metrics.horizontalAdvance(QLatin1Char('x'));
+    const int height = metrics.lineSpacing();
+    const auto grounded = [&](int row, int column) {
+        const QImage image = pane.viewport()->grab().toImage();
+        return image.pixel(2 + column * width + width / 2, row * height) == qRgb(0, 100, 0);
+    };
+    pane.setFindHighlight(QStringLiteral("abcdef"), Qt::CaseSensitive);
+    for (int column = columns - 3; column < columns; ++column)
+        QVERIFY(grounded(0, column));
+    for (int column = 0; column < 3; ++column)
+        QVERIFY(grounded(1, column));
+    QVERIFY(!grounded(1, 3));
+
+    // Hovered on its second row, the link is the whole link, underlined on both rows.
+    QSignalSpy hovered(&pane, &OutputPane::linkHovered);
+    const QImage plain = pane.viewport()->grab().toImage();
+    movePointer(pane, QPoint(2 + 2 * width, 3 * height + height / 2));
+    QCOMPARE(hovered.size(), 1);
+    QCOMPARE(hovered.last().at(0).toString(), link);
+    const QList<int> rows = changedRows(plain, pane.viewport()->grab().toImage());
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0] / height, 2);
+    QCOMPARE(rows[1] / height, 3);
+}
+
+// Looking back, the pane shows a kept page where it was left, while what arrives goes on to the
+// newest; the newest comes back grown, its selection where it was. A query started from an older
+// page drops what stood after it.
+void TestOutputPane::pagesShowKeptTextsWhileTheNewestGrows()
+{
+    OutputPane pane;
+    pane.resize(300, 200);
+    QSignalSpy shown(&pane, &OutputPane::pageShown);
+    QSignalSpy changed(&pane, &OutputPane::pagesChanged);
+    pane.appendLine(QStringLiteral("first answer"));
+    pane.setSelection(6, 6);
+    pane.startNewPage(QStringLiteral("second"));
+    QVERIFY(pane.isEmpty());
+    QCOMPARE(pane.pageCount(), 2);
+    QVERIFY(pane.showsNewestPage());
+    QCOMPARE(shown.count(), 0); // the newest, emptied, is still the text shown
+    QCOMPARE(changed.count(), 1);
+    pane.appendLine(QStringLiteral("second answer"));
+    pane.setSelection(0, 6);
+
+    pane.showPage(0);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(pane.text(), QStringLiteral("first answer\r\n"));
+    QCOMPARE(pane.selectedText(), QStringLiteral("answer"));
+    QVERIFY(!pane.newestPageGrew());
+    pane.insertLineAtEnd(QStringLiteral("Being fingered by 127.0.0.1"));
+    pane.appendLineOnItsOwn(QStringLiteral("[bob changed at 12:05]"));
+    QCOMPARE(pane.text(), QStringLiteral("first answer\r\n"));
+    QCOMPARE(pane.selectedText(), QStringLiteral("answer"));
+    QVERIFY(pane.newestPageGrew());
+    QCOMPARE(pane.pageData(1).toString(), QStringLiteral("second"));
+
+    pane.showPage(1);
+    QCOMPARE(pane.text(), QStringLiteral("second answer\r\nBeing fingered by 127.0.0.1\r\n"
+                                         "[bob changed at 12:05]\r\n"));
+    QCOMPARE(pane.selectedText(), QStringLiteral("second"));
+    QVERIFY(!pane.newestPageGrew());
+
+    pane.showPage(0);
+    pane.startNewPage(QStringLiteral("third"));
+    QCOMPARE(pane.pageCount(), 2);
+    QVERIFY(pane.isEmpty());
+    QCOMPARE(pane.pageData(1).toString(), QStringLiteral("third"));
+    pane.showPage(0);
+    QCOMPARE(pane.text(), QStringLiteral("first answer\r\n"));
 }
 
 QTEST_MAIN(TestOutputPane)

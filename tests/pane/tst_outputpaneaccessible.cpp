@@ -122,6 +122,7 @@ private slots:
     void itemsAgreeWithQtsOwnTextInterface_data();
     void itemsAgreeWithQtsOwnTextInterface();
     void linesEndAsThePaneShowsThem();
+    void wrappedLinesAreRowsParagraphsAreLines();
     void longLineIsReadNearTheOffsetOnly();
     void caretAndSelectionWorkBothWays();
     void longAnswerMakesFewInsertEvents();
@@ -129,6 +130,7 @@ private slots:
     void droppedOldLinesAreReportedAsRemoved();
     void nothingIsSentWhileNoReaderListens();
     void coloursAreTextAttributes();
+    void anotherPageReplacesTheText();
 };
 
 void TestOutputPaneAccessible::initTestCase()
@@ -277,6 +279,43 @@ void TestOutputPaneAccessible::linesEndAsThePaneShowsThem()
              QStringLiteral("\r\n  "));
     QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end),
              QStringLiteral("\r\n"));
+}
+
+// With wrap on a reader's line is the row it sees, its paragraph the whole line, and each
+// character stands on the screen where the row shows it.
+void TestOutputPaneAccessible::wrappedLinesAreRowsParagraphsAreLines()
+{
+    OutputPane pane;
+    pane.resize(300, 200);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.setWrapLongLines(true);
+    const int columns = int(pane.layout().wrapColumns());
+    const QString upper = QString(columns - 4, u'a') + QStringLiteral(" bb ");
+    const QString line = upper + QStringLiteral("ccc");
+    pane.appendReceivedText(line + QStringLiteral("\r\nnext\r\n"));
+    QAccessibleTextInterface *text = textOf(pane);
+    QVERIFY(text);
+    int start = 0, end = 0;
+    QCOMPARE(text->textAtOffset(1, QAccessible::LineBoundary, &start, &end), upper);
+    QCOMPARE(end, upper.size());
+    QCOMPARE(text->textAtOffset(int(upper.size()), QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("ccc\r\n"));
+    QCOMPARE(start, upper.size());
+    QCOMPARE(text->textAfterOffset(1, QAccessible::LineBoundary, &start, &end),
+             QStringLiteral("ccc\r\n"));
+    QCOMPARE(text->textBeforeOffset(int(upper.size()) + 1, QAccessible::LineBoundary, &start, &end),
+             upper);
+    QCOMPARE(text->textAtOffset(1, QAccessible::ParagraphBoundary, &start, &end),
+             line + QStringLiteral("\r\n"));
+    QCOMPARE(text->textAfterOffset(1, QAccessible::ParagraphBoundary, &start, &end),
+             QStringLiteral("next\r\n"));
+
+    const QRect first = text->characterRect(0);
+    const QRect below = text->characterRect(int(upper.size()));
+    QCOMPARE(below.x(), first.x());
+    QCOMPARE(below.y(), first.y() + first.height());
+    QCOMPARE(text->offsetAtPoint(below.center()), upper.size());
 }
 
 void TestOutputPaneAccessible::longLineIsReadNearTheOffsetOnly()
@@ -503,6 +542,31 @@ void TestOutputPaneAccessible::coloursAreTextAttributes()
         QCOMPARE(end, at.end);
     }
     QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("plain\r\nred blue bold"));
+}
+
+// Back and Forward show another text: a reader hears the old one removed and the new one
+// inserted, as for a clear and an answer, and reads the page shown.
+void TestOutputPaneAccessible::anotherPageReplacesTheText()
+{
+    OutputPane pane;
+    pane.appendLine(QStringLiteral("first"));
+    pane.startNewPage({});
+    pane.appendLine(QStringLiteral("second page"));
+    QAccessibleTextInterface *text = textOf(pane);
+    QVERIFY(text);
+    QTRY_COMPARE(text->characterCount(), 13);
+    QTRY_COMPARE(eventsOf(QAccessible::TextInserted).size(), 1);
+    seenEvents.clear();
+
+    pane.showPage(0);
+    const QList<SeenEvent> removed = eventsOf(QAccessible::TextRemoved);
+    const QList<SeenEvent> inserted = eventsOf(QAccessible::TextInserted);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed[0].position, 0);
+    QCOMPARE(removed[0].length, 13);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted[0].length, 7);
+    QCOMPARE(text->text(0, -1), QStringLiteral("first\r\n"));
 }
 
 QTEST_MAIN(TestOutputPaneAccessible)

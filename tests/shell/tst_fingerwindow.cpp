@@ -33,6 +33,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -154,6 +155,8 @@ private slots:
     void unopenedPageIsSaid();
     void unopenedLookAlikeAddressShowsBothForms();
     void aboutBoxOpensModally();
+    void backAndForwardGoThroughTheAnswers();
+    void oldestAnswersGoSaidOnce();
 };
 
 // clang-format off
@@ -1325,6 +1328,123 @@ void TestFingerWindow::aboutBoxOpensModally()
     });
     item(window, "aboutAction")->trigger();
     QVERIFY(seen);
+}
+
+// Each query keeps what the pane held. Back and Forward, by the menu, by Alt+Left and Alt+Right
+// and by the mouse's buttons, show those pages with the boxes naming their queries; they are
+// enabled as there is somewhere to go and no query runs, whatever the Edit menu showed. What
+// arrives meanwhile goes to the newest page, said by the label beside the status line; a query
+// from an older page drops what stood after it.
+void TestFingerWindow::backAndForwardGoThroughTheAnswers()
+{
+    AnsweringServer first({"first answer\r\n"}), second({"second answer\r\n"}),
+        third({"third answer\r\n"});
+    for (AnsweringServer *server : {&first, &second, &third})
+        QVERIFY(server->listen());
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    OutputPane *pane = window.outputPane();
+    QAction *back = item(window, "backAction");
+    QAction *forward = item(window, "forwardAction");
+    auto *label = window.findChild<QLabel *>(QStringLiteral("answerLabel"));
+    QVERIFY(back && forward && label);
+    QVERIFY(!back->isEnabled());
+    QVERIFY(!forward->isEnabled());
+    const auto host = [](const AnsweringServer &server) {
+        return QStringLiteral("127.0.0.1:%1").arg(server.port());
+    };
+    const auto finger = [&](const AnsweringServer &server, const QString &user) {
+        window.hostBox()->setEditText(host(server));
+        window.userBox()->setText(user);
+        window.shortFinger();
+        QVERIFY(!back->isEnabled()); // while the query runs
+        QTRY_VERIFY(!window.isBusy());
+    };
+    const quint16 port = window.fingerServer()->serverPort();
+    const auto caller = [&] {
+        QCOMPARE(fingerOnce(port), QByteArray("Finger Wumble Server v1.0\r\n"));
+    };
+
+    finger(first, QStringLiteral("ann"));
+    QVERIFY(back->isEnabled());
+    QVERIFY(!forward->isEnabled());
+    caller();
+    QTRY_VERIFY(pane->text().contains(QStringLiteral("Being fingered by")));
+    finger(second, QStringLiteral("bob"));
+    finger(third, QString());
+    QCOMPARE(pane->pageCount(), 4); // the start-up lines, then the three answers
+    QVERIFY(!label->isVisible());
+    openMenu(window, "editMenu"); // the menu's rule leaves them as they are
+    QVERIFY(back->isEnabled());
+
+    back->trigger();
+    QVERIFY(giveFocus(pane));
+    pressKey(Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(pane->text().startsWith(QStringLiteral("first answer\r\nBeing fingered by")));
+    QCOMPARE(window.hostBox()->currentText(), host(first));
+    QCOMPARE(window.userBox()->text(), QStringLiteral("ann"));
+    QCOMPARE(label->text(), QStringLiteral("Answer 2 of 4"));
+    QVERIFY(label->isVisibleTo(&window));
+    // Between the status line and the server's indicator.
+    auto *status = window.findChild<QLabel *>(QStringLiteral("statusLabel"));
+    auto *indicator = window.findChild<QWidget *>(QStringLiteral("serverIndicator"));
+    QVERIFY(status && indicator);
+    QTRY_VERIFY(status->geometry().right() < label->x());
+    QVERIFY(label->geometry().right() < indicator->x());
+    openMenu(window, "fileMenu");
+    QVERIFY(!item(window, "watchAction")->isEnabled());
+
+    pressKey(Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(pane->text(), QStringLiteral("second answer\r\n"));
+    QCOMPARE(window.hostBox()->currentText(), host(second));
+    QTest::mouseClick(pane->viewport(), Qt::BackButton);
+    QVERIFY(pane->text().startsWith(QStringLiteral("first answer")));
+    QTest::mouseClick(pane->viewport(), Qt::ForwardButton);
+    QCOMPARE(pane->text(), QStringLiteral("second answer\r\n"));
+
+    // A caller meanwhile goes to the newest page.
+    caller();
+    QTRY_COMPARE(label->text(), QStringLiteral("Answer 3 of 4, new lines below"));
+    QCOMPARE(pane->text(), QStringLiteral("second answer\r\n"));
+    QVERIFY(forward->isEnabled());
+
+    // Enter from here fingers the query shown, and what stood after it goes.
+    window.shortFinger();
+    QTRY_VERIFY(!window.isBusy());
+    QCOMPARE(second.received, QByteArray("bob\r\nbob\r\n"));
+    QCOMPARE(pane->text(), QStringLiteral("second answer\r\n"));
+    QVERIFY(!label->isVisibleTo(&window));
+    QCOMPARE(pane->pageCount(), 4);
+    for (int page = 0; page < pane->pageCount(); ++page) {
+        pane->showPage(page);
+        QVERIFY2(!pane->text().contains(QStringLiteral("third answer")), qPrintable(pane->text()));
+    }
+}
+
+// Past the bound the oldest answers go; the status bar says so the first time.
+void TestFingerWindow::oldestAnswersGoSaidOnce()
+{
+    AnsweringServer server({"answer\r\n"});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    FingerWindow &window = fixture.window();
+    // An answer takes 4 MiB: beside the newest one, one more is kept.
+    window.outputPane()->setMemoryLimit(qint64(9) * 1024 * 1024);
+    window.hostBox()->setEditText(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    QString said;
+    for (int query = 0; query < 4; ++query) {
+        window.shortFinger();
+        QTRY_VERIFY(!window.isBusy());
+        if (query == 1)
+            said = window.statusBar()->currentMessage();
+        if (query == 2)
+            window.statusBar()->clearMessage();
+    }
+    QCOMPARE(said,
+             QStringLiteral("Back keeps at most 20 earlier answers and 256 MiB in all: the oldest "
+                            "went"));
+    QCOMPARE(window.statusBar()->currentMessage(), QString());
+    QCOMPARE(window.outputPane()->pageCount(), 2);
 }
 
 QTEST_MAIN(TestFingerWindow)

@@ -111,6 +111,7 @@ void TestViewState::storedAndReadBack()
     state.normalGeometry = QRect(-20, 30, 900, 640); // a frame may stand past the left edge
     state.maximized = true;
     state.showColours = true;
+    state.wrapLongLines = true;
     {
         QSettingsStore store(file);
         store.write(QStringLiteral("Finger"), QStringLiteral("Real Name"), QStringLiteral("Ann"));
@@ -123,6 +124,9 @@ void TestViewState::storedAndReadBack()
     QCOMPARE(read.normalGeometry, state.normalGeometry);
     QVERIFY(read.maximized);
     QVERIFY(read.showColours);
+    QVERIFY(read.wrapLongLines);
+    QVERIFY(
+        !readViewState(QSettingsStore(dir.filePath(QStringLiteral("none.conf")))).wrapLongLines);
     // The rest of the file is as it was.
     QCOMPARE(store.read(QStringLiteral("Finger"), QStringLiteral("Real Name")),
              QStringLiteral("Ann"));
