@@ -3,7 +3,6 @@
 #include "fingerwumbleversion.h"
 
 #include "aboutbox.h"
-#include "commandline.h"
 #include "fingerwindow.h"
 #include "launchtokens.h"
 #include "queryrequests.h"
@@ -11,6 +10,7 @@
 #include "translators.h"
 
 #include "client/answerdecoder.h"
+#include "client/commandline.h"
 
 #include "gui/clipboard.h"
 #include "gui/desktopnotifier.h"

@@ -1,9 +1,9 @@
 #include "singleinstance.h"
 
-#include "fingerrequest.h"
 #include "launchtokens.h"
 
 #include "client/answerdecoder.h"
+#include "client/fingerrequest.h"
 #include "platform/privatefolder.h"
 
 #include <QDir>

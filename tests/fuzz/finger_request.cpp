@@ -4,9 +4,9 @@
 
 #include "fuzzinput.h"
 
+#include "client/commandline.h"
+#include "client/fingerrequest.h"
 #include "client/querytext.h"
-#include "shell/commandline.h"
-#include "shell/fingerrequest.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "fuzzinput.h"
 
-#include "shell/fingerrequest.h"
+#include "client/fingerrequest.h"
 #include "shell/launchtokens.h"
 #include "shell/singleinstance.h"
 

@@ -5,8 +5,8 @@
 
 #include "fuzzinput.h"
 
+#include "client/fingerrequest.h"
 #include "client/hostandport.h"
-#include "shell/fingerrequest.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "shell/commandline.h"
-#include "shell/fingerrequest.h"
+#include "client/commandline.h"
+#include "client/fingerrequest.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
