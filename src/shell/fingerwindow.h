@@ -1,7 +1,6 @@
 #pragma once
 
 #include "shellservices.h"
-#include "viewstate.h"
 
 #include "client/fingerquery.h"
 #include "client/watchedquery.h"
@@ -12,6 +11,7 @@
 #include "platform/statusline.h"
 #include "profile/fingervalues.h"
 #include "profile/hosthistory.h"
+#include "profile/viewstate.h"
 
 #include <QMainWindow>
 #include <QPointer>
