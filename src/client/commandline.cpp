@@ -1,6 +1,6 @@
 #include "commandline.h"
 
-#include "client/answerdecoder.h"
+#include "client/visibletext.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -9,8 +9,8 @@
 #include "singleinstance.h"
 #include "translators.h"
 
-#include "client/answerdecoder.h"
 #include "client/commandline.h"
+#include "client/visibletext.h"
 
 #include "gui/clipboard.h"
 #include "gui/desktopnotifier.h"

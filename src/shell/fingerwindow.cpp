@@ -13,11 +13,11 @@
 #include "watcheddialog.h"
 #include "weblinks.h"
 
-#include "client/answerdecoder.h"
 #include "client/asciiform.h"
 #include "client/changedblock.h"
 #include "client/planwatcher.h"
 #include "client/querytext.h"
+#include "client/visibletext.h"
 #include "client/watchstore.h"
 #include "export/logwriter.h"
 #include "export/pdfexport.h"

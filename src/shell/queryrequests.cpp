@@ -2,9 +2,9 @@
 
 #include "fingerwindow.h"
 
-#include "client/answerdecoder.h"
 #include "client/asciiform.h"
 #include "client/querytext.h"
+#include "client/visibletext.h"
 #include "gui/messageboxes.h"
 #include "gui/windowactivation.h"
 

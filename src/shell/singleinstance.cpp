@@ -2,8 +2,8 @@
 
 #include "launchtokens.h"
 
-#include "client/answerdecoder.h"
 #include "client/fingerrequest.h"
+#include "client/visibletext.h"
 #include "platform/privatefolder.h"
 
 #include <QDir>
