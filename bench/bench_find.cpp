@@ -150,8 +150,8 @@ void benchHostile(int runs)
                     + (direction == PaneFinder::Direction::Forward ? ", next match"
                                                                    : ", previous match")
                     + (sensitivity == Qt::CaseSensitive ? ", match case" : ", any case");
-                reportSpread(figure + ": \"No match\"", spreadOf(totals), "ms", 1000);
-                reportSpread(figure + ": longest slice", spreadOf(slices), "ms", 10);
+                reportSpread((figure + ": \"No match\"").constData(), spreadOf(totals), "ms", 1000);
+                reportSpread((figure + ": longest slice").constData(), spreadOf(slices), "ms", 10);
             }
         }
     }
@@ -174,8 +174,8 @@ void benchHostile(int runs)
             QByteArray("    \"a\" x 999 + \"b\", next match and count")
             + (sensitivity == Qt::CaseSensitive ? ", match case" : ", any case");
         std::printf("%s: %lld matches\n", figure.constData(), qlonglong(counted));
-        noteSpread(figure + ": whole count", spreadOf(totals), "ms");
-        reportSpread(figure + ": longest slice", spreadOf(slices), "ms", 10);
+        noteSpread((figure + ": whole count").constData(), spreadOf(totals), "ms");
+        reportSpread((figure + ": longest slice").constData(), spreadOf(slices), "ms", 10);
     }
 }
 

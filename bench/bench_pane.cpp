@@ -58,6 +58,7 @@
 #include "pane/chunkmemory.h"
 #include "pane/outputpane.h"
 #include "platform/clientsocket.h"
+#include "platform/fingerport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -523,7 +524,7 @@ void benchAnswer(const QString &parts, int runs, bool port79, const std::string 
     const QByteArray answer = makeAnswer();
     const QByteArray coloured = parts.contains(u'b') ? colourAnswer(answer) : QByteArray();
     LoopbackAnswerServer server(answer);
-    if (!server.start(port79 ? 79 : 0)) {
+    if (!server.start(port79 ? FingerPort : 0)) {
         std::printf("the loopback server could not listen\n");
         return;
     }
@@ -947,7 +948,7 @@ void benchRealProgram(bool port79, const std::string &why)
         return;
     }
     std::string linkProblem;
-    const int listener = listenInLinkedNamespace(79, &linkProblem);
+    const int listener = listenInLinkedNamespace(FingerPort, &linkProblem);
     if (listener < 0) {
         std::printf("(g) skipped: no linked network for the peer (%s)\n", linkProblem.c_str());
         return;

@@ -1,6 +1,6 @@
 // Printing a 10,000-line output pane into a PDF file, beside a plain write of the same bytes.
 #include "export/printjob.h"
-#include "platform/statusline.h"
+#include "gui/statusline.h"
 #include "printer/printerdevice.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "export/logfile.h"
 #include "export/logwriter.h"
 #include "export/savelog.h"
-#include "platform/busystate.h"
+#include "gui/busystate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,6 +4,7 @@
 // nothing a caller controls can make it bind another port or address or send anything else.
 // It ends with status 0 only when the socket was handed over.
 
+#include "platform/fingerport.h"
 #include "platform/listenersetup.h"
 
 #include <cerrno>
@@ -57,7 +58,7 @@ int main()
         return 1;
 
     int error = 0;
-    const int listener = listenersetup::listenOnAnyAddress(listenersetup::FingerPort, &error);
+    const int listener = listenersetup::listenOnAnyAddress(FingerPort, &error);
     const bool handed = sendAnswer(listener >= 0 ? 0 : error, listener);
     return handed && listener >= 0 ? 0 : 1;
 }

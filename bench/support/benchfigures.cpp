@@ -58,7 +58,7 @@ long long nanoseconds(clockid_t clock)
 {
     timespec now {};
     clock_gettime(clock, &now);
-    return (long long)now.tv_sec * 1000000000 + now.tv_nsec;
+    return static_cast<long long>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 } // namespace

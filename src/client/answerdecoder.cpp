@@ -1,8 +1,8 @@
 #include "answerdecoder.h"
 
-#include "platform/simd.h"
+#include "visibletext.h"
 
-#include <QList>
+#include "platform/simd.h"
 
 namespace {
 
@@ -45,41 +45,6 @@ char32_t decodeSequence(const unsigned char *bytes, int length)
     for (int i = 1; i < length; ++i)
         value = (value << 6) | (bytes[i] & 0x3F);
     return value;
-}
-
-// Embeddings, overrides and isolates reorder the text around them on screen, so that what a
-// reader sees is not what was sent.
-bool isDirectionControl(char32_t code)
-{
-    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
-}
-
-// TAB, CR and LF lay out multi-line text; in a one-line text they are shown like the others.
-enum class Layout { Lines, OneLine };
-
-void appendVisible(QString &out, char32_t code, Layout layout = Layout::Lines)
-{
-    const bool lineLayout = code == u'\t' || code == u'\r' || code == u'\n';
-    if (lineLayout && layout == Layout::Lines) {
-        out.append(QChar(char16_t(code)));
-    } else if (code < 0x20) {
-        out.append(QLatin1Char('^'));
-        out.append(QChar(char16_t(code + 0x40)));
-    } else if (code == 0x7F) {
-        out.append(QStringLiteral("^?"));
-    } else if (code >= 0x80 && code <= 0x9F) {
-        out.append(QStringLiteral("M-^"));
-        out.append(QChar(char16_t(code - 0x80 + 0x40)));
-    } else if (isDirectionControl(code)) {
-        out.append(QStringLiteral("<U+"));
-        out.append(QString::number(quint32(code), 16).toUpper());
-        out.append(QLatin1Char('>'));
-    } else if (code > 0xFFFF) {
-        const char32_t ucs4[] = {code};
-        out.append(QString::fromUcs4(ucs4, 1));
-    } else {
-        out.append(QChar(char16_t(code)));
-    }
 }
 
 bool isPlainAscii(unsigned char byte)
@@ -232,14 +197,5 @@ QString AnswerDecoder::flush()
     for (const char byte : std::as_const(pending))
         appendVisible(out, static_cast<unsigned char>(byte));
     pending.clear();
-    return out;
-}
-
-QString visibleLine(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const char32_t code : text.toUcs4())
-        appendVisible(out, code, Layout::OneLine);
     return out;
 }

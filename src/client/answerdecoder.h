@@ -7,10 +7,8 @@
 //
 // Valid UTF-8 shows as such, also when a character is split across two arrivals; any byte that
 // is not part of valid UTF-8 shows as its Latin-1 character, so nothing is ever dropped.
-// Control characters other than TAB, CR and LF are shown in caret notation (ESC as ^[, DEL as ^?,
-// C1 controls as M-^[ and so on): a server's escape sequences must never reach a terminal that
-// later shows a saved log. Direction controls, which would turn text around on screen, show as
-// their code points (<U+202E>).
+// Each character then shows as appendVisible() shows it (visibletext.h): control characters
+// other than TAB, CR and LF in caret notation, direction controls as their code points.
 class AnswerDecoder
 {
 public:
@@ -26,7 +24,3 @@ public:
 private:
     QByteArray pending; // the start of a UTF-8 sequence that the next arrival completes
 };
-
-// A one-line text, such as a host name in the status line, shown by the same rule as an answer;
-// TAB, CR and LF are shown in caret notation too, since they would break the line.
-QString visibleLine(const QString &text);

@@ -1,6 +1,6 @@
 #include "asciiform.h"
 
-#include "answerdecoder.h"
+#include "visibletext.h"
 
 #include <QUrl>
 

@@ -3,6 +3,7 @@
 #include "answerdecoder.h"
 #include "answerstream.h"
 #include "sgrparser.h"
+#include "visibletext.h"
 
 #include <QDateTime>
 

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "platform/listenersetup.h"
+#include "platform/fingerport.h"
 
 #include <QString>
-
-// The port finger servers answer on (RFC 1288), and the one a host without a port is asked on:
-// the port the server listens on.
-constexpr quint16 FingerPort = listenersetup::FingerPort;
 
 // A host as the user writes it, split from the port it may end in.
 struct HostAndPort

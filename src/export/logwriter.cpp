@@ -1,7 +1,7 @@
 #include "logwriter.h"
 
+#include "gui/busystate.h"
 #include "logfile.h"
-#include "platform/busystate.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "printjob.h"
 
-#include "platform/statusline.h"
+#include "gui/statusline.h"
 #include "printer/printerdevice.h"
 #include "printroutines.h"
 

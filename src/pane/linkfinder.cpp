@@ -2,7 +2,7 @@
 
 #include "panetext.h"
 
-#include "client/answerdecoder.h"
+#include "client/visibletext.h"
 
 #include <QRegularExpression>
 

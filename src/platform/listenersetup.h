@@ -14,9 +14,6 @@ namespace listenersetup {
 // retried by the callers' kernels only after a second or more.
 constexpr int Backlog = 1024;
 
-// The port finger callers come to; the helper binds this one and no other.
-constexpr std::uint16_t FingerPort = 79;
-
 // A listening, close-on-exec descriptor, or -1 with the system's reason in *error.
 int listenOnAnyAddress(std::uint16_t port, int *error);
 // The same for one address; v6Only applies to IPv6 addresses only.

@@ -1,6 +1,7 @@
 #include "listeningsocket.h"
 
 #include "descriptorlimit.h"
+#include "fingerport.h"
 #include "listenersetup.h"
 #include "porthelper.h"
 #include "socketaddress.h"
@@ -92,7 +93,7 @@ bool ListeningSocket::listen(const QHostAddress &address, quint16 port)
         lastFailure = ListenFailure::ownListen(error);
         // Only the privileged finger port on every address is the helper's to open.
         const bool helped = (error == EACCES || error == EPERM) && !portHelper.isEmpty()
-                            && port == listenersetup::FingerPort && address == QHostAddress::Any;
+                            && port == FingerPort && address == QHostAddress::Any;
         if (!helped)
             return false;
         const std::string path = portHelper.toStdString();

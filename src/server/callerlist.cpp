@@ -1,6 +1,6 @@
 #include "callerlist.h"
 
-#include "client/answerdecoder.h"
+#include "client/visibletext.h"
 
 #include <algorithm>
 

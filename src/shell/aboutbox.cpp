@@ -4,9 +4,9 @@
 
 #include "weblinks.h"
 
+#include "gui/twips.h"
 #include "gui/windowplacement.h"
 #include "mail/maker.h"
-#include "platform/twips.h"
 
 #include <QApplication>
 #include <QFrame>

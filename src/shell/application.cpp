@@ -3,14 +3,14 @@
 #include "fingerwumbleversion.h"
 
 #include "aboutbox.h"
-#include "commandline.h"
 #include "fingerwindow.h"
 #include "launchtokens.h"
 #include "queryrequests.h"
 #include "singleinstance.h"
 #include "translators.h"
 
-#include "client/answerdecoder.h"
+#include "client/commandline.h"
+#include "client/visibletext.h"
 
 #include "gui/clipboard.h"
 #include "gui/desktopnotifier.h"

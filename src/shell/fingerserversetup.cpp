@@ -2,8 +2,8 @@
 
 #include "gui/messageboxes.h"
 #include "gui/selectonfocus.h"
+#include "gui/twips.h"
 #include "gui/windowplacement.h"
-#include "platform/twips.h"
 #include "profile/fingervalues.h"
 #include "profile/profileentries.h"
 

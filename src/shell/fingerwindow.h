@@ -1,17 +1,17 @@
 #pragma once
 
 #include "shellservices.h"
-#include "viewstate.h"
 
 #include "client/fingerquery.h"
 #include "client/watchedquery.h"
 #include "export/printjob.h"
 #include "export/savefolder.h"
 #include "export/savelog.h"
-#include "platform/busystate.h"
-#include "platform/statusline.h"
+#include "gui/busystate.h"
+#include "gui/statusline.h"
 #include "profile/fingervalues.h"
 #include "profile/hosthistory.h"
+#include "profile/viewstate.h"
 
 #include <QMainWindow>
 #include <QPointer>

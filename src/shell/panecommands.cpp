@@ -2,8 +2,8 @@
 
 #include "findbar.h"
 
-#include "client/answerdecoder.h"
 #include "client/asciiform.h"
+#include "client/visibletext.h"
 #include "gui/clipboard.h"
 #include "gui/urlopener.h"
 #include "pane/outputpane.h"

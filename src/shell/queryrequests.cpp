@@ -2,9 +2,9 @@
 
 #include "fingerwindow.h"
 
-#include "client/answerdecoder.h"
 #include "client/asciiform.h"
 #include "client/querytext.h"
+#include "client/visibletext.h"
 #include "gui/messageboxes.h"
 #include "gui/windowactivation.h"
 
@@ -120,7 +120,7 @@ QString QueryRequests::takeHandedQuery(const QString &query, const QByteArray &a
     if (query.isEmpty())
         return {};
     const ParsedFingerRequest parsed = parseFingerRequest(query);
-    if (!parsed.valid)
+    if (!parsed.isValid())
         return parsed.error;
     if (waitingCount() >= MostWaiting)
         return tr("%n queries are waiting already; try again when they have run", nullptr,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fingerrequest.h"
+#include "client/fingerrequest.h"
 
 #include <QObject>
 

@@ -3,6 +3,7 @@
 #include "export/pdfexport.h"
 #include "export/printjob.h"
 #include "mail/mailserver.h"
+#include "platform/fingerport.h"
 #include "platform/localnetwork.h"
 #include "platform/porthelper.h"
 #include "printer/printerdevice.h"
@@ -35,9 +36,9 @@ struct ShellServices
     MailServer mailServer;                                   // the maker's mail server, port 25
     std::function<LocalNetworkDetails()> localNetwork = readLocalNetworkDetails;
 
-    quint16 fingerPort = 79; // the port queries connect to
+    quint16 fingerPort = FingerPort; // the port queries connect to
     QHostAddress listenAddress = QHostAddress::Any;
-    quint16 listenPort = 79; // the port the finger server listens on
+    quint16 listenPort = FingerPort; // the port the finger server listens on
     // Asked for port 79 when the system refuses it to the program; empty for none.
     QString portHelper = QString::fromStdString(installedPortHelper());
     std::chrono::milliseconds connectTimeout {30000};

@@ -1,9 +1,9 @@
 #include "singleinstance.h"
 
-#include "fingerrequest.h"
 #include "launchtokens.h"
 
-#include "client/answerdecoder.h"
+#include "client/fingerrequest.h"
+#include "client/visibletext.h"
 #include "platform/privatefolder.h"
 
 #include <QDir>
@@ -236,7 +236,7 @@ void SingleInstance::readRequest(QLocalSocket *caller)
         query = QString::fromUtf8(line.mid(FingerCommand.size()));
         // Taken only as a query this start would take from its own command line: whole, or not.
         const ParsedFingerRequest parsed = parseFingerRequest(query);
-        if (!parsed.valid)
+        if (!parsed.isValid())
             refusal = parsed.error;
         else if (taker)
             refusal = taker(query, token);

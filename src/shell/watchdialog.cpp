@@ -1,6 +1,6 @@
 #include "watchdialog.h"
 
-#include "client/answerdecoder.h"
+#include "client/visibletext.h"
 #include "client/watchedquery.h"
 
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "watcheddialog.h"
 
-#include "client/answerdecoder.h"
 #include "client/changedblock.h"
+#include "client/visibletext.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "export/pdfexport.h"
 #include "export/savefolder.h"
-#include "platform/statusline.h"
+#include "gui/statusline.h"
 #include "printer/printerdevice.h"
 
 #include "chosenpath.h"

@@ -1,7 +1,7 @@
 #include "export/printjob.h"
+#include "gui/statusline.h"
 #include "gui/waitcursor.h"
 #include "pdftext.h"
-#include "platform/statusline.h"
 #include "printer/printerdevice.h"
 
 #include <QtTest>

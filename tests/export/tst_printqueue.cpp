@@ -1,6 +1,6 @@
 #include "export/printjob.h"
+#include "gui/statusline.h"
 #include "pdftext.h"
-#include "platform/statusline.h"
 #include "printer/printerdevice.h"
 #include "testprintserver.h"
 

@@ -2,8 +2,8 @@
 #include "export/logwriter.h"
 #include "export/savefolder.h"
 #include "export/savelog.h"
+#include "gui/busystate.h"
 #include "gui/savefiledialog.h"
-#include "platform/busystate.h"
 
 #include <QSemaphore>
 #include <QTcpServer>

@@ -4,9 +4,9 @@
 
 #include "fuzzinput.h"
 
+#include "client/commandline.h"
+#include "client/fingerrequest.h"
 #include "client/querytext.h"
-#include "shell/commandline.h"
-#include "shell/fingerrequest.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         text = QString::fromUtf8(bytes);
 
     const ParsedFingerRequest parsed = parseFingerRequest(text);
-    if (parsed.valid)
+    if (parsed.isValid())
         checkRequest(parsed.request, text);
     else
         FUZZ_CHECK(!parsed.error.isEmpty(), describe(text));
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (command.action == CommandLine::Action::Run && command.request) {
         checkRequest(*command.request, text);
         const ParsedFingerRequest again = parseFingerRequest(command.query);
-        FUZZ_CHECK(again.valid && again.request.host == command.request->host
+        FUZZ_CHECK(again.isValid() && again.request.host == command.request->host
                        && again.request.user == command.request->user
                        && again.request.kind == command.request->kind
                        && again.request.port == command.request->port,

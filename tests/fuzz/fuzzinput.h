@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// What each harness defines: libFuzzer calls it with every input it makes, the replay program
+// with every saved one.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
 // The bytes of one fuzz input, taken apart by the harness: the content from the front, and the
 // choices (lengths, cut points, limits) from the back, so that a byte of content is never also
 // read as a choice and the fuzzer can change either without disturbing the other.

@@ -6,7 +6,7 @@
 
 #include "fuzzinput.h"
 
-#include "shell/fingerrequest.h"
+#include "client/fingerrequest.h"
 #include "shell/launchtokens.h"
 #include "shell/singleinstance.h"
 
@@ -167,9 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    describe(message).left(200) + " handed on as "
                        + describe(running.handed.first()).left(200));
         if (finger)
-            FUZZ_CHECK(parseFingerRequest(query).valid, describe(message).left(200));
+            FUZZ_CHECK(parseFingerRequest(query).isValid(), describe(message).left(200));
     } else {
-        const bool sure = show || (finger && parseFingerRequest(query).valid);
+        const bool sure = show || (finger && parseFingerRequest(query).isValid());
         FUZZ_CHECK(!(sure && line.size() <= SureLength), describe(message));
     }
     return 0;

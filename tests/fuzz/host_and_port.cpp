@@ -5,8 +5,8 @@
 
 #include "fuzzinput.h"
 
+#include "client/fingerrequest.h"
 #include "client/hostandport.h"
-#include "shell/fingerrequest.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void checkSplit(const QString &text, quint16 defaultPort)
 void checkRequest(const QString &query)
 {
     const ParsedFingerRequest parsed = parseFingerRequest(query);
-    if (!parsed.valid)
+    if (!parsed.isValid())
         return;
     // As the window reads the host box it fills in, for a query of this kind.
     const HostAndPort target =

@@ -8,9 +8,9 @@
 #include "fuzzinput.h"
 
 #include "export/printjob.h"
+#include "gui/statusline.h"
 #include "mail/maillayout.h"
 #include "mail/sendchecks.h"
-#include "platform/statusline.h"
 #include "printer/printerdevice.h"
 
 #include <QEventLoop>

@@ -1,14 +1,13 @@
 // The main of a harness built without libFuzzer: runs every input named on the command line,
 // a folder standing for the files in it, and stops at the first that fails a check.
 
+#include "fuzzinput.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdint>
 #include <cstdio>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 namespace {
 

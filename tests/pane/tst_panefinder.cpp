@@ -306,21 +306,21 @@ void TestPaneFinder::agreesWithAPlainSearch()
                                      .arg(search.needle, search.text)
                                      .arg(from)
                                      .toUtf8();
-        QVERIFY2(sameMatch(finder.findForward(from), search.forward(from)), where);
-        QVERIFY2(sameMatch(finder.findBackward(from), search.backward(from)), where);
+        QVERIFY2(sameMatch(finder.findForward(from), search.forward(from)), where.constData());
+        QVERIFY2(sameMatch(finder.findBackward(from), search.backward(from)), where.constData());
         for (const qsizetype step : {1, 2, 3, 7}) {
             QVERIFY2(sameMatch(sliced(finder, from, PaneFinder::Direction::Forward, step),
                                search.forward(from)),
-                     where);
+                     where.constData());
             QVERIFY2(sameMatch(sliced(finder, from, PaneFinder::Direction::Backward, step),
                                search.backward(from)),
-                     where);
+                     where.constData());
             finder.restartCount(-1);
             while (!finder.countSome(step)) {}
-            QVERIFY2(finder.counted() == qsizetype(search.all().size()), where);
+            QVERIFY2(finder.counted() == qsizetype(search.all().size()), where.constData());
         }
         const qsizetype to = random.bounded(pane.length() + 1);
-        QVERIFY2(finder.matchesIn(from, to) == search.all(from, to), where);
+        QVERIFY2(finder.matchesIn(from, to) == search.all(from, to), where.constData());
     }
 }
 

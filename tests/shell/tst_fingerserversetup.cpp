@@ -6,7 +6,7 @@
 #include "shell/fingerserversetup.h"
 #include "shell/translators.h"
 
-#include "platform/twips.h"
+#include "gui/twips.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -3,11 +3,11 @@
 
 #include "client/fingerquery.h"
 #include "export/pdfexport.h"
+#include "gui/twips.h"
 #include "mail/maker.h"
 #include "mail/sendform.h"
 #include "pane/outputpane.h"
 #include "pane/panetext.h"
-#include "platform/twips.h"
 #include "profile/profilestore.h"
 #include "server/fingerserver.h"
 #include "shell/fingerserversetup.h"

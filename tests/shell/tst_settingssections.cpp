@@ -3,8 +3,8 @@
 #include "platform/settingsstore.h"
 #include "profile/fingervalues.h"
 #include "profile/profilestore.h"
+#include "profile/viewstate.h"
 #include "server/serversettings.h"
-#include "shell/viewstate.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "shell/fingerrequest.h"
+#include "client/fingerrequest.h"
 #include "shell/singleinstance.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "client/answerdecoder.h"
+#include "client/visibletext.h"
 #include "platform/terminationsignals.h"
 #include "shell/application.h"
 

@@ -1,4 +1,4 @@
-#include "shell/viewstate.h"
+#include "profile/viewstate.h"
 
 #include "platform/settingsstore.h"
 

@@ -1,6 +1,6 @@
 #include "commandline.h"
 
-#include "client/answerdecoder.h"
+#include "client/visibletext.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -64,7 +64,7 @@ CommandLine readCommandLine(const QStringList &arguments)
     if (queries.isEmpty())
         return command;
     const ParsedFingerRequest parsed = parseFingerRequest(queries.first());
-    if (!parsed.valid)
+    if (!parsed.isValid())
         return refuse(parsed.error);
     command.query = queries.first();
     command.request = parsed.request;

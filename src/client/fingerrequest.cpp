@@ -84,7 +84,6 @@ ParsedFingerRequest makeRequest(QString user, QString host, const QString &query
             ++from;
         user = user.mid(from);
     }
-    parsed.valid = true;
     parsed.request.host = host;
     parsed.request.user = user;
     return parsed;
@@ -108,7 +107,7 @@ ParsedFingerRequest parsePlain(const QString &text, const QString &query)
     if (!target.portNamed)
         return makeRequest(user, hostText, query);
     ParsedFingerRequest parsed = makeRequest(user, target.host, query);
-    if (parsed.valid) {
+    if (parsed.isValid()) {
         // The host box reads the port from the host as written, and shows it so.
         parsed.request.host = hostText;
         parsed.request.port = target.port;
@@ -189,7 +188,7 @@ ParsedFingerRequest parseLink(const QString &text)
     const QString host = url.host(QUrl::FullyDecoded);
     ParsedFingerRequest parsed = makeRequest(userInfo.isEmpty() ? path : userInfo, host, text);
     const int port = url.port(FingerPort);
-    if (parsed.valid && port != FingerPort) {
+    if (parsed.isValid() && port != FingerPort) {
         // The host box takes the port after the host, and an IPv6 address in brackets before it.
         const bool ipv6 = host.contains(QLatin1Char(':'));
         parsed.request.host = (ipv6 ? QLatin1Char('[') + host + QLatin1Char(']') : host)

@@ -22,9 +22,10 @@ constexpr qsizetype LongestQuery = 16 * 1024;
 
 struct ParsedFingerRequest
 {
-    bool valid = false;
     FingerRequest request;
-    QString error; // why the text is no query, when it is not
+    QString error; // why the text is no query; empty when it is one
+
+    bool isValid() const { return error.isEmpty(); }
 };
 
 // Reads what a user would give the classic finger client: "host", "@host", "user@host" (the

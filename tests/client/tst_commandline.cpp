@@ -1,5 +1,5 @@
-#include "shell/commandline.h"
-#include "shell/fingerrequest.h"
+#include "client/commandline.h"
+#include "client/fingerrequest.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -87,7 +87,7 @@ void TestCommandLine::queryIsRead()
     QFETCH(QString, user);
 
     const ParsedFingerRequest parsed = parseFingerRequest(query);
-    QVERIFY2(parsed.valid, qPrintable(parsed.error));
+    QVERIFY2(parsed.isValid(), qPrintable(parsed.error));
     QCOMPARE(parsed.request.kind, kind);
     QCOMPARE(parsed.request.host, host);
     QCOMPARE(parsed.request.user, user);
@@ -151,7 +151,7 @@ void TestCommandLine::portIsRead()
     QFETCH(int, port);
 
     const ParsedFingerRequest parsed = parseFingerRequest(query);
-    QVERIFY2(parsed.valid, qPrintable(parsed.error));
+    QVERIFY2(parsed.isValid(), qPrintable(parsed.error));
     QCOMPARE(parsed.request.kind, kind);
     QCOMPARE(parsed.request.host, host);
     QCOMPARE(parsed.request.user, user);
@@ -221,7 +221,7 @@ void TestCommandLine::badQueryIsRefused()
     QFETCH(QString, reason);
 
     const ParsedFingerRequest parsed = parseFingerRequest(query);
-    QVERIFY(!parsed.valid);
+    QVERIFY(!parsed.isValid());
     QVERIFY2(parsed.error.contains(reason), qPrintable(parsed.error));
 }
 

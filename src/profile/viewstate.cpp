@@ -2,7 +2,6 @@
 
 #include "platform/settingsstore.h"
 
-#include <QWidget>
 #include <QtMath>
 
 #include <algorithm>
@@ -36,7 +35,7 @@ std::optional<int> readNumber(const SettingsStore &store, const QString &key)
 // before anything adds them up: the far corner of a window at 2147483647 does not fit in an int.
 bool isWindowGeometry(int left, int top, int width, int height)
 {
-    constexpr int Most = QWIDGETSIZE_MAX;
+    constexpr int Most = (1 << 24) - 1; // QWIDGETSIZE_MAX, the largest size Qt gives a widget
     const auto inRange = [](int value, int low) { return value >= low && value <= Most; };
     return inRange(width, 1) && inRange(height, 1) && inRange(left, -Most) && inRange(top, -Most);
 }
