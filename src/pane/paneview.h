@@ -79,7 +79,7 @@ public:
     {
         return textLayout.characterRect(scrolling.view(), position);
     }
-    qsizetype positionAtPoint(const QPoint &point) const
+    qsizetype positionAt(const QPoint &point) const
     {
         return textLayout.positionAt(scrolling.view(), point);
     }

@@ -637,7 +637,7 @@ void TestOutputPane::wrappedViewScrollsByRowsAndKeepsItsTop()
     const int scale = pane.layout().scrollScale();
     const qsizetype longLine = pane.paneText().lineStart(200);
     const int lineHeight = QFontMetrics(pane.font()).lineSpacing();
-    const auto topLeft = [&] { return pane.positionAtPoint(QPoint(2, lineHeight / 2)); };
+    const auto topLeft = [&] { return pane.positionAt(QPoint(2, lineHeight / 2)); };
     bar->setValue(200 * scale);
     QCOMPARE(topLeft(), longLine);
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
