@@ -37,14 +37,14 @@ public:
     int pageCount() const { return pages.count(); }
     int shownPage() const { return pages.shown(); }
     bool showsNewestPage() const { return pages.showsNewest(); }
-    bool newestPageGrew() const { return pages.newestGrewWhileAway(); }
+    bool newestPageGrewWhileAway() const { return pages.newestGrewWhileAway(); }
     QVariant pageData(int page) const { return pages.data(page); }
     // Before a query clears the pane: what the newest page holds is kept, and the newest, now
     // empty, is shown, about the query given; looking back, the pages ahead of the one shown go.
     void startNewPage(const QVariant &query);
     void showPage(int page);
     // What the newest page is about, until a query starts another.
-    void nameNewestPage(const QVariant &query) { pages.setNewestData(query); }
+    void setNewestPageData(const QVariant &query) { pages.setNewestData(query); }
 
 signals:
     // Another page's text is shown: whatever reads the pane's text follows it.

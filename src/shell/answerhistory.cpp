@@ -47,7 +47,7 @@ AnswerHistory::AnswerHistory(OutputPane &pane, QAction &back, QAction &forward, 
 
 void AnswerHistory::nameNewest(const QString &host, const QString &user)
 {
-    m_pane.nameNewestPage(QStringList {host, user});
+    m_pane.setNewestPageData(QStringList {host, user});
 }
 
 void AnswerHistory::startQuery(const QString &host, const QString &user)
@@ -83,7 +83,7 @@ void AnswerHistory::update()
     }
     const QString place = QString::number(shown + 1);
     const QString pages = QString::number(m_pane.pageCount());
-    m_label->setText(m_pane.newestPageGrew()
+    m_label->setText(m_pane.newestPageGrewWhileAway()
                          ? tr("Answer %1 of %2, new lines below").arg(place, pages)
                          : tr("Answer %1 of %2").arg(place, pages));
     m_label->show();

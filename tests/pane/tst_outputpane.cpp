@@ -727,19 +727,19 @@ void TestOutputPane::pagesShowKeptTextsWhileTheNewestGrows()
     QCOMPARE(shown.count(), 1);
     QCOMPARE(pane.text(), QStringLiteral("first answer\r\n"));
     QCOMPARE(pane.selectedText(), QStringLiteral("answer"));
-    QVERIFY(!pane.newestPageGrew());
+    QVERIFY(!pane.newestPageGrewWhileAway());
     pane.insertLineAtEnd(QStringLiteral("Being fingered by 127.0.0.1"));
     pane.appendLineOnItsOwn(QStringLiteral("[bob changed at 12:05]"));
     QCOMPARE(pane.text(), QStringLiteral("first answer\r\n"));
     QCOMPARE(pane.selectedText(), QStringLiteral("answer"));
-    QVERIFY(pane.newestPageGrew());
+    QVERIFY(pane.newestPageGrewWhileAway());
     QCOMPARE(pane.pageData(1).toString(), QStringLiteral("second"));
 
     pane.showPage(1);
     QCOMPARE(pane.text(), QStringLiteral("second answer\r\nBeing fingered by 127.0.0.1\r\n"
                                          "[bob changed at 12:05]\r\n"));
     QCOMPARE(pane.selectedText(), QStringLiteral("second"));
-    QVERIFY(!pane.newestPageGrew());
+    QVERIFY(!pane.newestPageGrewWhileAway());
 
     pane.showPage(0);
     pane.startNewPage(QStringLiteral("third"));
