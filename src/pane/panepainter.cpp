@@ -3,6 +3,7 @@
 #include "panecolours.h"
 #include "panefinder.h"
 #include "panetext.h"
+#include "platform/panefontsize.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -29,11 +30,11 @@ PanePainter::PanePainter(QPainter &target, const PaneLayout &paneLayout, const Q
 QFont PanePainter::designedFont()
 {
     QFont font(QStringLiteral("Courier New"));
-    font.setPointSizeF(11.25);
+    font.setPointSizeF(DesignedPanePoints);
     font.setStyleHint(QFont::TypeWriter);
     if (!QFontInfo(font).fixedPitch()) {
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSizeF(11.25);
+        font.setPointSizeF(DesignedPanePoints);
     }
     return font;
 }

@@ -40,8 +40,8 @@ public:
     void drawCaret(PaneLayout::Place top, PaneLayout::Place last, PaneLayout::Place caret,
                    qsizetype column);
 
-    // The font the pane is designed in: Courier New of 11.25 points, or the system's fixed font
-    // where that has no fixed pitch.
+    // The font the pane is designed in: Courier New at DesignedPanePoints, or the system's fixed
+    // font at that size where Courier New has no fixed pitch.
     static QFont designedFont();
 
     // The ground of a match of the find bar.
