@@ -701,7 +701,7 @@ void benchWrap(int runs)
     pane.clear();
     QByteArray oneLine = answer;
     oneLine.replace("\r\n", "  ");
-    pane.appendReceivedText(QString::fromLatin1(oneLine));
+    pane.appendArrival(ArrivedText(QString::fromLatin1(oneLine)));
     runEventsFor(30);
     std::vector<double> lineResizes;
     for (int step = 0; step < 4; ++step) {

@@ -31,11 +31,6 @@ void OutputPane::appendLineOnItsOwn(const ArrivedText &line)
     appendReceived(QLatin1StringView("\r\n"));
 }
 
-void OutputPane::appendReceivedText(const QString &text)
-{
-    appendReceived(QStringView(text));
-}
-
 void OutputPane::appendArrival(const ArrivedText &arrival)
 {
     if (arrival.isPlainAscii())

@@ -18,7 +18,6 @@ public:
     explicit OutputPane(QWidget *parent = nullptr);
 
     void appendLine(const QString &line);
-    void appendReceivedText(const QString &text);
     void appendArrival(const ArrivedText &arrival); // as a finger query hands it on
     // Moves the caret to the end, inserts the line and its CR LF there and leaves the caret
     // after it with nothing selected.
