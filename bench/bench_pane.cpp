@@ -344,7 +344,7 @@ Run paneDecode(OutputPane &pane, const QByteArray &answer, bool pointerOver)
     return feedPane(
         pane, answer, pointerOver, "(b)",
         [&](const QByteArray &bytes) { pane.appendArrival(stream.take(bytes)); },
-        [&] { pane.appendArrival(stream.finishText()); });
+        [&] { pane.appendArrival(stream.finish()); });
 }
 
 // With Show Colours on: the arrivals go through the answer stream, which takes the SGR sequences
@@ -355,7 +355,7 @@ Run paneDecodeColours(OutputPane &pane, const QByteArray &answer)
     return feedPane(
         pane, answer, false, "(b) with colours",
         [&](const QByteArray &bytes) { pane.appendArrival(stream.take(bytes)); },
-        [&] { pane.appendArrival(stream.finishText()); });
+        [&] { pane.appendArrival(stream.finish()); });
 }
 
 // ---------------------------------------------------------------- (c) the finger query -------
