@@ -345,7 +345,7 @@ Run paneDecode(OutputPane &pane, const QByteArray &answer, bool pointerOver)
     return feedPane(
         pane, answer, pointerOver, "(b)",
         [&](const QByteArray &bytes) { pane.appendArrival(stream.take(bytes)); },
-        [&] { pane.appendArrival(stream.finishText()); });
+        [&] { pane.appendArrival(stream.finish()); });
 }
 
 // With Show Colours on: the arrivals go through the answer stream, which takes the SGR sequences
@@ -356,7 +356,7 @@ Run paneDecodeColours(OutputPane &pane, const QByteArray &answer)
     return feedPane(
         pane, answer, false, "(b) with colours",
         [&](const QByteArray &bytes) { pane.appendArrival(stream.take(bytes)); },
-        [&] { pane.appendArrival(stream.finishText()); });
+        [&] { pane.appendArrival(stream.finish()); });
 }
 
 // ---------------------------------------------------------------- (c) the finger query -------
@@ -702,7 +702,7 @@ void benchWrap(int runs)
     pane.clear();
     QByteArray oneLine = answer;
     oneLine.replace("\r\n", "  ");
-    pane.appendReceivedText(QString::fromLatin1(oneLine));
+    pane.appendArrival(ArrivedText(QString::fromLatin1(oneLine)));
     runEventsFor(30);
     std::vector<double> lineResizes;
     for (int step = 0; step < 4; ++step) {

@@ -231,7 +231,7 @@ ArrivedText AnswerStream::cutArrival(const QByteArray &arrival)
     return endWith(joined(lineEnd, text));
 }
 
-ArrivedText AnswerStream::finishText()
+ArrivedText AnswerStream::finish()
 {
     if (finished)
         return {};

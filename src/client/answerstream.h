@@ -41,8 +41,7 @@ public:
     // The end of the answer, however it ends: what is still held back, the line-end rule applied.
     // Bytes of a sequence left unfinished show as their own characters when they fit, and are
     // left out whole, cutting the answer, when they do not.
-    QString finish() { return finishText().toString(); }
-    ArrivedText finishText();
+    ArrivedText finish();
 
     bool isCut() const { return cut; }
     // Bytes taken so far: every byte of every arrival, until a cut; after one, those up to the

@@ -44,7 +44,7 @@ void appendColouredLine(QString &block, StyleChanges &changes, QByteArrayView li
     AnswerStream stream(std::numeric_limits<qint64>::max() / 2, AnswerStream::Colours::Shown,
                         start);
     for (const ArrivedText &piece :
-         {stream.take(withoutLineEnd(line).toByteArray()), stream.finishText()}) {
+         {stream.take(withoutLineEnd(line).toByteArray()), stream.finish()}) {
         const qsizetype base = block.size();
         const StyleChanges &styles = piece.styleChanges();
         const bool startsChanged = !styles.empty() && styles.front().offset == 0;

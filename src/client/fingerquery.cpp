@@ -124,7 +124,7 @@ void FingerQuery::timeOut()
 // The reason comes after every byte of a partial answer, before the query ends.
 void FingerQuery::sayWhy(SocketError error)
 {
-    show(answer.finishText());
+    show(answer.finish());
     emit failed(failureReasonLine(error));
 }
 
@@ -134,7 +134,7 @@ void FingerQuery::endOfAnswer()
         return;
     // The bytes of a sequence left unfinished at the end may not fit the bound: then the answer
     // is cut after all.
-    show(answer.finishText());
+    show(answer.finish());
     if (answer.isCut()) {
         finish(Ending::Cut, cutStatus());
         return;
@@ -152,7 +152,7 @@ void FingerQuery::cancel()
 void FingerQuery::finish(Ending ending, const QString &status)
 {
     // however the answer ends, every byte that arrived is shown, as far as the bound goes
-    show(answer.finishText());
+    show(answer.finish());
     if (keptAll)
         kept.truncate(answer.bytesTaken()); // a cut may leave out bytes an arrival brought
     running = false;

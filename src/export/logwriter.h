@@ -24,7 +24,7 @@ public:
         std::function<bool(const QString &fileName, const QStringList &pieces, QString *error)>;
 
     // `write` defaults to the atomic log file write.
-    explicit LogWriter(BusyState &busy, QObject *parent = nullptr, WriteFunction write = {});
+    explicit LogWriter(BusyState &busyState, QObject *parent = nullptr, WriteFunction write = {});
     // A write still running is let finish first, so a save the user asked for is never lost
     // half-way when its owner goes away (the program closing meanwhile).
     ~LogWriter() override;
@@ -47,9 +47,9 @@ private:
 
     void writeEnded();
 
-    BusyState &m_busy;
-    WriteFunction m_write;
+    BusyState &busy;
+    WriteFunction writeFunction;
 
-    QThread *m_thread = nullptr;
-    std::shared_ptr<Outcome> m_outcome;
+    QThread *writeThread = nullptr;
+    std::shared_ptr<Outcome> runningOutcome;
 };

@@ -15,23 +15,23 @@ constexpr qint64 SliceMilliseconds = 10;
 } // namespace
 
 PrintJob::PrintJob(PrinterFactory makePrinter, StatusLine &status, QObject *parent)
-    : QObject(parent), m_makePrinter(std::move(makePrinter)), m_status(status)
+    : QObject(parent), printerFactory(std::move(makePrinter)), statusLine(status)
 {
-    m_slices.setInterval(0);
-    connect(&m_slices, &QTimer::timeout, this, &PrintJob::printSlice);
+    sliceTimer.setInterval(0);
+    connect(&sliceTimer, &QTimer::timeout, this, &PrintJob::printSlice);
 }
 
 PrintJob::~PrintJob()
 {
-    if (m_handOver) {
+    if (handOverThread) {
         // The document is with the print server already; its answer is not long in coming.
-        m_handOver->wait();
-        m_handOver.reset();
+        handOverThread->wait();
+        handOverThread.reset();
     }
-    if (m_printing) {
-        m_slices.stop();
-        if (m_printer)
-            m_printer->abandon();
+    if (printing) {
+        sliceTimer.stop();
+        if (device)
+            device->abandon();
         restoreScreen();
     }
 }
@@ -39,7 +39,7 @@ PrintJob::~PrintJob()
 bool PrintJob::printMessage(const QString &paneText, const QString &hostBoxText,
                             const QString &userBoxText)
 {
-    return start(paneText, hostBoxText, userBoxText, m_makePrinter, false);
+    return start(paneText, hostBoxText, userBoxText, printerFactory, false);
 }
 
 bool PrintJob::printToFile(const QString &paneText, const QString &hostBoxText,
@@ -53,22 +53,22 @@ bool PrintJob::start(const QString &paneText, const QString &hostBoxText,
 {
     // A second job would write into the same document as the first, and both would take the
     // status line.
-    if (m_printing)
+    if (printing)
         return false;
-    m_printing = true;
-    m_jobPrinter = makePrinter;
-    m_toFile = toFile;
+    printing = true;
+    jobPrinter = makePrinter;
+    printingToFile = toFile;
 
     emit busyChanged(true);
-    m_savedStatus = m_status.statusText();
-    m_status.setStatusText(tr("Printing Message..."));
+    savedStatus = statusLine.statusText();
+    statusLine.setStatusText(tr("Printing Message..."));
 
-    m_lines = std::make_unique<PrintLayout::BodyLines>(paneText);
-    m_rows.clear();
-    m_nextRow = 0;
-    m_finalLineTaken = false;
-    m_label = PrintLayout::pageLabel(hostBoxText, userBoxText);
-    m_pager = PrintLayout::Pager();
+    lines = std::make_unique<PrintLayout::BodyLines>(paneText);
+    rows.clear();
+    nextRow = 0;
+    finalLineTaken = false;
+    label = PrintLayout::pageLabel(hostBoxText, userBoxText);
+    pager = PrintLayout::Pager();
 
     // The document starts from the event loop too, so that the caller returns at once.
     QTimer::singleShot(0, this, &PrintJob::startDocument);
@@ -77,22 +77,22 @@ bool PrintJob::start(const QString &paneText, const QString &hostBoxText,
 
 bool PrintJob::isPrinting() const
 {
-    return m_printing;
+    return printing;
 }
 
 void PrintJob::startDocument()
 {
-    if (!m_printing)
+    if (!printing)
         return;
-    m_printer = m_jobPrinter();
-    if (!m_printer || !m_printer->setPrintQuality(PrinterDevice::Quality::High)
-        || !m_printer->setOrientation(PrinterDevice::Orientation::Portrait)
-        || !m_printer->setScaleMode(PrinterDevice::ScaleMode::Twips)
-        || !printPageHeader(*m_printer, m_label) || !setBodyFont(*m_printer)) {
+    device = jobPrinter();
+    if (!device || !device->setPrintQuality(PrinterDevice::Quality::High)
+        || !device->setOrientation(PrinterDevice::Orientation::Portrait)
+        || !device->setScaleMode(PrinterDevice::ScaleMode::Twips)
+        || !printPageHeader(*device, label) || !setBodyFont(*device)) {
         fail();
         return;
     }
-    m_slices.start();
+    sliceTimer.start();
 }
 
 void PrintJob::printSlice()
@@ -100,21 +100,20 @@ void PrintJob::printSlice()
     QElapsedTimer clock;
     clock.start();
     do {
-        if (m_nextRow >= m_rows.size() && !takeNextLine()) {
+        if (nextRow >= rows.size() && !takeNextLine()) {
             endDocument();
             return;
         }
-        const QString row = m_rows.at(m_nextRow++);
-        const bool opensPage = m_finalLineTaken ? m_pager.finalRowOpensPage(rowFits())
-                                                : m_pager.nextRowOpensPage(rowFits());
+        const QString row = rows.at(nextRow++);
+        const bool opensPage =
+            finalLineTaken ? pager.finalRowOpensPage(rowFits()) : pager.nextRowOpensPage(rowFits());
         if (opensPage) {
-            if (!m_printer->newPage() || !printPageHeader(*m_printer, m_label)
-                || !setBodyFont(*m_printer)) {
+            if (!device->newPage() || !printPageHeader(*device, label) || !setBodyFont(*device)) {
                 fail();
                 return;
             }
         }
-        printLineFromLeft(*m_printer, row);
+        printLineFromLeft(*device, row);
     } while (clock.elapsed() < SliceMilliseconds);
 }
 
@@ -122,76 +121,76 @@ void PrintJob::printSlice()
 bool PrintJob::takeNextLine()
 {
     QString line;
-    if (m_lines->hasEndedLine()) {
-        line = m_lines->takeEndedLine();
-    } else if (!m_finalLineTaken) {
+    if (lines->hasEndedLine()) {
+        line = lines->takeEndedLine();
+    } else if (!finalLineTaken) {
         // The text after the last line end, printed even when empty.
-        line = m_lines->finalLine();
-        m_finalLineTaken = true;
+        line = lines->finalLine();
+        finalLineTaken = true;
     } else {
         return false;
     }
-    PrinterDevice &printer = *m_printer;
-    m_rows = PrintLayout::wrappedRows(
+    PrinterDevice &printer = *device;
+    rows = PrintLayout::wrappedRows(
         printableText(line), [&printer](const QString &text) { return printer.textWidth(text); },
         printer.scaleWidth());
-    m_nextRow = 0;
+    nextRow = 0;
     return true;
 }
 
 bool PrintJob::rowFits() const
 {
-    return m_printer->currentY() + m_printer->textHeight(QString()) <= m_printer->scaleHeight();
+    return device->currentY() + device->textHeight(QString()) <= device->scaleHeight();
 }
 
 void PrintJob::endDocument()
 {
-    m_slices.stop();
-    if (!m_printer->endDoc()) {
+    sliceTimer.stop();
+    if (!device->endDoc()) {
         fail();
         return;
     }
     // The print server may take its time to answer: the window goes on meanwhile, and the job
     // ends when the answer is in.
-    PrinterDevice *printer = m_printer.get();
-    m_handOver.reset(QThread::create([this, printer] { m_handedOver = printer->handOver(); }));
-    connect(m_handOver.get(), &QThread::finished, this, &PrintJob::handOverEnded);
-    m_handOver->start();
+    PrinterDevice *printer = device.get();
+    handOverThread.reset(QThread::create([this, printer] { handedOver = printer->handOver(); }));
+    connect(handOverThread.get(), &QThread::finished, this, &PrintJob::handOverEnded);
+    handOverThread->start();
 }
 
 void PrintJob::handOverEnded()
 {
-    m_handOver->wait();
-    m_handOver.reset();
-    if (!m_handedOver) {
+    handOverThread->wait();
+    handOverThread.reset();
+    if (!handedOver) {
         fail();
         return;
     }
-    m_printer.reset();
-    m_lines.reset();
+    device.reset();
+    lines.reset();
     restoreScreen();
-    m_printing = false;
+    printing = false;
     emit finished(true);
 }
 
 void PrintJob::fail()
 {
-    m_slices.stop();
-    QString why = m_printer ? m_printer->errorString() : QString();
+    sliceTimer.stop();
+    QString why = device ? device->errorString() : QString();
     if (why.isEmpty())
         why = tr("The printer failed.");
     Failure what = Failure::Printer;
-    if (m_toFile)
+    if (printingToFile)
         what = Failure::PdfFile;
-    else if (m_printer && !m_printer->hasPrinter())
+    else if (device && !device->hasPrinter())
         what = Failure::NoPrinter;
     // Pages printed so far must not reach the printer, nor mix with the next job.
-    if (m_printer)
-        m_printer->abandon();
-    m_printer.reset();
-    m_lines.reset();
+    if (device)
+        device->abandon();
+    device.reset();
+    lines.reset();
     restoreScreen();
-    m_printing = false;
+    printing = false;
 
     // The window shows the failure in a modal box, and the job may go while it is open.
     const QPointer<PrintJob> alive(this);
@@ -203,5 +202,5 @@ void PrintJob::fail()
 void PrintJob::restoreScreen()
 {
     emit busyChanged(false);
-    m_status.setStatusText(m_savedStatus);
+    statusLine.setStatusText(savedStatus);
 }

@@ -75,21 +75,21 @@ private:
     void fail();
     void restoreScreen();
 
-    PrinterFactory m_makePrinter;
-    StatusLine &m_status;
+    PrinterFactory printerFactory;
+    StatusLine &statusLine;
 
-    PrinterFactory m_jobPrinter; // what the running job prints on
-    bool m_toFile = false;
-    QTimer m_slices;
-    std::unique_ptr<PrinterDevice> m_printer;
-    std::unique_ptr<PrintLayout::BodyLines> m_lines;
-    QStringList m_rows; // of the line being printed
-    qsizetype m_nextRow = 0;
-    bool m_finalLineTaken = false;
-    PrintLayout::Pager m_pager;
-    std::unique_ptr<QThread> m_handOver;
-    std::atomic<bool> m_handedOver {false};
-    QString m_label;
-    QString m_savedStatus;
-    bool m_printing = false;
+    PrinterFactory jobPrinter; // what the running job prints on
+    bool printingToFile = false;
+    QTimer sliceTimer;
+    std::unique_ptr<PrinterDevice> device;
+    std::unique_ptr<PrintLayout::BodyLines> lines;
+    QStringList rows; // of the line being printed
+    qsizetype nextRow = 0;
+    bool finalLineTaken = false;
+    PrintLayout::Pager pager;
+    std::unique_ptr<QThread> handOverThread;
+    std::atomic<bool> handedOver {false};
+    QString label;
+    QString savedStatus;
+    bool printing = false;
 };

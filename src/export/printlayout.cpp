@@ -76,29 +76,28 @@ qsizetype nextLineEnd(const QString &text, qsizetype from)
 
 } // namespace
 
-BodyLines::BodyLines(const QString &text) : m_text(text), m_end(nextLineEnd(text, 0)) {}
+BodyLines::BodyLines(const QString &paneText) : text(paneText), end(nextLineEnd(paneText, 0)) {}
 
 bool BodyLines::hasEndedLine() const
 {
-    return m_end >= 0;
+    return end >= 0;
 }
 
 QString BodyLines::takeEndedLine()
 {
-    if (m_end < 0)
+    if (end < 0)
         return QString();
-    const QString line = m_text.mid(m_start, m_end - m_start);
+    const QString line = text.mid(start, end - start);
     // A CR LF pair is one line end.
-    const bool pair =
-        m_text.at(m_end) == u'\r' && m_end + 1 < m_text.size() && m_text.at(m_end + 1) == u'\n';
-    m_start = m_end + (pair ? 2 : 1);
-    m_end = nextLineEnd(m_text, m_start);
+    const bool pair = text.at(end) == u'\r' && end + 1 < text.size() && text.at(end + 1) == u'\n';
+    start = end + (pair ? 2 : 1);
+    end = nextLineEnd(text, start);
     return line;
 }
 
 QString BodyLines::finalLine() const
 {
-    return m_text.mid(m_start);
+    return text.mid(start);
 }
 
 QStringList wrappedRows(const QString &line, const TextWidth &textWidth, double width)
@@ -149,19 +148,19 @@ QStringList wrappedRows(const QString &line, const TextWidth &textWidth, double 
 bool Pager::nextRowOpensPage(bool fits)
 {
     // A page with no row yet takes the row even if it does not fit: the paper holds no more.
-    const bool opens = ++m_count > LinesBeforeBreak || (!fits && m_rowsOnPage);
+    const bool opens = ++rowsCounted > LinesBeforeBreak || (!fits && rowsOnPage);
     if (opens)
-        m_count = 0;
-    m_rowsOnPage = true;
+        rowsCounted = 0;
+    rowsOnPage = true;
     return opens;
 }
 
 bool Pager::finalRowOpensPage(bool fits)
 {
-    const bool opens = !fits && m_rowsOnPage;
+    const bool opens = !fits && rowsOnPage;
     if (opens)
-        m_count = 0;
-    m_rowsOnPage = true;
+        rowsCounted = 0;
+    rowsOnPage = true;
     return opens;
 }
 

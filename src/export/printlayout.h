@@ -38,7 +38,7 @@ QString rightAligned(const QString &header, const TextWidth &textWidth, double w
 class BodyLines
 {
 public:
-    explicit BodyLines(const QString &text);
+    explicit BodyLines(const QString &paneText);
 
     // True while lines with a line end are left; the final line comes after them.
     bool hasEndedLine() const;
@@ -46,9 +46,9 @@ public:
     QString finalLine() const;
 
 private:
-    QString m_text;
-    qsizetype m_start = 0;
-    qsizetype m_end = -1; // the next line end, -1 when none is left
+    QString text;
+    qsizetype start = 0;
+    qsizetype end = -1; // the next line end, -1 when none is left
 };
 
 // Cuts a line, tabs already expanded, into the rows that fit `width`: each row is the longest
@@ -69,8 +69,8 @@ public:
     bool finalRowOpensPage(bool fits);
 
 private:
-    int m_count = 0;
-    bool m_rowsOnPage = false;
+    int rowsCounted = 0;
+    bool rowsOnPage = false;
 };
 
 } // namespace PrintLayout

@@ -17,11 +17,11 @@ class QWidget;
 class RunningLogWrite
 {
 public:
-    bool isWriting() const { return m_writer && m_writer->isWriting(); }
-    void setWriter(LogWriter *writer) { m_writer = writer; }
+    bool isWriting() const { return writer && writer->isWriting(); }
+    void setWriter(LogWriter *logWriter) { writer = logWriter; }
 
 private:
-    QPointer<LogWriter> m_writer;
+    QPointer<LogWriter> writer;
 };
 
 // "Save As...": the output pane behind the log header, into a file the user picks. The date,

@@ -9,22 +9,22 @@ namespace {
 class EntryDelete : public QObject
 {
 public:
-    EntryDelete(QComboBox *combo, std::function<bool(int row)> forget)
-        : QObject(combo), m_combo(combo), m_forget(std::move(forget))
+    EntryDelete(QComboBox *box, std::function<bool(int row)> forgetRow)
+        : QObject(box), combo(box), forget(std::move(forgetRow))
     {
-        combo->view()->installEventFilter(this);
+        box->view()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || watched != m_combo->view())
+        if (event->type() != QEvent::KeyPress || watched != combo->view())
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_Delete
             || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
             return false;
-        const QModelIndex highlighted = m_combo->view()->currentIndex();
+        const QModelIndex highlighted = combo->view()->currentIndex();
         if (highlighted.isValid())
             deleteRow(highlighted.row());
         return true;
@@ -33,25 +33,25 @@ protected:
 private:
     void deleteRow(int row)
     {
-        if (!m_forget(row))
+        if (!forget(row))
             return;
-        const QString typed = m_combo->currentText();
-        m_combo->removeItem(row);
-        m_combo->setEditText(typed);
-        if (m_combo->count() == 0) {
-            m_combo->hidePopup();
+        const QString typed = combo->currentText();
+        combo->removeItem(row);
+        combo->setEditText(typed);
+        if (combo->count() == 0) {
+            combo->hidePopup();
             return;
         }
         // Shown again, the list takes its new length; the highlight goes to the entry that
         // took the deleted one's place.
-        m_combo->showPopup();
-        QAbstractItemView *view = m_combo->view();
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
         view->setCurrentIndex(
-            view->model()->index(qMin(row, m_combo->count() - 1), m_combo->modelColumn()));
+            view->model()->index(qMin(row, combo->count() - 1), combo->modelColumn()));
     }
 
-    QComboBox *m_combo;
-    std::function<bool(int row)> m_forget;
+    QComboBox *combo;
+    std::function<bool(int row)> forget;
 };
 
 } // namespace

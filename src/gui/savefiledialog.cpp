@@ -30,7 +30,7 @@ QString savePathProblem(const QString &path)
     return QString();
 }
 
-QtSaveFileDialog::QtSaveFileDialog(MessageBoxes &boxes) : m_boxes(boxes) {}
+QtSaveFileDialog::QtSaveFileDialog(MessageBoxes &messageBoxes) : boxes(messageBoxes) {}
 
 QString QtSaveFileDialog::askSavePath(QWidget *parent, const QString &folder,
                                       const QString &offeredName)
@@ -48,7 +48,7 @@ QString QtSaveFileDialog::askSavePath(QWidget *parent, const QString &folder,
         const QString problem = savePathProblem(path);
         if (problem.isEmpty())
             return path;
-        m_boxes.show(parent, problem, BoxStyle::Warning);
+        boxes.show(parent, problem, BoxStyle::Warning);
         proposal = path;
     }
 }

@@ -27,11 +27,11 @@ QString savePathProblem(const QString &path);
 class QtSaveFileDialog final : public SaveFileDialog
 {
 public:
-    explicit QtSaveFileDialog(MessageBoxes &boxes);
+    explicit QtSaveFileDialog(MessageBoxes &messageBoxes);
 
     QString askSavePath(QWidget *parent, const QString &folder,
                         const QString &offeredName) override;
 
 private:
-    MessageBoxes &m_boxes;
+    MessageBoxes &boxes;
 };

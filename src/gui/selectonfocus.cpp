@@ -36,40 +36,41 @@ bool isUsersMove(Qt::FocusReason reason)
 class FocusSelection : public QObject
 {
 public:
-    explicit FocusSelection(QWidget *box) : QObject(box), m_box(box), m_clicked(textHolder(box))
+    explicit FocusSelection(QWidget *textBox)
+        : QObject(textBox), box(textBox), clickTarget(textHolder(textBox))
     {
-        if (auto *text = qobject_cast<QPlainTextEdit *>(m_clicked))
-            m_clicked = text->viewport();
-        m_box->installEventFilter(this);
-        if (m_clicked != m_box)
-            m_clicked->installEventFilter(this);
+        if (auto *text = qobject_cast<QPlainTextEdit *>(clickTarget))
+            clickTarget = text->viewport();
+        box->installEventFilter(this);
+        if (clickTarget != box)
+            clickTarget->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_box && event->type() == QEvent::FocusIn) {
+        if (watched == box && event->type() == QEvent::FocusIn) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             // A click places the caret when it is pressed: the selection waits for its release,
             // and a drag that selected something itself is kept.
-            m_selectOnRelease = reason == Qt::MouseFocusReason;
+            selectOnRelease = reason == Qt::MouseFocusReason;
             if (isUsersMove(reason))
-                selectAllOf(m_box);
-        } else if (watched == m_box && event->type() == QEvent::FocusOut) {
-            m_selectOnRelease = false;
-        } else if (watched == m_clicked && event->type() == QEvent::MouseButtonRelease
-                   && m_selectOnRelease) {
-            m_selectOnRelease = false;
-            if (!hasSelection(m_box))
-                selectAllOf(m_box);
+                selectAllOf(box);
+        } else if (watched == box && event->type() == QEvent::FocusOut) {
+            selectOnRelease = false;
+        } else if (watched == clickTarget && event->type() == QEvent::MouseButtonRelease
+                   && selectOnRelease) {
+            selectOnRelease = false;
+            if (!hasSelection(box))
+                selectAllOf(box);
         }
         return false;
     }
 
 private:
-    QWidget *m_box;
-    QWidget *m_clicked;
-    bool m_selectOnRelease = false;
+    QWidget *box;
+    QWidget *clickTarget;
+    bool selectOnRelease = false;
 };
 
 } // namespace

@@ -3,15 +3,15 @@
 #include <QProcess>
 #include <QUrl>
 
-DesktopUrlOpener::DesktopUrlOpener(QString opener) : m_opener(std::move(opener)) {}
+DesktopUrlOpener::DesktopUrlOpener(QString opener) : program(std::move(opener)) {}
 
 // An opener still at work when the program ends is ended with it; what it started goes on.
 DesktopUrlOpener::~DesktopUrlOpener() = default;
 
 void DesktopUrlOpener::openUrl(const QUrl &url)
 {
-    auto *process = new QProcess(&m_running);
-    process->setProgram(m_opener);
+    auto *process = new QProcess(&openers);
+    process->setProgram(program);
     process->setArguments({url.toString(QUrl::FullyEncoded)});
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());

@@ -20,17 +20,17 @@ public:
     virtual void openUrl(const QUrl &url) = 0;
 
     // Called, later, for an address that nothing could open.
-    void setFailureHandler(FailureHandler handler) { m_failed = std::move(handler); }
+    void setFailureHandler(FailureHandler handler) { failureHandler = std::move(handler); }
 
 protected:
     void reportFailure(const QUrl &url) const
     {
-        if (m_failed)
-            m_failed(url);
+        if (failureHandler)
+            failureHandler(url);
     }
 
 private:
-    FailureHandler m_failed;
+    FailureHandler failureHandler;
 };
 
 // The real thing: the desktop's opener (xdg-open, found on PATH as the desktop would) run as a
@@ -45,6 +45,6 @@ public:
     void openUrl(const QUrl &url) override;
 
 private:
-    QString m_opener;
-    QObject m_running; // the openers still at work
+    QString program; // the opener
+    QObject openers; // the openers still at work
 };

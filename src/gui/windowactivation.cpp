@@ -21,8 +21,8 @@ bool onWayland()
 class ActivationWhenShown : public QObject
 {
 public:
-    ActivationWhenShown(QWidget *window, QWindow *handle, const QByteArray &token)
-        : QObject(handle), m_window(window), m_token(token)
+    ActivationWhenShown(QWidget *shownWindow, QWindow *handle, const QByteArray &activationToken)
+        : QObject(handle), window(shownWindow), token(activationToken)
     {
         handle->installEventFilter(this);
     }
@@ -33,8 +33,8 @@ protected:
         if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
-                if (m_window)
-                    activateWithToken(m_window, m_token);
+                if (window)
+                    activateWithToken(window, token);
                 deleteLater();
             });
         }
@@ -42,8 +42,8 @@ protected:
     }
 
 private:
-    QPointer<QWidget> m_window;
-    QByteArray m_token;
+    QPointer<QWidget> window;
+    QByteArray token;
 };
 
 } // namespace

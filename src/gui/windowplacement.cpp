@@ -18,10 +18,10 @@ bool isFrame(const QMargins &margins)
 class FramePlacement : public QObject
 {
 public:
-    FramePlacement(QWidget *window, QSize outerSize)
-        : QObject(window), m_window(window), m_outerSize(outerSize)
+    FramePlacement(QWidget *placedWindow, QSize outer)
+        : QObject(placedWindow), window(placedWindow), outerSize(outer)
     {
-        window->installEventFilter(this);
+        placedWindow->installEventFilter(this);
     }
 
 protected:
@@ -29,11 +29,11 @@ protected:
     {
         switch (event->type()) {
         case QEvent::Show:
-            if (watched == m_window && !m_shown) {
-                m_shown = true;
+            if (watched == window && !shown) {
+                shown = true;
                 place(frameMargins());
                 // The window manager tells the frame before the window first appears.
-                if (QWindow *handle = m_window->windowHandle())
+                if (QWindow *handle = window->windowHandle())
                     handle->installEventFilter(this);
             }
             break;
@@ -41,10 +41,10 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowActivate:
-            if (m_shown && !m_framed) {
+            if (shown && !framed) {
                 const QMargins margins = frameMargins();
                 if (isFrame(margins)) {
-                    m_framed = true;
+                    framed = true;
                     place(margins);
                 }
             }
@@ -58,27 +58,27 @@ protected:
 private:
     QMargins frameMargins() const
     {
-        const QWindow *handle = m_window->windowHandle();
+        const QWindow *handle = window->windowHandle();
         return handle ? handle->frameMargins() : QMargins();
     }
 
     // Places the inside of the window, so that its frame stands where it should.
     void place(const QMargins &frame)
     {
-        QSize inside = m_window->size();
-        if (m_outerSize.isValid())
-            inside = m_outerSize.shrunkBy(frame);
-        const QScreen *screen = m_window->screen();
+        QSize inside = window->size();
+        if (outerSize.isValid())
+            inside = outerSize.shrunkBy(frame);
+        const QScreen *screen = window->screen();
         if (!screen)
             return;
-        m_window->setGeometry(
-            centredInside(inside, frame, screen->availableGeometry(), m_window->minimumSize()));
+        window->setGeometry(
+            centredInside(inside, frame, screen->availableGeometry(), window->minimumSize()));
     }
 
-    QWidget *m_window;
-    QSize m_outerSize;
-    bool m_shown = false;
-    bool m_framed = false;
+    QWidget *window;
+    QSize outerSize;
+    bool shown = false;
+    bool framed = false;
 };
 
 } // namespace

@@ -18,7 +18,6 @@ public:
     explicit OutputPane(QWidget *parent = nullptr);
 
     void appendLine(const QString &line);
-    void appendReceivedText(const QString &text);
     void appendArrival(const ArrivedText &arrival); // as a finger query hands it on
     // Moves the caret to the end, inserts the line and its CR LF there and leaves the caret
     // after it with nothing selected.
@@ -34,17 +33,17 @@ public:
     void setMemoryLimit(qint64 bytes);
 
     // Back and Forward: the pages of the session, oldest first, the newest last.
-    int pageCount() const { return m_pages.count(); }
-    int shownPage() const { return m_pages.shown(); }
-    bool showsNewestPage() const { return m_pages.showsNewest(); }
-    bool newestPageGrew() const { return m_pages.newestGrewWhileAway(); }
-    QVariant pageData(int page) const { return m_pages.data(page); }
+    int pageCount() const { return pages.count(); }
+    int shownPage() const { return pages.shown(); }
+    bool showsNewestPage() const { return pages.showsNewest(); }
+    bool newestPageGrewWhileAway() const { return pages.newestGrewWhileAway(); }
+    QVariant pageData(int page) const { return pages.data(page); }
     // Before a query clears the pane: what the newest page holds is kept, and the newest, now
     // empty, is shown, about the query given; looking back, the pages ahead of the one shown go.
     void startNewPage(const QVariant &query);
     void showPage(int page);
     // What the newest page is about, until a query starts another.
-    void nameNewestPage(const QVariant &query) { m_pages.setNewestData(query); }
+    void setNewestPageData(const QVariant &query) { pages.setNewestData(query); }
 
 signals:
     // Another page's text is shown: whatever reads the pane's text follows it.
@@ -65,6 +64,6 @@ private:
     void forgetCaretColumnIfJoined(bool addedStartsWithLf);
     void tellDropped(int count);
 
-    PaneText m_text; // the newest page's, which everything appended goes to
-    PanePages m_pages {m_text, offeredSelection()};
+    PaneText newestText; // the newest page's, which everything appended goes to
+    PanePages pages {newestText, offeredSelection()};
 };

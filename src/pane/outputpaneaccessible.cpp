@@ -325,7 +325,7 @@ int OutputPaneAccessible::offsetAtPoint(const QPoint &point) const
     const QPoint local = pane()->viewport()->mapFromGlobal(point);
     if (!pane()->viewport()->rect().contains(local))
         return -1;
-    return clampOffset(pane()->positionAtPoint(local));
+    return clampOffset(pane()->positionAt(local));
 }
 
 void OutputPaneAccessible::scrollToSubstring(int startIndex, int endIndex)

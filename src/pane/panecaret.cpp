@@ -16,29 +16,29 @@ bool PaneCaret::place(qsizetype anchor, qsizetype caret, bool atRowEnd)
 {
     const qsizetype oldStart = selectionStart();
     const qsizetype oldLength = selectionLength();
-    m_anchor = anchor;
-    m_caret = caret;
-    m_atRowEnd = atRowEnd;
-    m_column = -1;
+    anchorPosition = anchor;
+    caretPosition = caret;
+    caretAtRowEnd = atRowEnd;
+    caretColumn = -1;
     return selectionStart() != oldStart || selectionLength() != oldLength;
 }
 
 qsizetype PaneCaret::column() const
 {
-    if (m_column < 0)
-        m_column = m_layout.columnOf(m_caret, m_atRowEnd);
-    return m_column;
+    if (caretColumn < 0)
+        caretColumn = layout.columnOf(caretPosition, caretAtRowEnd);
+    return caretColumn;
 }
 
 std::optional<PaneCaret::Move> PaneCaret::moveForKey(int key, Qt::KeyboardModifiers modifiers,
                                                      int pageRows) const
 {
-    const PaneText &text = m_layout.text();
+    const PaneText &text = layout.text();
     const bool extend = modifiers & Qt::ShiftModifier;
     const bool control = modifiers & Qt::ControlModifier;
     const bool alt = modifiers & Qt::AltModifier;
     const bool collapse = !extend && selectionLength() > 0;
-    const PaneLayout::Place place = m_layout.placeOf(m_caret, m_atRowEnd);
+    const PaneLayout::Place place = layout.placeOf(caretPosition, caretAtRowEnd);
     Move move;
     move.keepAnchor = extend;
 
@@ -46,12 +46,12 @@ std::optional<PaneCaret::Move> PaneCaret::moveForKey(int key, Qt::KeyboardModifi
     case Qt::Key_Left:
         if (control || alt) // Alt+Left is Back
             return std::nullopt;
-        move.target = collapse ? selectionStart() : previousPosition(m_caret);
+        move.target = collapse ? selectionStart() : previousPosition(caretPosition);
         break;
     case Qt::Key_Right:
         if (control || alt)
             return std::nullopt;
-        move.target = collapse ? selectionEnd() : nextPosition(m_caret);
+        move.target = collapse ? selectionEnd() : nextPosition(caretPosition);
         break;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -59,24 +59,24 @@ std::optional<PaneCaret::Move> PaneCaret::moveForKey(int key, Qt::KeyboardModifi
     case Qt::Key_PageDown: {
         if (control)
             return std::nullopt;
-        move.preferredColumn = m_preferredColumn < 0 ? column() : m_preferredColumn;
+        move.preferredColumn = preferredColumn < 0 ? column() : preferredColumn;
         const qsizetype step = key == Qt::Key_Up       ? -1
                                : key == Qt::Key_Down   ? 1
                                : key == Qt::Key_PageUp ? -pageRows
                                                        : pageRows;
         if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
             move.scrollRows = step;
-        const PaneLayout::Row row = m_layout.row(m_layout.moved(place, step));
-        move.target = m_layout.positionAtColumn(row, move.preferredColumn);
+        const PaneLayout::Row row = layout.row(layout.moved(place, step));
+        move.target = layout.positionAtColumn(row, move.preferredColumn);
         move.atRowEnd = move.target == row.end() && !row.lastOfLine;
         move.vertical = true;
         break;
     }
     case Qt::Key_Home:
-        move.target = control ? 0 : m_layout.row(place).start;
+        move.target = control ? 0 : layout.row(place).start;
         break;
     case Qt::Key_End: {
-        const PaneLayout::Row row = m_layout.row(place);
+        const PaneLayout::Row row = layout.row(place);
         move.target = control ? text.length() : row.end();
         move.atRowEnd = !control && !row.lastOfLine;
         break;
@@ -89,7 +89,7 @@ std::optional<PaneCaret::Move> PaneCaret::moveForKey(int key, Qt::KeyboardModifi
 
 std::pair<qsizetype, qsizetype> PaneCaret::wordAt(qsizetype position) const
 {
-    const PaneText &text = m_layout.text();
+    const PaneText &text = layout.text();
     const qsizetype line = text.lineAt(position);
     const qsizetype lineBegin = text.lineStart(line);
     const qsizetype lineEnd = lineBegin + text.lineLength(line);
@@ -108,7 +108,7 @@ std::pair<qsizetype, qsizetype> PaneCaret::wordAt(qsizetype position) const
 
 qsizetype PaneCaret::nextPosition(qsizetype position) const
 {
-    const PaneText &text = m_layout.text();
+    const PaneText &text = layout.text();
     if (position >= text.length())
         return text.length();
     if (text.at(position) == u'\r' && text.at(position + 1) == u'\n')
@@ -118,7 +118,7 @@ qsizetype PaneCaret::nextPosition(qsizetype position) const
 
 qsizetype PaneCaret::previousPosition(qsizetype position) const
 {
-    const PaneText &text = m_layout.text();
+    const PaneText &text = layout.text();
     if (position <= 0)
         return 0;
     if (position >= 2 && text.at(position - 1) == u'\n' && text.at(position - 2) == u'\r')

@@ -16,15 +16,15 @@ class PaneLayout;
 class PaneCaret
 {
 public:
-    explicit PaneCaret(const PaneLayout &layout) : m_layout(layout) {}
+    explicit PaneCaret(const PaneLayout &paneLayout) : layout(paneLayout) {}
 
-    qsizetype position() const { return m_caret; }
-    qsizetype anchor() const { return m_anchor; }
-    qsizetype selectionStart() const { return qMin(m_anchor, m_caret); }
-    qsizetype selectionLength() const { return qAbs(m_caret - m_anchor); }
-    qsizetype selectionEnd() const { return qMax(m_anchor, m_caret); }
+    qsizetype position() const { return caretPosition; }
+    qsizetype anchor() const { return anchorPosition; }
+    qsizetype selectionStart() const { return qMin(anchorPosition, caretPosition); }
+    qsizetype selectionLength() const { return qAbs(caretPosition - anchorPosition); }
+    qsizetype selectionEnd() const { return qMax(anchorPosition, caretPosition); }
     // The caret stands at the end of a row that breaks, not at the start of the next one.
-    bool atRowEnd() const { return m_atRowEnd; }
+    bool atRowEnd() const { return caretAtRowEnd; }
 
     // Puts the anchor and the caret there; true when that changed the selection.
     bool place(qsizetype anchor, qsizetype caret, bool atRowEnd = false);
@@ -33,9 +33,9 @@ public:
     qsizetype column() const;
     // What stands before the caret changed in a way that moves its column (a CR before it
     // became a CR LF).
-    void forgetColumn() { m_column = -1; }
+    void forgetColumn() { caretColumn = -1; }
     // Up and Down keep the column they started from until another move.
-    void setPreferredColumn(qsizetype column) { m_preferredColumn = column; }
+    void setPreferredColumn(qsizetype column) { preferredColumn = column; }
 
     // What a key does to the caret.
     struct Move
@@ -59,12 +59,12 @@ public:
     qsizetype previousPosition(qsizetype position) const;
 
 private:
-    const PaneLayout &m_layout;
-    qsizetype m_anchor = 0;
-    qsizetype m_caret = 0;
-    bool m_atRowEnd = false;
-    qsizetype m_preferredColumn = -1;
+    const PaneLayout &layout;
+    qsizetype anchorPosition = 0;
+    qsizetype caretPosition = 0;
+    bool caretAtRowEnd = false;
+    qsizetype preferredColumn = -1;
     // Kept, because finding it scans its line from the start, which on a line of megabytes
     // would cost every blink of the caret.
-    mutable qsizetype m_column = -1;
+    mutable qsizetype caretColumn = -1;
 };

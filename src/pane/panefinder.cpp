@@ -332,31 +332,31 @@ void scanBackward(const PaneText &text, const Pattern &pattern, qsizetype &posit
 
 void PaneFinder::setText(const PaneText *text)
 {
-    m_text = text;
-    if (m_find.running)
-        startFind(m_find.from, m_find.direction);
-    if (!m_countDone)
+    searchedText = text;
+    if (search.running)
+        startFind(search.from, search.direction);
+    if (!countFinished)
         restartCount(-1);
 }
 
 void PaneFinder::setNeedle(const QString &needle, Qt::CaseSensitivity sensitivity)
 {
-    m_needle = needle.left(LongestNeedle);
-    m_sensitivity = sensitivity;
-    m_pattern = {};
-    m_pattern.folded = sensitivity == Qt::CaseInsensitive;
-    if (!m_needle.isEmpty()) {
+    soughtText = needle.left(LongestNeedle);
+    caseSensitivity = sensitivity;
+    pattern = {};
+    pattern.folded = sensitivity == Qt::CaseInsensitive;
+    if (!soughtText.isEmpty()) {
         std::vector<char16_t> units;
-        for (const QChar c : std::as_const(m_needle))
-            units.push_back(m_pattern.folded ? folded(c.unicode()) : c.unicode());
-        m_pattern.forward = wayOf(units, m_pattern.folded);
+        for (const QChar c : std::as_const(soughtText))
+            units.push_back(pattern.folded ? folded(c.unicode()) : c.unicode());
+        pattern.forward = wayOf(units, pattern.folded);
         std::reverse(units.begin(), units.end());
-        m_pattern.backward = wayOf(std::move(units), m_pattern.folded);
+        pattern.backward = wayOf(std::move(units), pattern.folded);
     }
-    m_find = {};
-    m_countDone = m_needle.isEmpty();
-    m_counted = 0;
-    m_ordinal = 0;
+    search = {};
+    countFinished = soughtText.isEmpty();
+    matchesCounted = 0;
+    currentOrdinal = 0;
 }
 
 // The first leg reads from the place the search starts to the end of the text (forwards) or its
@@ -364,8 +364,8 @@ void PaneFinder::setNeedle(const QString &needle, Qt::CaseSensitivity sensitivit
 // place.
 void PaneFinder::beginLeg(Find &find, bool wrapped) const
 {
-    const qsizetype length = m_text->length();
-    const qsizetype size = m_pattern.size();
+    const qsizetype length = searchedText->length();
+    const qsizetype size = pattern.size();
     find.wrapped = wrapped;
     find.state = 0;
     if (find.direction == Direction::Forward) {
@@ -380,20 +380,20 @@ void PaneFinder::beginLeg(Find &find, bool wrapped) const
 PaneFinder::Find PaneFinder::begin(qsizetype from, Direction direction) const
 {
     Find find;
-    if (m_needle.isEmpty() || !m_text)
+    if (soughtText.isEmpty() || !searchedText)
         return find;
     find.running = true;
     find.direction = direction;
-    find.from = qBound(qsizetype(0), from, m_text->length());
-    find.origin = m_text->origin();
-    find.clears = m_text->clearCount();
+    find.from = qBound(qsizetype(0), from, searchedText->length());
+    find.origin = searchedText->origin();
+    find.clears = searchedText->clearCount();
     beginLeg(find, false);
     return find;
 }
 
 void PaneFinder::startFind(qsizetype from, Direction direction)
 {
-    m_find = begin(from, direction);
+    search = begin(from, direction);
 }
 
 // Between slices the text may have changed: a cleared text starts the search again; when the
@@ -401,29 +401,29 @@ void PaneFinder::startFind(qsizetype from, Direction direction)
 // read again.
 void PaneFinder::followText(Find &find) const
 {
-    if (m_text->clearCount() != find.clears) {
-        find.clears = m_text->clearCount();
-        find.origin = m_text->origin();
-        find.from = qMin(find.from, m_text->length());
+    if (searchedText->clearCount() != find.clears) {
+        find.clears = searchedText->clearCount();
+        find.origin = searchedText->origin();
+        find.from = qMin(find.from, searchedText->length());
         beginLeg(find, false);
         return;
     }
-    if (!(m_text->origin() != find.origin))
+    if (!(searchedText->origin() != find.origin))
         return;
     const PaneText::Origin before = find.origin;
     const bool forward = find.direction == Direction::Forward;
-    find.position = m_text->mapPosition(before, forward ? find.position - find.state
-                                                        : find.position + find.state);
+    find.position = searchedText->mapPosition(before, forward ? find.position - find.state
+                                                              : find.position + find.state);
     find.state = 0;
-    find.from = m_text->mapPosition(before, find.from);
-    find.end = m_text->mapPosition(before, find.end);
-    find.origin = m_text->origin();
+    find.from = searchedText->mapPosition(before, find.from);
+    find.end = searchedText->mapPosition(before, find.end);
+    find.origin = searchedText->origin();
 }
 
 bool PaneFinder::advance(Find &find, qsizetype characters) const
 {
     followText(find);
-    const qsizetype size = m_pattern.size();
+    const qsizetype size = pattern.size();
     bool found = false;
     const auto take = [&](qsizetype start) {
         find.result = {start, size, find.wrapped};
@@ -433,8 +433,8 @@ bool PaneFinder::advance(Find &find, qsizetype characters) const
     if (find.direction == Direction::Forward) {
         // The first leg goes on to the end of the text as it is now, text that came meanwhile
         // included.
-        const qsizetype end = find.wrapped ? find.end : m_text->length();
-        scanForward(*m_text, m_pattern, find.position, qMin(end, find.position + characters),
+        const qsizetype end = find.wrapped ? find.end : searchedText->length();
+        scanForward(*searchedText, pattern, find.position, qMin(end, find.position + characters),
                     find.state, take);
         if (found)
             return true;
@@ -442,7 +442,7 @@ bool PaneFinder::advance(Find &find, qsizetype characters) const
             return false;
     } else {
         const qsizetype end = find.end;
-        scanBackward(*m_text, m_pattern, find.position, qMax(end, find.position - characters),
+        scanBackward(*searchedText, pattern, find.position, qMax(end, find.position - characters),
                      find.state, take);
         if (found)
             return true;
@@ -457,11 +457,11 @@ bool PaneFinder::advance(Find &find, qsizetype characters) const
 
 bool PaneFinder::findSome(qsizetype characters)
 {
-    if (!m_find.running)
+    if (!search.running)
         return true;
-    if (advance(m_find, characters))
-        m_find.running = false;
-    return !m_find.running;
+    if (advance(search, characters))
+        search.running = false;
+    return !search.running;
 }
 
 bool PaneFinder::findUntil(const QDeadlineTimer &deadline)
@@ -493,11 +493,11 @@ PaneFinder::Match PaneFinder::findBackward(qsizetype before) const
 std::vector<qsizetype> PaneFinder::matchesIn(qsizetype from, qsizetype to) const
 {
     std::vector<qsizetype> matches;
-    if (m_needle.isEmpty() || !m_text)
+    if (soughtText.isEmpty() || !searchedText)
         return matches;
     qsizetype position = qMax(qsizetype(0), from);
     int state = 0;
-    scanForward(*m_text, m_pattern, position, to + m_pattern.size() - 1, state,
+    scanForward(*searchedText, pattern, position, to + pattern.size() - 1, state,
                 [&](qsizetype start) {
                     if (start >= to)
                         return false;
@@ -509,46 +509,47 @@ std::vector<qsizetype> PaneFinder::matchesIn(qsizetype from, qsizetype to) const
 
 void PaneFinder::restartCount(qsizetype current)
 {
-    m_countPosition = 0;
-    m_countState = 0;
-    m_counted = 0;
-    m_current = current;
-    m_ordinal = 0;
-    m_countDone = m_needle.isEmpty() || !m_text;
-    if (m_text) {
-        m_countOrigin = m_text->origin();
-        m_countClears = m_text->clearCount();
+    countPosition = 0;
+    countState = 0;
+    matchesCounted = 0;
+    currentMatch = current;
+    currentOrdinal = 0;
+    countFinished = soughtText.isEmpty() || !searchedText;
+    if (searchedText) {
+        countOrigin = searchedText->origin();
+        countClears = searchedText->clearCount();
     }
 }
 
 bool PaneFinder::countSome(qsizetype characters)
 {
-    if (m_countDone)
+    if (countFinished)
         return true;
     // The text before the count has gone: the count starts again, the match it places where
     // the text took it, or nowhere once the text was cleared.
-    if (m_text->clearCount() != m_countClears) {
+    if (searchedText->clearCount() != countClears) {
         restartCount(-1);
-    } else if (m_text->origin() != m_countOrigin) {
+    } else if (searchedText->origin() != countOrigin) {
         const qsizetype current =
-            m_current < 0 ? -1 : m_text->mapPosition(m_countOrigin, m_current);
+            currentMatch < 0 ? -1 : searchedText->mapPosition(countOrigin, currentMatch);
         restartCount(current);
     }
-    scanForward(*m_text, m_pattern, m_countPosition, m_countPosition + characters, m_countState,
+    scanForward(*searchedText, pattern, countPosition, countPosition + characters, countState,
                 [&](qsizetype found) {
                     // A match found going backwards may overlap the ones counted going
                     // forwards: it counts as the one it overlaps.
-                    if (m_current >= 0 && m_ordinal == 0 && found > m_current && m_counted > 0)
-                        m_ordinal = m_counted;
-                    ++m_counted;
-                    if (found == m_current)
-                        m_ordinal = m_counted;
+                    if (currentMatch >= 0 && currentOrdinal == 0 && found > currentMatch
+                        && matchesCounted > 0)
+                        currentOrdinal = matchesCounted;
+                    ++matchesCounted;
+                    if (found == currentMatch)
+                        currentOrdinal = matchesCounted;
                     return true;
                 });
-    m_countDone = m_countPosition >= m_text->length();
-    if (m_countDone && m_current >= 0 && m_ordinal == 0 && m_counted > 0)
-        m_ordinal = m_counted;
-    return m_countDone;
+    countFinished = countPosition >= searchedText->length();
+    if (countFinished && currentMatch >= 0 && currentOrdinal == 0 && matchesCounted > 0)
+        currentOrdinal = matchesCounted;
+    return countFinished;
 }
 
 bool PaneFinder::countUntil(const QDeadlineTimer &deadline)

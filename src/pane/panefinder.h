@@ -26,14 +26,14 @@ public:
     static constexpr qsizetype LongestNeedle = 1000;
 
     PaneFinder() = default;
-    explicit PaneFinder(const PaneText &text) : m_text(&text) {}
+    explicit PaneFinder(const PaneText &text) : searchedText(&text) {}
     // The text searched from now on; a search or count under way starts again on it.
     void setText(const PaneText *text);
-    const PaneText *text() const { return m_text; }
+    const PaneText *text() const { return searchedText; }
 
     void setNeedle(const QString &needle, Qt::CaseSensitivity sensitivity);
-    QString needle() const { return m_needle; }
-    Qt::CaseSensitivity sensitivity() const { return m_sensitivity; }
+    QString needle() const { return soughtText; }
+    Qt::CaseSensitivity sensitivity() const { return caseSensitivity; }
 
     struct Match
     {
@@ -52,8 +52,8 @@ public:
     // Steps of SliceStep characters until the search has its answer or the deadline has passed:
     // one slice of the window's time.
     bool findUntil(const QDeadlineTimer &deadline);
-    bool isFinding() const { return m_find.running; }
-    Match foundMatch() const { return m_find.result; }
+    bool isFinding() const { return search.running; }
+    Match foundMatch() const { return search.result; }
 
     // The same searches at once, for a text of a size that allows it.
     Match findForward(qsizetype from) const;
@@ -72,9 +72,9 @@ public:
     // What one slice of the window's time may take for searching and counting: the window goes
     // on with its events between slices.
     static constexpr std::chrono::milliseconds SliceTime {5};
-    bool countDone() const { return m_countDone; }
-    qsizetype counted() const { return m_counted; }
-    qsizetype ordinal() const { return m_ordinal; }
+    bool countDone() const { return countFinished; }
+    qsizetype counted() const { return matchesCounted; }
+    qsizetype ordinal() const { return currentOrdinal; }
 
     // The needle as it is compared: each character folded when the case does not matter, and
     // read forwards and backwards, each with its table of how far a partial match falls back
@@ -119,18 +119,18 @@ private:
     bool advance(Find &find, qsizetype characters) const;
     void followText(Find &find) const;
 
-    const PaneText *m_text = nullptr;
-    QString m_needle;
-    Qt::CaseSensitivity m_sensitivity = Qt::CaseInsensitive;
-    Pattern m_pattern;
-    Find m_find;
+    const PaneText *searchedText = nullptr;
+    QString soughtText;
+    Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive;
+    Pattern pattern;
+    Find search;
 
-    qsizetype m_countPosition = 0; // where the count goes on
-    int m_countState = 0;
-    qsizetype m_counted = 0;
-    qsizetype m_current = -1;
-    qsizetype m_ordinal = 0;
-    bool m_countDone = true;
-    PaneText::Origin m_countOrigin;
-    quint64 m_countClears = 0;
+    qsizetype countPosition = 0; // where the count goes on
+    int countState = 0;
+    qsizetype matchesCounted = 0;
+    qsizetype currentMatch = -1;
+    qsizetype currentOrdinal = 0;
+    bool countFinished = true;
+    PaneText::Origin countOrigin;
+    quint64 countClears = 0;
 };

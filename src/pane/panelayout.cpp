@@ -39,33 +39,33 @@ qsizetype PaneLayout::advance(QChar c, qsizetype column)
 
 void PaneLayout::setText(const PaneText &text)
 {
-    m_text = &text;
-    m_rows.clear();
+    paneText = &text;
+    wrappedLines.clear();
 }
 
 void PaneLayout::setWrapColumns(qsizetype columns)
 {
-    if (columns == m_wrapColumns)
+    if (columns == wrapWidth)
         return;
-    m_wrapColumns = columns;
-    m_rows.clear();
+    wrapWidth = columns;
+    wrappedLines.clear();
 }
 
 qsizetype PaneLayout::columnsIn(int width) const
 {
-    return qMax(1, (width - 2 * Margin) / m_metrics.charWidth);
+    return qMax(1, (width - 2 * Margin) / cell.charWidth);
 }
 
 qsizetype PaneLayout::nextRowStart(qsizetype start, qsizetype limit) const
 {
-    const qsizetype width = m_wrapColumns;
+    const qsizetype width = wrapWidth;
     // Past width + 1 characters the row has overflowed, whatever they are.
     const qsizetype count = qMin(limit - start, width + 1);
     qsizetype result = limit;
     qsizetype column = 0;
     qsizetype position = start;
     qsizetype breakAfter = -1; // after the last blank among the columns before the width
-    m_text->visitStorage(start, count, [&](qsizetype from, const auto *data, qsizetype run) {
+    paneText->visitStorage(start, count, [&](qsizetype from, const auto *data, qsizetype run) {
         // Without a tab every character is a column: the row ends at the width, or after a
         // blank at most BreakReach columns before it. Nearly every row is such a row.
         if (from == start && run == count && !holdsTab(data, run)) {
@@ -107,20 +107,20 @@ qsizetype PaneLayout::nextRowStart(qsizetype start, qsizetype limit) const
 
 const PaneLayout::LineRows &PaneLayout::rowsOf(qsizetype line) const
 {
-    const PaneText::Origin origin = m_text->origin();
-    const qsizetype lineStart = m_text->lineStart(line);
-    const qsizetype length = m_text->lineLength(line);
+    const PaneText::Origin origin = paneText->origin();
+    const qsizetype lineStart = paneText->lineStart(line);
+    const qsizetype length = paneText->lineLength(line);
     const qsizetype absoluteStart = lineStart + origin.characters;
     const LineRows fresh {absoluteStart, 0, 1, {{0, 0}}};
     // The notice of dropped lines is short, and its count changes: it is wrapped each time.
     const bool isNotice = line == 0 && origin.noticeLength > 0;
-    if (!isNotice && m_rows.size() > MostKeptLines) {
-        for (auto kept = m_rows.begin(); kept != m_rows.end();)
-            kept = kept->second.length < LongLine ? m_rows.erase(kept) : std::next(kept);
-        if (m_rows.size() > MostKeptLines)
-            m_rows.clear();
+    if (!isNotice && wrappedLines.size() > MostKeptLines) {
+        for (auto kept = wrappedLines.begin(); kept != wrappedLines.end();)
+            kept = kept->second.length < LongLine ? wrappedLines.erase(kept) : std::next(kept);
+        if (wrappedLines.size() > MostKeptLines)
+            wrappedLines.clear();
     }
-    LineRows &rows = isNotice ? m_noticeRows : m_rows[line + origin.lines];
+    LineRows &rows = isNotice ? noticeRows : wrappedLines[line + origin.lines];
     if (isNotice || rows.checkpoints.empty()) {
         rows = fresh;
     } else if (rows.absoluteStart != absoluteStart) {
@@ -206,8 +206,8 @@ qsizetype PaneLayout::rowCount(qsizetype line) const
 
 PaneLayout::Row PaneLayout::row(Place place) const
 {
-    const qsizetype lineStart = m_text->lineStart(place.line);
-    const qsizetype lineEnd = lineStart + m_text->lineLength(place.line);
+    const qsizetype lineStart = paneText->lineStart(place.line);
+    const qsizetype lineEnd = lineStart + paneText->lineLength(place.line);
     if (!wraps())
         return {place.line, 0, lineStart, lineEnd - lineStart, true};
     const LineRows &rows = rowsOf(place.line);
@@ -223,11 +223,11 @@ PaneLayout::Row PaneLayout::row(Place place) const
 
 PaneLayout::Place PaneLayout::placeOf(qsizetype position, bool atRowEnd) const
 {
-    const qsizetype line = m_text->lineAt(position);
+    const qsizetype line = paneText->lineAt(position);
     if (!wraps())
         return {line, 0};
-    const qsizetype lineStart = m_text->lineStart(line);
-    const qsizetype lineEnd = lineStart + m_text->lineLength(line);
+    const qsizetype lineStart = paneText->lineStart(line);
+    const qsizetype lineEnd = lineStart + paneText->lineLength(line);
     const LineRows &rows = rowsOf(line);
     const Stretch stretch =
         stretchOf(rows, lineStart, lineEnd, &Checkpoint::offset,
@@ -248,7 +248,7 @@ PaneLayout::Place PaneLayout::placeOf(qsizetype position, bool atRowEnd) const
 
 PaneLayout::Place PaneLayout::moved(Place place, qsizetype rows) const
 {
-    const qsizetype lastLine = m_text->lineCount() - 1;
+    const qsizetype lastLine = paneText->lineCount() - 1;
     if (!wraps())
         return {qBound<qsizetype>(0, place.line + rows, lastLine), 0};
     place.line = qBound<qsizetype>(0, place.line, lastLine);
@@ -276,7 +276,7 @@ PaneLayout::Place PaneLayout::moved(Place place, qsizetype rows) const
 
 PaneLayout::Place PaneLayout::lastTop(int pageRows) const
 {
-    const qsizetype lastLine = m_text->lineCount() - 1;
+    const qsizetype lastLine = paneText->lineCount() - 1;
     return moved({lastLine, rowCount(lastLine) - 1}, -(qMax(1, pageRows) - 1));
 }
 
@@ -300,7 +300,7 @@ int PaneLayout::scrollScale() const
     if (!wraps())
         return 1;
     int scale = MostScrollScale;
-    while (scale > 1 && qint64(m_text->lineCount()) * scale > INT_MAX)
+    while (scale > 1 && qint64(paneText->lineCount()) * scale > INT_MAX)
         scale /= 2;
     return scale;
 }
@@ -319,7 +319,8 @@ int PaneLayout::scrollValue(Place place) const
 PaneLayout::Place PaneLayout::placeAtScrollValue(int value) const
 {
     const int scale = scrollScale();
-    const qsizetype line = qBound<qsizetype>(0, qsizetype(value / scale), m_text->lineCount() - 1);
+    const qsizetype line =
+        qBound<qsizetype>(0, qsizetype(value / scale), paneText->lineCount() - 1);
     if (scale == 1)
         return {line, 0};
     const qsizetype rows = rowCount(line);
@@ -331,12 +332,12 @@ PaneLayout::Place PaneLayout::placeAtScrollValue(int value) const
 qsizetype PaneLayout::columnOf(const Row &row, qsizetype position) const
 {
     qsizetype column = 0;
-    m_text->visitRange(row.start, position - row.start,
-                       [&column](const QChar *chars, qsizetype count) {
-                           for (qsizetype i = 0; i < count; ++i)
-                               column = advance(chars[i], column);
-                           return true;
-                       });
+    paneText->visitRange(row.start, position - row.start,
+                         [&column](const QChar *chars, qsizetype count) {
+                             for (qsizetype i = 0; i < count; ++i)
+                                 column = advance(chars[i], column);
+                             return true;
+                         });
     return column;
 }
 
@@ -345,7 +346,7 @@ qsizetype PaneLayout::positionAtColumn(const Row &row, qsizetype column) const
     qsizetype result = row.end();
     qsizetype position = row.start;
     qsizetype at = 0;
-    m_text->visitRange(row.start, row.length, [&](const QChar *chars, qsizetype count) {
+    paneText->visitRange(row.start, row.length, [&](const QChar *chars, qsizetype count) {
         for (qsizetype i = 0; i < count; ++i) {
             const qsizetype next = advance(chars[i], at);
             // The nearer edge of the character wins.
@@ -366,7 +367,7 @@ qsizetype PaneLayout::characterAtColumn(const Row &row, qsizetype column) const
     qsizetype result = -1;
     qsizetype position = row.start;
     qsizetype at = 0;
-    m_text->visitRange(row.start, row.length, [&](const QChar *chars, qsizetype count) {
+    paneText->visitRange(row.start, row.length, [&](const QChar *chars, qsizetype count) {
         for (qsizetype i = 0; i < count; ++i, ++position) {
             at = advance(chars[i], at);
             if (column < at) {
@@ -381,7 +382,7 @@ qsizetype PaneLayout::characterAtColumn(const Row &row, qsizetype column) const
 
 qsizetype PaneLayout::widestRowColumns() const
 {
-    return wraps() ? m_wrapColumns : m_text->longestLineColumns();
+    return wraps() ? wrapWidth : paneText->longestLineColumns();
 }
 
 QRect PaneLayout::characterRect(const View &view, qsizetype position, bool atRowEnd) const
@@ -389,19 +390,19 @@ QRect PaneLayout::characterRect(const View &view, qsizetype position, bool atRow
     const Place place = placeOf(position, atRowEnd);
     const Row shown = row(place);
     const qsizetype column = columnOf(shown, position);
-    const QChar c = position < shown.end() ? m_text->at(position) : QChar();
+    const QChar c = position < shown.end() ? paneText->at(position) : QChar();
     const qsizetype width = c == u'\t' ? advance(c, column) - column : 1;
-    return QRect(int(Margin + column * m_metrics.charWidth - view.xOffset),
-                 int(rowsFrom(view.top, place) * m_metrics.lineHeight),
-                 int(width * m_metrics.charWidth), m_metrics.lineHeight);
+    return QRect(int(Margin + column * cell.charWidth - view.xOffset),
+                 int(rowsFrom(view.top, place) * cell.lineHeight), int(width * cell.charWidth),
+                 cell.lineHeight);
 }
 
 PaneLayout::Hit PaneLayout::hitAt(const View &view, const QPoint &point) const
 {
-    const Place place = moved(view.top, point.y() < 0 ? -1 : point.y() / m_metrics.lineHeight);
+    const Place place = moved(view.top, point.y() < 0 ? -1 : point.y() / cell.lineHeight);
     const Row shown = row(place);
     const int x = point.x() + view.xOffset - Margin;
-    const qsizetype column = qMax(0, (x + m_metrics.charWidth / 2) / m_metrics.charWidth);
+    const qsizetype column = qMax(0, (x + cell.charWidth / 2) / cell.charWidth);
     const qsizetype position = positionAtColumn(shown, column);
     return {position, position == shown.end() && !shown.lastOfLine};
 }
@@ -410,12 +411,12 @@ qsizetype PaneLayout::characterAt(const View &view, const QPoint &point) const
 {
     if (point.y() < 0)
         return -1;
-    const qsizetype rows = point.y() / m_metrics.lineHeight;
+    const qsizetype rows = point.y() / cell.lineHeight;
     const Place place = moved(view.top, rows);
     if (rowsFrom(view.top, place) < rows)
         return -1; // below the last row
     const int x = point.x() + view.xOffset - Margin;
     if (x < 0)
         return -1;
-    return characterAtColumn(row(place), x / m_metrics.charWidth);
+    return characterAtColumn(row(place), x / cell.charWidth);
 }

@@ -26,9 +26,9 @@ public:
     static constexpr qsizetype BreakReach = 20;
     static constexpr qsizetype CheckpointRows = 64;
 
-    explicit PaneLayout(const PaneText &text) : m_text(&text) {}
+    explicit PaneLayout(const PaneText &text) : paneText(&text) {}
 
-    const PaneText &text() const { return *m_text; }
+    const PaneText &text() const { return *paneText; }
     // Another text from now on, or this one after it was cleared.
     void setText(const PaneText &text);
 
@@ -40,13 +40,13 @@ public:
         int ascent = 0;
         int descent = 0;
     };
-    void setMetrics(const Metrics &metrics) { m_metrics = metrics; }
-    const Metrics &metrics() const { return m_metrics; }
+    void setMetrics(const Metrics &metrics) { cell = metrics; }
+    const Metrics &metrics() const { return cell; }
 
     // The width rows wrap at, in columns; 0 for rows that are whole lines.
     void setWrapColumns(qsizetype columns);
-    qsizetype wrapColumns() const { return m_wrapColumns; }
-    bool wraps() const { return m_wrapColumns > 0; }
+    qsizetype wrapColumns() const { return wrapWidth; }
+    bool wraps() const { return wrapWidth > 0; }
     // The columns that fit a view this many pixels wide.
     qsizetype columnsIn(int width) const;
 
@@ -164,9 +164,9 @@ private:
     Stretch stretchOf(const LineRows &rows, qsizetype lineStart, qsizetype lineEnd,
                       qsizetype Checkpoint::*by, qsizetype value) const;
 
-    const PaneText *m_text;
-    Metrics m_metrics;
-    qsizetype m_wrapColumns = 0;
-    mutable std::unordered_map<qsizetype, LineRows> m_rows; // by the line's absolute number
-    mutable LineRows m_noticeRows;
+    const PaneText *paneText;
+    Metrics cell;
+    qsizetype wrapWidth = 0;
+    mutable std::unordered_map<qsizetype, LineRows> wrappedLines; // by the line's absolute number
+    mutable LineRows noticeRows;
 };

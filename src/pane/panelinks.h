@@ -13,7 +13,8 @@ class PaneCaret;
 class PaneLinks
 {
 public:
-    PaneLinks(const PaneLayout &layout, const PaneCaret &caret) : m_layout(layout), m_caret(caret)
+    PaneLinks(const PaneLayout &paneLayout, const PaneCaret &paneCaret)
+        : layout(paneLayout), caret(paneCaret)
     {}
 
     FoundLink atPoint(const PaneLayout::View &view, const QPoint &point) const;
@@ -21,7 +22,7 @@ public:
     FoundLink atCaret() const;
     QString text(const FoundLink &link) const;
 
-    FoundLink hovered() const { return m_hovered; }
+    FoundLink hovered() const { return hoveredLink; }
     // The pointer moved to a point of the view; true when another link is under it now.
     bool pointerAt(const PaneLayout::View &view, const QPoint &point);
     bool pointerLeft();
@@ -33,15 +34,15 @@ public:
 
     // A press of the left button, and its release: the release gives the link to open, if the
     // press was plain, on it, and the release still is and selected nothing.
-    void pressed(bool plain) { m_pressed = plain ? m_hovered : FoundLink(); }
+    void pressed(bool plain) { pressedLink = plain ? hoveredLink : FoundLink(); }
     FoundLink released(bool selected);
 
 private:
     bool setHovered(const FoundLink &link);
 
-    const PaneLayout &m_layout;
-    const PaneCaret &m_caret;
-    FoundLink m_hovered;
-    FoundLink m_pressed;
-    QPoint m_pointer {-1, -1}; // in the view while the pointer is over it
+    const PaneLayout &layout;
+    const PaneCaret &caret;
+    FoundLink hoveredLink;
+    FoundLink pressedLink;
+    QPoint pointer {-1, -1}; // in the view while the pointer is over it
 };

@@ -31,18 +31,20 @@ public:
         PaneLayout::Place top;
         int xOffset = 0;
     };
-    PanePages(PaneText &newest, OfferedSelection &offered) : m_newest(newest), m_offered(offered) {}
+    PanePages(PaneText &newestText, OfferedSelection &selection)
+        : newest(newestText), primarySelection(selection)
+    {}
 
     // Pages are numbered from the oldest kept, 0, to the newest, count() - 1.
-    int count() const { return int(m_kept.size()) + 1; }
-    int shown() const { return m_shown < 0 ? count() - 1 : m_shown; }
-    bool showsNewest() const { return m_shown < 0; }
+    int count() const { return int(keptPages.size()) + 1; }
+    int shown() const { return shownKept < 0 ? count() - 1 : shownKept; }
+    bool showsNewest() const { return shownKept < 0; }
     const PaneText &text(int page) const;
     const PaneText &shownText() const { return text(shown()); }
     qint64 keptBytes() const;
     // What a page is about, as its keeper says: the query that filled it.
     QVariant data(int page) const;
-    void setNewestData(const QVariant &data) { m_newestData = data; }
+    void setNewestData(const QVariant &data) { newestData = data; }
     // The newest text changed since an older page was shown.
     bool newestGrewWhileAway() const;
 
@@ -68,12 +70,12 @@ private:
 
     void drop(size_t page);
 
-    PaneText &m_newest;
-    OfferedSelection &m_offered;
-    std::vector<Kept> m_kept; // oldest first
-    int m_shown = -1;         // among the kept; -1 while the newest is shown
-    Place m_newestPlace;
-    QVariant m_newestData;
-    PaneText::Origin m_newestOrigin; // the newest's as it was left
-    qsizetype m_newestLength = 0;
+    PaneText &newest;
+    OfferedSelection &primarySelection;
+    std::vector<Kept> keptPages; // oldest first
+    int shownKept = -1;          // among the kept; -1 while the newest is shown
+    Place newestPlace;
+    QVariant newestData;
+    PaneText::Origin newestOrigin; // the newest's as it was left
+    qsizetype newestLength = 0;
 };

@@ -3,6 +3,7 @@
 #include "panecolours.h"
 #include "panefinder.h"
 #include "panetext.h"
+#include "platform/panefontsize.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -12,27 +13,28 @@
 
 const QColor PanePainter::FoundBackground(0, 100, 0);
 
-PanePainter::PanePainter(QPainter &painter, const PaneLayout &layout, const QFont &font,
-                         int viewWidth, int xOffset, const QColor &highlight,
+PanePainter::PanePainter(QPainter &target, const PaneLayout &paneLayout, const QFont &paneFont,
+                         int viewWidth, int scrollX, const QColor &highlight,
                          const QColor &highlightedText)
-    : m_painter(painter), m_layout(layout), m_text(layout.text()), m_font(font), m_boldFont(font),
-      m_xOffset(xOffset), m_highlight(highlight), m_highlightedText(highlightedText)
+    : painter(target), layout(paneLayout), text(paneLayout.text()), font(paneFont),
+      boldFont(paneFont), xOffset(scrollX), selectionBackground(highlight),
+      selectionForeground(highlightedText)
 {
     const int charWidth = layout.metrics().charWidth;
-    m_boldFont.setBold(true);
-    m_firstColumn = qMax(0, (xOffset - PaneLayout::Margin) / charWidth);
-    m_endColumn = m_firstColumn + viewWidth / charWidth + 2;
-    m_painter.setFont(m_font);
+    boldFont.setBold(true);
+    firstColumnInSight = qMax(0, (xOffset - PaneLayout::Margin) / charWidth);
+    endColumnInSight = firstColumnInSight + viewWidth / charWidth + 2;
+    painter.setFont(font);
 }
 
 QFont PanePainter::designedFont()
 {
     QFont font(QStringLiteral("Courier New"));
-    font.setPointSizeF(11.25);
+    font.setPointSizeF(DesignedPanePoints);
     font.setStyleHint(QFont::TypeWriter);
     if (!QFontInfo(font).fixedPitch()) {
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSizeF(11.25);
+        font.setPointSizeF(DesignedPanePoints);
     }
     return font;
 }
@@ -42,8 +44,8 @@ PaneLayout::Place PanePainter::drawRows(PaneLayout::Place top, int rows,
 {
     PaneLayout::Place place = top;
     for (int drawn = 0;;) {
-        drawRow(m_layout.row(place), drawn * m_layout.metrics().lineHeight, overlays);
-        const PaneLayout::Place next = m_layout.moved(place, 1);
+        drawRow(layout.row(place), drawn * layout.metrics().lineHeight, overlays);
+        const PaneLayout::Place next = layout.moved(place, 1);
         if (++drawn == rows || next == place)
             return place;
         place = next;
@@ -52,14 +54,14 @@ PaneLayout::Place PanePainter::drawRows(PaneLayout::Place top, int rows,
 
 int PanePainter::xOf(qsizetype column) const
 {
-    return int(PaneLayout::Margin + column * m_layout.metrics().charWidth - m_xOffset);
+    return int(PaneLayout::Margin + column * layout.metrics().charWidth - xOffset);
 }
 
 void PanePainter::drawRow(const PaneLayout::Row &row, int top, const PaneOverlays &overlays)
 {
-    const PaneLayout::Metrics &metrics = m_layout.metrics();
-    const qsizetype firstColumn = m_firstColumn;
-    const qsizetype endColumn = m_endColumn;
+    const PaneLayout::Metrics &metrics = layout.metrics();
+    const qsizetype firstColumn = firstColumnInSight;
+    const qsizetype endColumn = endColumnInSight;
     const qsizetype start = row.start;
     const qsizetype length = row.length;
     const qsizetype selectionBegin = overlays.selectionStart;
@@ -82,7 +84,7 @@ void PanePainter::drawRow(const PaneLayout::Row &row, int top, const PaneOverlay
     // The column of each character in sight, for the matches of the find bar.
     qsizetype visibleFrom = -1;
     std::vector<qsizetype> visibleColumns;
-    m_text.visitRange(start, length, [&](const QChar *chars, qsizetype count) {
+    text.visitRange(start, length, [&](const QChar *chars, qsizetype count) {
         for (qsizetype i = 0; i < count && column < endColumn; ++i, ++position) {
             if (position == selectionBegin)
                 selectedFrom = column;
@@ -136,43 +138,43 @@ void PanePainter::drawRow(const PaneLayout::Row &row, int top, const PaneOverlay
     };
     std::vector<StyledColumns> styled;
     if (visibleFrom >= 0 && overlays.colours) {
-        m_text.visitStyles(visibleFrom, position - visibleFrom,
-                           [&](qsizetype at, qsizetype count, const TextStyle &style) {
-                               const qsizetype to = qMin(columnAt(at + count), endColumn);
-                               styled.push_back({columnAt(at), to, style});
-                           });
+        text.visitStyles(visibleFrom, position - visibleFrom,
+                         [&](qsizetype at, qsizetype count, const TextStyle &style) {
+                             const qsizetype to = qMin(columnAt(at + count), endColumn);
+                             styled.push_back({columnAt(at), to, style});
+                         });
         for (const StyledColumns &piece : styled) {
             if (piece.style.background != TextStyle::NoColour && piece.to > piece.from)
-                m_painter.fillRect(QRect(xOf(piece.from), top, cellsWide(piece.from, piece.to),
-                                         metrics.lineHeight),
-                                   PaneColours::shownBackground(piece.style));
+                painter.fillRect(QRect(xOf(piece.from), top, cellsWide(piece.from, piece.to),
+                                       metrics.lineHeight),
+                                 PaneColours::shownBackground(piece.style));
         }
     }
     if (visibleFrom >= 0 && overlays.matches && !overlays.matches->needle().isEmpty()) {
         // Only the matches that show: those that start in sight or reach into it.
         const qsizetype size = overlays.matches->needle().size();
         for (const qsizetype match : overlays.matches->matchesIn(
-                 qMax(m_text.lineStart(row.line), visibleFrom - size + 1), position)) {
+                 qMax(text.lineStart(row.line), visibleFrom - size + 1), position)) {
             const qsizetype from = columnAt(match);
             const qsizetype to = qMin(columnAt(match + size), endColumn);
             if (to > from)
-                m_painter.fillRect(QRect(xOf(from), top, cellsWide(from, to), metrics.lineHeight),
-                                   FoundBackground);
+                painter.fillRect(QRect(xOf(from), top, cellsWide(from, to), metrics.lineHeight),
+                                 FoundBackground);
         }
     }
     if (styled.empty()) {
-        m_painter.setPen(PaneColours::Foreground);
-        m_painter.drawText(xOf(firstColumn), baseline, cells);
+        painter.setPen(PaneColours::Foreground);
+        painter.drawText(xOf(firstColumn), baseline, cells);
     } else {
         for (const StyledColumns &piece : styled) {
             if (piece.to <= piece.from)
                 continue;
-            m_painter.setPen(PaneColours::shownForeground(piece.style));
-            m_painter.setFont(piece.style.bold ? m_boldFont : m_font);
-            m_painter.drawText(xOf(piece.from), baseline,
-                               cells.mid(piece.from - firstColumn, piece.to - piece.from));
+            painter.setPen(PaneColours::shownForeground(piece.style));
+            painter.setFont(piece.style.bold ? boldFont : font);
+            painter.drawText(xOf(piece.from), baseline,
+                             cells.mid(piece.from - firstColumn, piece.to - piece.from));
         }
-        m_painter.setFont(m_font);
+        painter.setFont(font);
     }
     if (linked && linkFrom < endColumn && (linkFrom >= 0 || linkTo >= 0)) {
         const qsizetype from = qMax(linkFrom, firstColumn);
@@ -180,18 +182,18 @@ void PanePainter::drawRow(const PaneLayout::Row &row, int top, const PaneOverlay
         const int underline =
             qMin(top + metrics.lineHeight - 1, baseline + 1 + metrics.descent / 2);
         if (to > from)
-            m_painter.fillRect(QRect(xOf(from), underline, cellsWide(from, to), 1),
-                               PaneColours::Foreground);
+            painter.fillRect(QRect(xOf(from), underline, cellsWide(from, to), 1),
+                             PaneColours::Foreground);
     }
 
     if (selectedFrom >= 0 && selectedTo > selectedFrom && selectionEnd > selectionBegin) {
         const qsizetype from = qMax(selectedFrom, firstColumn);
         const qsizetype to = qMin(selectedTo, endColumn);
         if (to > from) {
-            m_painter.fillRect(QRect(xOf(from), top, cellsWide(from, to), metrics.lineHeight),
-                               m_highlight);
-            m_painter.setPen(m_highlightedText);
-            m_painter.drawText(xOf(from), baseline, cells.mid(from - firstColumn, to - from));
+            painter.fillRect(QRect(xOf(from), top, cellsWide(from, to), metrics.lineHeight),
+                             selectionBackground);
+            painter.setPen(selectionForeground);
+            painter.drawText(xOf(from), baseline, cells.mid(from - firstColumn, to - from));
         }
     }
 }
@@ -201,8 +203,8 @@ void PanePainter::drawCaret(PaneLayout::Place top, PaneLayout::Place last, PaneL
 {
     if (caret < top || last < caret)
         return;
-    const int lineHeight = m_layout.metrics().lineHeight;
-    m_painter.fillRect(
-        QRect(xOf(column), int(m_layout.rowsFrom(top, caret)) * lineHeight, 2, lineHeight),
+    const int lineHeight = layout.metrics().lineHeight;
+    painter.fillRect(
+        QRect(xOf(column), int(layout.rowsFrom(top, caret)) * lineHeight, 2, lineHeight),
         PaneColours::Foreground);
 }

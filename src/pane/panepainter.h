@@ -29,8 +29,8 @@ struct PaneOverlays
 class PanePainter
 {
 public:
-    PanePainter(QPainter &painter, const PaneLayout &layout, const QFont &font, int viewWidth,
-                int xOffset, const QColor &highlight, const QColor &highlightedText);
+    PanePainter(QPainter &target, const PaneLayout &paneLayout, const QFont &paneFont,
+                int viewWidth, int scrollX, const QColor &highlight, const QColor &highlightedText);
 
     // Draws the rows from the one at the top of the view down, as many as are given or the text
     // has; gives the last one drawn.
@@ -40,8 +40,8 @@ public:
     void drawCaret(PaneLayout::Place top, PaneLayout::Place last, PaneLayout::Place caret,
                    qsizetype column);
 
-    // The font the pane is designed in: Courier New of 11.25 points, or the system's fixed font
-    // where that has no fixed pitch.
+    // The font the pane is designed in: Courier New at DesignedPanePoints, or the system's fixed
+    // font at that size where Courier New has no fixed pitch.
     static QFont designedFont();
 
     // The ground of a match of the find bar.
@@ -50,14 +50,14 @@ public:
 private:
     int xOf(qsizetype column) const;
 
-    QPainter &m_painter;
-    const PaneLayout &m_layout;
-    const PaneText &m_text;
-    QFont m_font;
-    QFont m_boldFont;
-    int m_xOffset;
-    qsizetype m_firstColumn;
-    qsizetype m_endColumn;
-    QColor m_highlight;
-    QColor m_highlightedText;
+    QPainter &painter;
+    const PaneLayout &layout;
+    const PaneText &text;
+    QFont font;
+    QFont boldFont;
+    int xOffset;
+    qsizetype firstColumnInSight;
+    qsizetype endColumnInSight;
+    QColor selectionBackground;
+    QColor selectionForeground;
 };

@@ -15,9 +15,9 @@ class QWheelEvent;
 class PaneScrolling
 {
 public:
-    PaneScrolling(PaneLayout &layout, QAbstractScrollArea &area);
+    PaneScrolling(PaneLayout &paneLayout, QAbstractScrollArea &scrollArea);
 
-    PaneLayout::Place top() const { return m_top; }
+    PaneLayout::Place top() const { return topRow; }
     PaneLayout::View view() const;
     // The rows the view shows whole.
     int pageRows() const;
@@ -53,8 +53,8 @@ public:
 private:
     void setWrapColumns(qsizetype columns);
 
-    PaneLayout &m_layout;
-    QAbstractScrollArea &m_area;
-    PaneLayout::Place m_top;
-    int m_wheelAngle = 0; // turned, not yet a whole notch
+    PaneLayout &layout;
+    QAbstractScrollArea &area;
+    PaneLayout::Place topRow;
+    int wheelAngle = 0; // turned, not yet a whole notch
 };

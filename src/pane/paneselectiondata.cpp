@@ -14,19 +14,20 @@ QString plainText()
 
 } // namespace
 
-PaneSelectionData::PaneSelectionData(const PaneText &text, qsizetype start, qsizetype length)
-    : m_text(&text), m_start(start), m_length(length)
+PaneSelectionData::PaneSelectionData(const PaneText &text, qsizetype selectionStart,
+                                     qsizetype selectionLength)
+    : paneText(&text), start(selectionStart), length(selectionLength)
 {}
 
 void PaneSelectionData::keepOwnCopy()
 {
-    m_copy = selectedText();
-    m_text = nullptr;
+    ownCopy = selectedText();
+    paneText = nullptr;
 }
 
 void PaneSelectionData::forgetPane()
 {
-    m_text = nullptr;
+    paneText = nullptr;
 }
 
 QStringList PaneSelectionData::formats() const
@@ -48,13 +49,13 @@ QVariant PaneSelectionData::retrieveData(const QString &mimeType, QMetaType) con
 
 QString PaneSelectionData::selectedText() const
 {
-    return m_text ? m_text->substring(m_start, m_length) : m_copy;
+    return paneText ? paneText->substring(start, length) : ownCopy;
 }
 
 OfferedSelection::~OfferedSelection()
 {
-    if (m_offered)
-        m_offered->forgetPane();
+    if (selectionData)
+        selectionData->forgetPane();
 }
 
 void OfferedSelection::offer(const PaneText &text, qsizetype start, qsizetype length)
@@ -64,13 +65,13 @@ void OfferedSelection::offer(const PaneText &text, qsizetype start, qsizetype le
         return;
     auto *selection = new PaneSelectionData(text, start, length);
     clipboard->setMimeData(selection, QClipboard::Selection); // the clipboard owns it now
-    m_offered = selection;
+    selectionData = selection;
 }
 
 void OfferedSelection::keepBeforeChange(const PaneText &text)
 {
-    if (m_offered && m_offered->readsFrom(text)) {
-        m_offered->keepOwnCopy();
-        m_offered = nullptr;
+    if (selectionData && selectionData->readsFrom(text)) {
+        selectionData->keepOwnCopy();
+        selectionData = nullptr;
     }
 }

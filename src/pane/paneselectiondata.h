@@ -13,13 +13,13 @@ class PaneSelectionData : public QMimeData
 {
     Q_OBJECT
 public:
-    PaneSelectionData(const PaneText &text, qsizetype start, qsizetype length);
+    PaneSelectionData(const PaneText &text, qsizetype selectionStart, qsizetype selectionLength);
 
     // From now on the selected text is held here, not read from the pane.
     void keepOwnCopy();
     // The pane goes away: nothing is offered any more.
     void forgetPane();
-    bool readsFrom(const PaneText &text) const { return m_text == &text; }
+    bool readsFrom(const PaneText &text) const { return paneText == &text; }
 
     QStringList formats() const override;
     bool hasFormat(const QString &mimeType) const override;
@@ -30,10 +30,10 @@ protected:
 private:
     QString selectedText() const;
 
-    const PaneText *m_text;
-    qsizetype m_start;
-    qsizetype m_length;
-    QString m_copy;
+    const PaneText *paneText;
+    qsizetype start;
+    qsizetype length;
+    QString ownCopy;
 };
 
 // The pane's side of the primary selection: what it offers the desktop, which goes on reading
@@ -52,5 +52,5 @@ public:
     void keepBeforeChange(const PaneText &text);
 
 private:
-    QPointer<PaneSelectionData> m_offered; // while the desktop holds it
+    QPointer<PaneSelectionData> selectionData; // while the desktop holds it
 };

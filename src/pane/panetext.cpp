@@ -131,22 +131,22 @@ PaneText &PaneText::operator=(PaneText &&other) noexcept
 
 void PaneText::swap(PaneText &other) noexcept
 {
-    std::swap(m_chunks, other.m_chunks);
-    std::swap(m_firstChunk, other.m_firstChunk);
-    std::swap(m_chunkBytes, other.m_chunkBytes);
-    std::swap(m_lineStarts, other.m_lineStarts);
-    std::swap(m_lastIndexBlock, other.m_lastIndexBlock);
-    std::swap(m_firstIndexBlock, other.m_firstIndexBlock);
-    std::swap(m_length, other.m_length);
-    std::swap(m_textStart, other.m_textStart);
-    std::swap(m_lineCount, other.m_lineCount);
-    std::swap(m_firstLine, other.m_firstLine);
-    std::swap(m_firstLineCut, other.m_firstLineCut);
-    std::swap(m_notice, other.m_notice);
-    std::swap(m_memoryLimit, other.m_memoryLimit);
-    std::swap(m_lastLineColumns, other.m_lastLineColumns);
-    std::swap(m_endsWithCr, other.m_endsWithCr);
-    std::swap(m_runs, other.m_runs);
+    std::swap(chunks, other.chunks);
+    std::swap(firstChunk, other.firstChunk);
+    std::swap(chunkBytes, other.chunkBytes);
+    std::swap(lineStarts, other.lineStarts);
+    std::swap(lastIndexBlock, other.lastIndexBlock);
+    std::swap(firstIndexBlock, other.firstIndexBlock);
+    std::swap(absoluteLength, other.absoluteLength);
+    std::swap(textStart, other.textStart);
+    std::swap(absoluteLineCount, other.absoluteLineCount);
+    std::swap(firstLine, other.firstLine);
+    std::swap(firstLineCut, other.firstLineCut);
+    std::swap(noticeLine, other.noticeLine);
+    std::swap(byteLimit, other.byteLimit);
+    std::swap(lastLineColumns, other.lastLineColumns);
+    std::swap(endsWithCr, other.endsWithCr);
+    std::swap(runs, other.runs);
 }
 
 PaneText::~PaneText()
@@ -174,7 +174,7 @@ template<typename Char>
 void PaneText::appendChars(const Char *source, qsizetype remaining)
 {
     while (remaining > 0) {
-        const qsizetype offset = m_length & (ChunkSize - 1);
+        const qsizetype offset = absoluteLength & (ChunkSize - 1);
         const qsizetype run = qMin(remaining, ChunkSize - offset);
         Chunk &chunk = chunkForAppending();
         qsizetype narrowed = 0;
@@ -196,11 +196,11 @@ void PaneText::appendChars(const Char *source, qsizetype remaining)
             else
                 std::memcpy(target + narrowed, source + narrowed,
                             size_t(run - narrowed) * sizeof(char16_t));
-            indexLines(chunk.wideData() + offset, run, m_length, chunk);
+            indexLines(chunk.wideData() + offset, run, absoluteLength, chunk);
         } else {
-            indexLines(chunk.narrowData() + offset, run, m_length, chunk);
+            indexLines(chunk.narrowData() + offset, run, absoluteLength, chunk);
         }
-        m_length += run;
+        absoluteLength += run;
         source += run;
         remaining -= run;
         keepWithinLimit();
@@ -209,10 +209,10 @@ void PaneText::appendChars(const Char *source, qsizetype remaining)
 
 PaneText::Chunk &PaneText::chunkForAppending()
 {
-    if ((m_length & (ChunkSize - 1)) == 0
-        && (m_length >> ChunkShift) == m_firstChunk + qsizetype(m_chunks.size()))
+    if ((absoluteLength & (ChunkSize - 1)) == 0
+        && (absoluteLength >> ChunkShift) == firstChunk + qsizetype(chunks.size()))
         addChunk();
-    return m_chunks[size_t((m_length >> ChunkShift) - m_firstChunk)];
+    return chunks[size_t((absoluteLength >> ChunkShift) - firstChunk)];
 }
 
 // Chunks and index blocks ask for huge pages: a long answer then takes its fresh memory a fault
@@ -228,8 +228,8 @@ void PaneText::addChunk()
 {
     Chunk chunk;
     chunk.data = allocateChunk(false);
-    m_chunkBytes += chunk.bytes();
-    m_chunks.push_back(chunk);
+    chunkBytes += chunk.bytes();
+    chunks.push_back(chunk);
 }
 
 // The chunk being written takes a character past U+00FF: the characters it holds are copied to
@@ -241,13 +241,13 @@ void PaneText::widen(Chunk &chunk, qsizetype characters)
     releaseChunk(chunk);
     chunk.data = wide;
     chunk.wide = true;
-    m_chunkBytes += chunk.bytes();
+    chunkBytes += chunk.bytes();
 }
 
 void PaneText::releaseChunk(const Chunk &chunk)
 {
     ChunkMemory::release(chunk.data, size_t(chunk.bytes()));
-    m_chunkBytes -= chunk.bytes();
+    chunkBytes -= chunk.bytes();
 }
 
 void PaneText::ReleaseIndexBlock::operator()(qsizetype *block) const
@@ -259,25 +259,25 @@ void PaneText::ReleaseIndexBlock::operator()(qsizetype *block) const
 // inlined into the scan; a new block is the rare case.
 inline void PaneText::addLineStart(qsizetype position)
 {
-    const qsizetype slot = (m_lineCount - 1) & (IndexBlockSize - 1);
+    const qsizetype slot = (absoluteLineCount - 1) & (IndexBlockSize - 1);
     if (slot == 0)
         addIndexBlock();
-    m_lastIndexBlock[slot] = position;
-    ++m_lineCount;
+    lastIndexBlock[slot] = position;
+    ++absoluteLineCount;
 }
 
 void PaneText::addIndexBlock()
 {
     void *block = ChunkMemory::allocate(size_t(IndexBlockBytes), true); // as a chunk is
-    m_lastIndexBlock = static_cast<qsizetype *>(block);
-    m_lineStarts.emplace_back(m_lastIndexBlock);
+    lastIndexBlock = static_cast<qsizetype *>(block);
+    lineStarts.emplace_back(lastIndexBlock);
 }
 
 template<typename Char>
 void PaneText::indexLines(const Char *data, qsizetype count, qsizetype firstPosition, Chunk &chunk)
 {
-    qsizetype columns = m_lastLineColumns;
-    bool afterCr = m_endsWithCr;
+    qsizetype columns = lastLineColumns;
+    bool afterCr = endsWithCr;
     // The line ends before at and the next one starts at next.
     const auto endLine = [&](qsizetype at, qsizetype next) {
         if (chunk.firstLineEnd < 0) {
@@ -307,9 +307,9 @@ void PaneText::indexLines(const Char *data, qsizetype count, qsizetype firstPosi
         } else if (c == u'\n') {
             if (afterCr) {
                 // The CR before it already ended the line; the next line starts after the LF.
-                ++m_lastIndexBlock[(m_lineCount - 2) & (IndexBlockSize - 1)];
-                if (m_firstLine == m_lineCount - 1)
-                    ++m_textStart; // the LF belongs to a line that is gone
+                ++lastIndexBlock[(absoluteLineCount - 2) & (IndexBlockSize - 1)];
+                if (firstLine == absoluteLineCount - 1)
+                    ++textStart; // the LF belongs to a line that is gone
             } else {
                 endLine(i, i + 1);
             }
@@ -321,30 +321,29 @@ void PaneText::indexLines(const Char *data, qsizetype count, qsizetype firstPosi
             ++i;
         }
     }
-    m_lastLineColumns = columns;
-    m_endsWithCr = afterCr;
+    lastLineColumns = columns;
+    endsWithCr = afterCr;
 }
 
 // The index keeps the start of every line after the first kept one; line n is in slot n - 1.
 qsizetype PaneText::absoluteLineStart(qsizetype line) const
 {
-    if (line <= m_firstLine)
-        return m_textStart;
+    if (line <= firstLine)
+        return textStart;
     const qsizetype slot = line - 1;
-    return m_lineStarts[size_t((slot >> IndexShift) - m_firstIndexBlock)]
-                       [slot & (IndexBlockSize - 1)];
+    return lineStarts[size_t((slot >> IndexShift) - firstIndexBlock)][slot & (IndexBlockSize - 1)];
 }
 
 char16_t PaneText::absoluteAt(qsizetype position) const
 {
-    const Chunk &chunk = m_chunks[size_t((position >> ChunkShift) - m_firstChunk)];
+    const Chunk &chunk = chunks[size_t((position >> ChunkShift) - firstChunk)];
     const qsizetype offset = position & (ChunkSize - 1);
     return chunk.wide ? chunk.wideData()[offset] : chunk.narrowData()[offset];
 }
 
 void PaneText::copyRun(qsizetype position, qsizetype count, char16_t *out) const
 {
-    const Chunk &chunk = m_chunks[size_t((position >> ChunkShift) - m_firstChunk)];
+    const Chunk &chunk = chunks[size_t((position >> ChunkShift) - firstChunk)];
     const qsizetype offset = position & (ChunkSize - 1);
     if (chunk.wide)
         std::memcpy(out, chunk.wideData() + offset, size_t(count) * sizeof(char16_t));
@@ -354,68 +353,68 @@ void PaneText::copyRun(qsizetype position, qsizetype count, char16_t *out) const
 
 qint64 PaneText::memoryBytes() const
 {
-    return m_chunkBytes + qint64(m_lineStarts.size()) * IndexBlockBytes
-           + qint64(m_runs.size()) * qint64(sizeof(StyleRun));
+    return chunkBytes + qint64(lineStarts.size()) * IndexBlockBytes
+           + qint64(runs.size()) * qint64(sizeof(StyleRun));
 }
 
 // At worst every character added is past U+00FF, so that the chunk being written is widened and
 // every new one is UTF-16, and every character starts a line.
 bool PaneText::mayDropOnAppending(qsizetype characters, qsizetype styleRuns) const
 {
-    const qint64 chunks = ((m_length & (ChunkSize - 1)) + characters) / ChunkSize + 1;
-    const qint64 indexBlocks = characters / IndexBlockSize + 1;
-    return memoryBytes() + chunks * WideChunkBytes + indexBlocks * IndexBlockBytes
+    const qint64 addedChunks = ((absoluteLength & (ChunkSize - 1)) + characters) / ChunkSize + 1;
+    const qint64 addedIndexBlocks = characters / IndexBlockSize + 1;
+    return memoryBytes() + addedChunks * WideChunkBytes + addedIndexBlocks * IndexBlockBytes
                + qint64(styleRuns) * qint64(sizeof(StyleRun))
-           > m_memoryLimit;
+           > byteLimit;
 }
 
 // A run that would hold no text gives way to the next style; runs of one style in a row are one.
 void PaneText::setStyle(const TextStyle &style)
 {
-    if (!m_runs.empty() && m_runs.back().start == m_length)
-        m_runs.pop_back();
-    const TextStyle current = m_runs.empty() ? TextStyle() : m_runs.back().style;
+    if (!runs.empty() && runs.back().start == absoluteLength)
+        runs.pop_back();
+    const TextStyle current = runs.empty() ? TextStyle() : runs.back().style;
     if (style != current)
-        m_runs.push_back({m_length, style});
+        runs.push_back({absoluteLength, style});
 }
 
 // The first run that starts after an absolute position.
 std::deque<PaneText::StyleRun>::const_iterator PaneText::runAfter(qsizetype absolute) const
 {
     return std::upper_bound(
-        m_runs.begin(), m_runs.end(), absolute,
+        runs.begin(), runs.end(), absolute,
         [](qsizetype position, const StyleRun &run) { return position < run.start; });
 }
 
 // Runs that end before the text kept starts go with it.
 void PaneText::dropStyleRunsBefore(qsizetype absolute)
 {
-    while (m_runs.size() >= 2 && m_runs[1].start <= absolute)
-        m_runs.pop_front();
-    if (m_runs.size() == 1 && m_runs.front().start <= absolute && m_runs.front().style.isPlain())
-        m_runs.pop_front();
+    while (runs.size() >= 2 && runs[1].start <= absolute)
+        runs.pop_front();
+    if (runs.size() == 1 && runs.front().start <= absolute && runs.front().style.isPlain())
+        runs.pop_front();
 }
 
 PaneText::StyledRange PaneText::styleAt(qsizetype position) const
 {
     const qsizetype total = length();
-    const qsizetype notice = m_notice.size();
+    const qsizetype notice = noticeLine.size();
     if (position < 0 || position >= total)
         return {qBound(qsizetype(0), position, total), 0, TextStyle()};
     if (position < notice)
         return {0, notice, TextStyle()};
-    const qsizetype absolute = position - notice + m_textStart;
+    const qsizetype absolute = position - notice + textStart;
     const auto next = runAfter(absolute);
-    const bool inRun = next != m_runs.begin();
-    const qsizetype runStart = inRun ? qMax(std::prev(next)->start, m_textStart) : m_textStart;
-    const qsizetype runEnd = next == m_runs.end() ? m_length : next->start;
-    const qsizetype start = runStart - m_textStart + notice;
+    const bool inRun = next != runs.begin();
+    const qsizetype runStart = inRun ? qMax(std::prev(next)->start, textStart) : textStart;
+    const qsizetype runEnd = next == runs.end() ? absoluteLength : next->start;
+    const qsizetype start = runStart - textStart + notice;
     return {start, runEnd - runStart, inRun ? std::prev(next)->style : TextStyle()};
 }
 
 void PaneText::setMemoryLimit(qint64 bytes)
 {
-    m_memoryLimit = bytes;
+    byteLimit = bytes;
     keepWithinLimit();
     updateNotice();
 }
@@ -424,9 +423,9 @@ void PaneText::setMemoryLimit(qint64 bytes)
 // met.
 void PaneText::keepWithinLimit()
 {
-    if (memoryBytes() <= m_memoryLimit)
+    if (memoryBytes() <= byteLimit)
         return;
-    while (memoryBytes() > m_memoryLimit && m_chunks.size() > 1)
+    while (memoryBytes() > byteLimit && chunks.size() > 1)
         dropOldestChunk();
     updateNotice();
 }
@@ -437,9 +436,9 @@ void PaneText::keepWithinLimit()
 // cut: then the text starts where the next chunk does.
 void PaneText::dropOldestChunk()
 {
-    const qsizetype boundary = (m_firstChunk + 1) << ChunkShift;
-    qsizetype low = m_firstLine + 1;
-    qsizetype high = m_lineCount;
+    const qsizetype boundary = (firstChunk + 1) << ChunkShift;
+    qsizetype low = firstLine + 1;
+    qsizetype high = absoluteLineCount;
     while (low < high) {
         const qsizetype middle = low + (high - low) / 2;
         if (absoluteLineStart(middle) >= boundary)
@@ -447,80 +446,80 @@ void PaneText::dropOldestChunk()
         else
             low = middle + 1;
     }
-    if (low < m_lineCount) {
-        m_textStart = absoluteLineStart(low);
-        m_firstLine = low;
-        m_firstLineCut = false;
+    if (low < absoluteLineCount) {
+        textStart = absoluteLineStart(low);
+        firstLine = low;
+        firstLineCut = false;
     } else {
-        m_textStart = boundary;
-        m_firstLine = m_lineCount - 1;
-        m_firstLineCut = true;
+        textStart = boundary;
+        firstLine = absoluteLineCount - 1;
+        firstLineCut = true;
     }
 
-    const qsizetype keptChunk = m_textStart >> ChunkShift;
+    const qsizetype keptChunk = textStart >> ChunkShift;
     const auto droppedChunks =
-        size_t(qMin<qsizetype>(keptChunk - m_firstChunk, qsizetype(m_chunks.size())));
+        size_t(qMin<qsizetype>(keptChunk - firstChunk, qsizetype(chunks.size())));
     for (size_t i = 0; i < droppedChunks; ++i)
-        releaseChunk(m_chunks[i]);
-    m_chunks.erase(m_chunks.begin(), m_chunks.begin() + qptrdiff(droppedChunks));
-    m_firstChunk = keptChunk;
+        releaseChunk(chunks[i]);
+    chunks.erase(chunks.begin(), chunks.begin() + qptrdiff(droppedChunks));
+    firstChunk = keptChunk;
 
     // The slot of the first kept line stays: a CR LF completed later may still move it.
-    const qsizetype keptBlock = qMax<qsizetype>(0, m_firstLine - 1) >> IndexShift;
+    const qsizetype keptBlock = qMax<qsizetype>(0, firstLine - 1) >> IndexShift;
     const auto droppedBlocks =
-        size_t(qMin<qsizetype>(keptBlock - m_firstIndexBlock, qsizetype(m_lineStarts.size())));
-    m_lineStarts.erase(m_lineStarts.begin(), m_lineStarts.begin() + qptrdiff(droppedBlocks));
-    m_firstIndexBlock += qsizetype(droppedBlocks);
-    dropStyleRunsBefore(m_textStart);
+        size_t(qMin<qsizetype>(keptBlock - firstIndexBlock, qsizetype(lineStarts.size())));
+    lineStarts.erase(lineStarts.begin(), lineStarts.begin() + qptrdiff(droppedBlocks));
+    firstIndexBlock += qsizetype(droppedBlocks);
+    dropStyleRunsBefore(textStart);
 }
 
 qint64 PaneText::droppedLines() const
 {
-    return m_firstLine + (m_firstLineCut ? 1 : 0);
+    return firstLine + (firstLineCut ? 1 : 0);
 }
 
 void PaneText::updateNotice()
 {
-    if (m_textStart > 0)
-        m_notice = noticeText(droppedLines(), m_memoryLimit);
+    if (textStart > 0)
+        noticeLine = noticeText(droppedLines(), byteLimit);
 }
 
 void PaneText::releaseChunks()
 {
-    for (const Chunk &chunk : m_chunks)
+    for (const Chunk &chunk : chunks)
         releaseChunk(chunk);
-    m_chunks.clear();
+    chunks.clear();
 }
 
 void PaneText::clear()
 {
-    ++m_clears;
+    ++clears;
     releaseChunks();
-    m_chunks.shrink_to_fit();
-    m_firstChunk = 0;
-    m_lineStarts.clear();
-    m_lastIndexBlock = nullptr;
-    m_lineStarts.shrink_to_fit();
-    m_firstIndexBlock = 0;
-    m_length = 0;
-    m_textStart = 0;
-    m_lineCount = 1;
-    m_firstLine = 0;
-    m_firstLineCut = false;
-    m_notice.clear();
-    m_lastLineColumns = 0;
-    m_endsWithCr = false;
-    m_runs.clear();
-    m_runs.shrink_to_fit();
+    chunks.shrink_to_fit();
+    firstChunk = 0;
+    lineStarts.clear();
+    lastIndexBlock = nullptr;
+    lineStarts.shrink_to_fit();
+    firstIndexBlock = 0;
+    absoluteLength = 0;
+    textStart = 0;
+    absoluteLineCount = 1;
+    firstLine = 0;
+    firstLineCut = false;
+    noticeLine.clear();
+    lastLineColumns = 0;
+    endsWithCr = false;
+    runs.clear();
+    runs.shrink_to_fit();
 }
 
 QChar PaneText::at(qsizetype position) const
 {
     if (position < 0 || position >= length())
         return QChar();
-    if (position < m_notice.size())
-        return m_notice.at(position);
-    return QChar(absoluteAt(position - m_notice.size() + m_textStart));
+    if (position < noticeLine.size())
+        return noticeLine.at(position);
+    return QChar(absoluteAt(position - noticeLine.size() + textStart));
 }
 
 QString PaneText::text() const
@@ -545,10 +544,10 @@ qsizetype PaneText::copyTo(qsizetype start, qsizetype length, char16_t *out) con
     const qsizetype end = qBound(qsizetype(0), start + qMax(qsizetype(0), length), total);
     start = qBound(qsizetype(0), start, total);
     length = qMax(qsizetype(0), end - start);
-    const qsizetype notice = qBound(qsizetype(0), m_notice.size() - start, length);
+    const qsizetype notice = qBound(qsizetype(0), noticeLine.size() - start, length);
     if (notice > 0)
-        std::memcpy(out, m_notice.constData() + start, size_t(notice) * sizeof(char16_t));
-    qsizetype position = start + notice - m_notice.size() + m_textStart;
+        std::memcpy(out, noticeLine.constData() + start, size_t(notice) * sizeof(char16_t));
+    qsizetype position = start + notice - noticeLine.size() + textStart;
     for (qsizetype done = notice; done < length;) {
         const qsizetype run = qMin(length - done, ChunkSize - (position & (ChunkSize - 1)));
         copyRun(position, run, out + done);
@@ -564,8 +563,8 @@ qsizetype PaneText::lineStart(qsizetype line) const
         return 0;
     if (line >= lineCount())
         return length();
-    const qsizetype kept = line - noticeLines() + m_firstLine;
-    return absoluteLineStart(kept) - m_textStart + m_notice.size();
+    const qsizetype kept = line - noticeLines() + firstLine;
+    return absoluteLineStart(kept) - textStart + noticeLine.size();
 }
 
 qsizetype PaneText::lineLength(qsizetype line) const
@@ -573,11 +572,11 @@ qsizetype PaneText::lineLength(qsizetype line) const
     if (line < 0 || line >= lineCount())
         return 0;
     if (line < noticeLines())
-        return m_notice.size() - 2;
-    const qsizetype kept = line - noticeLines() + m_firstLine;
+        return noticeLine.size() - 2;
+    const qsizetype kept = line - noticeLines() + firstLine;
     const qsizetype start = absoluteLineStart(kept);
-    if (kept == m_lineCount - 1)
-        return m_length - start;
+    if (kept == absoluteLineCount - 1)
+        return absoluteLength - start;
     qsizetype end = absoluteLineStart(kept + 1) - 1; // the LF, or a lone CR
     if (absoluteAt(end) == u'\n' && end > start && absoluteAt(end - 1) == u'\r')
         --end;
@@ -601,9 +600,9 @@ qsizetype PaneText::lineAt(qsizetype position) const
 
 qsizetype PaneText::longestLineColumns() const
 {
-    qsizetype longest = qMax(m_lastLineColumns, m_notice.size() - 2);
-    for (const Chunk &chunk : m_chunks) {
-        if (chunk.firstLineEnd >= m_textStart)
+    qsizetype longest = qMax(lastLineColumns, noticeLine.size() - 2);
+    for (const Chunk &chunk : chunks) {
+        if (chunk.firstLineEnd >= textStart)
             longest = qMax(longest, chunk.firstLineColumns);
         longest = qMax(longest, chunk.otherLinesColumns);
     }
@@ -612,7 +611,7 @@ qsizetype PaneText::longestLineColumns() const
 
 PaneText::Origin PaneText::origin() const
 {
-    return {m_textStart - m_notice.size(), m_firstLine - noticeLines(), m_notice.size()};
+    return {textStart - noticeLine.size(), firstLine - noticeLines(), noticeLine.size()};
 }
 
 qsizetype PaneText::mapPosition(const Origin &before, qsizetype position) const
@@ -620,7 +619,7 @@ qsizetype PaneText::mapPosition(const Origin &before, qsizetype position) const
     if (position < before.noticeLength)
         return qMin(position, length());
     const qsizetype moved = position - (origin().characters - before.characters);
-    return qBound(m_notice.size(), moved, length());
+    return qBound(noticeLine.size(), moved, length());
 }
 
 qsizetype PaneText::mapLine(const Origin &before, qsizetype line) const

@@ -54,11 +54,11 @@ public:
     void append(QLatin1StringView text);
     void clear();
     // How often the text was cleared: a position taken before a clear means nothing after it.
-    quint64 clearCount() const { return m_clears; }
+    quint64 clearCount() const { return clears; }
 
     // Lowering the limit drops what no longer fits at once.
     void setMemoryLimit(qint64 bytes);
-    qint64 memoryLimit() const { return m_memoryLimit; }
+    qint64 memoryLimit() const { return byteLimit; }
     // What the text takes now: its chunks, its line index and its style runs.
     qint64 memoryBytes() const;
     // Lines dropped from the front since the last clear, a line cut in the middle among them.
@@ -69,7 +69,7 @@ public:
 
     // The style of the text appended from now on; plain until set.
     void setStyle(const TextStyle &style);
-    bool hasStyles() const { return !m_runs.empty(); }
+    bool hasStyles() const { return !runs.empty(); }
     // The longest stretch around a position that has one style, and that style.
     struct StyledRange
     {
@@ -83,7 +83,7 @@ public:
     template<typename Visit>
     void visitStyles(qsizetype start, qsizetype count, Visit visit) const;
 
-    qsizetype length() const { return m_notice.size() + m_length - m_textStart; }
+    qsizetype length() const { return noticeLine.size() + absoluteLength - textStart; }
     bool isEmpty() const { return length() == 0; }
     QChar at(qsizetype position) const;
     QString text() const;
@@ -92,7 +92,7 @@ public:
     qsizetype copyTo(qsizetype start, qsizetype length, char16_t *out) const;
 
     // Display lines: there is always at least one, and an empty one follows a final line end.
-    qsizetype lineCount() const { return noticeLines() + m_lineCount - m_firstLine; }
+    qsizetype lineCount() const { return noticeLines() + absoluteLineCount - firstLine; }
     qsizetype lineStart(qsizetype line) const;
     qsizetype lineLength(qsizetype line) const; // without its line end
     qsizetype lineAt(qsizetype position) const; // the line that holds this position
@@ -183,7 +183,7 @@ private:
     void dropOldestChunk();
     void releaseChunks();
     void updateNotice();
-    qsizetype noticeLines() const { return m_notice.isEmpty() ? 0 : 1; }
+    qsizetype noticeLines() const { return noticeLine.isEmpty() ? 0 : 1; }
 
     struct StyleRun
     {
@@ -193,28 +193,28 @@ private:
     std::deque<StyleRun>::const_iterator runAfter(qsizetype absolute) const;
     void dropStyleRunsBefore(qsizetype absolute);
 
-    std::vector<Chunk> m_chunks; // oldest first
-    qsizetype m_firstChunk = 0;  // number of m_chunks.front()
-    qint64 m_chunkBytes = 0;     // what all the chunks take
+    std::vector<Chunk> chunks; // oldest first
+    qsizetype firstChunk = 0;  // number of chunks.front()
+    qint64 chunkBytes = 0;     // what all the chunks take
     struct ReleaseIndexBlock
     {
         void operator()(qsizetype *block) const;
     };
     using IndexBlock = std::unique_ptr<qsizetype[], ReleaseIndexBlock>;
-    std::vector<IndexBlock> m_lineStarts; // line 0 starts at 0, not stored
-    qsizetype *m_lastIndexBlock = nullptr;
-    qsizetype m_firstIndexBlock = 0; // number of m_lineStarts.front()
-    qsizetype m_length = 0;          // where the next character goes
-    qsizetype m_textStart = 0;       // the first character kept
-    qsizetype m_lineCount = 1;
-    qsizetype m_firstLine = 0;   // the first line kept
-    bool m_firstLineCut = false; // kept from its middle only
-    QString m_notice;            // with its CR LF; empty if none
-    qint64 m_memoryLimit = DefaultMemoryLimit;
-    qsizetype m_lastLineColumns = 0;
-    bool m_endsWithCr = false;
-    std::deque<StyleRun> m_runs; // oldest first; before the first the text is plain
-    quint64 m_clears = 0;
+    std::vector<IndexBlock> lineStarts; // line 0 starts at 0, not stored
+    qsizetype *lastIndexBlock = nullptr;
+    qsizetype firstIndexBlock = 0; // number of lineStarts.front()
+    qsizetype absoluteLength = 0;  // where the next character goes
+    qsizetype textStart = 0;       // the first character kept
+    qsizetype absoluteLineCount = 1;
+    qsizetype firstLine = 0;   // the first line kept
+    bool firstLineCut = false; // kept from its middle only
+    QString noticeLine;        // with its CR LF; empty if none
+    qint64 byteLimit = DefaultMemoryLimit;
+    qsizetype lastLineColumns = 0;
+    bool endsWithCr = false;
+    std::deque<StyleRun> runs; // oldest first; before the first the text is plain
+    quint64 clears = 0;
 };
 
 template<typename Visit>
@@ -242,18 +242,18 @@ template<typename Visit>
 void PaneText::visitStorage(qsizetype start, qsizetype count, Visit visit) const
 {
     clampToText(start, count);
-    const qsizetype notice = m_notice.size();
+    const qsizetype notice = noticeLine.size();
     if (start < notice && count > 0) {
         const qsizetype run = qMin(count, notice - start);
-        if (!visit(start, reinterpret_cast<const char16_t *>(m_notice.constData()) + start, run))
+        if (!visit(start, reinterpret_cast<const char16_t *>(noticeLine.constData()) + start, run))
             return;
         start += run;
         count -= run;
     }
-    qsizetype position = start - notice + m_textStart;
+    qsizetype position = start - notice + textStart;
     while (count > 0) {
         const qsizetype offset = position & (ChunkSize - 1);
-        const Chunk &chunk = m_chunks[size_t((position >> ChunkShift) - m_firstChunk)];
+        const Chunk &chunk = chunks[size_t((position >> ChunkShift) - firstChunk)];
         const qsizetype run = qMin(count, ChunkSize - offset);
         const bool more = chunk.wide ? visit(start, chunk.wideData() + offset, run)
                                      : visit(start, chunk.narrowData() + offset, run);
@@ -269,7 +269,7 @@ template<typename Visit>
 void PaneText::visitStyles(qsizetype start, qsizetype count, Visit visit) const
 {
     clampToText(start, count);
-    const qsizetype notice = m_notice.size();
+    const qsizetype notice = noticeLine.size();
     if (start < notice && count > 0) {
         const qsizetype run = qMin(count, notice - start);
         visit(start, run, TextStyle());
@@ -278,15 +278,15 @@ void PaneText::visitStyles(qsizetype start, qsizetype count, Visit visit) const
     }
     if (count <= 0)
         return;
-    qsizetype position = start - notice + m_textStart;
+    qsizetype position = start - notice + textStart;
     const qsizetype end = position + count;
     auto next = runAfter(position);
-    TextStyle style = next == m_runs.begin() ? TextStyle() : std::prev(next)->style;
+    TextStyle style = next == runs.begin() ? TextStyle() : std::prev(next)->style;
     while (position < end) {
-        const qsizetype until = next == m_runs.end() ? end : qMin(end, next->start);
-        visit(position - m_textStart + notice, until - position, style);
+        const qsizetype until = next == runs.end() ? end : qMin(end, next->start);
+        visit(position - textStart + notice, until - position, style);
         position = until;
-        if (next != m_runs.end() && next->start <= position)
+        if (next != runs.end() && next->start <= position)
             style = (next++)->style;
     }
 }

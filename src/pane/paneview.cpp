@@ -28,7 +28,7 @@ const PaneText &nothing()
 } // namespace
 
 PaneView::PaneView(QWidget *parent)
-    : QAbstractScrollArea(parent), m_layout(nothing()), m_highlight(nothing())
+    : QAbstractScrollArea(parent), textLayout(nothing()), findHighlight(nothing())
 {
     setFont(PanePainter::designedFont());
     QPalette colours = palette();
@@ -41,31 +41,31 @@ PaneView::PaneView(QWidget *parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setMouseTracking(true); // for the link under the pointer
     updateMetrics();
-    m_scrolling.updateRanges();
+    scrolling.updateRanges();
     // With wrap on the bar counts lines; its arrows and page steps go by rows.
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
-            [this](int action) { m_scrolling.takeAction(action); });
+            [this](int action) { scrolling.takeAction(action); });
     OutputPaneAccessible::install();
 }
 
 void PaneView::showText(const PaneText &text, const PanePages::Place &at, qsizetype replacedLength)
 {
-    m_pendingTimer.stop();
-    m_accessibleEvents.removedFromStart(replacedLength);
-    m_layout.setText(text); // the rows it knew are gone
-    m_highlight.setText(&text);
+    pendingTimer.stop();
+    accessibleEvents.removedFromStart(replacedLength);
+    textLayout.setText(text); // the rows it knew are gone
+    findHighlight.setText(&text);
     setAnchorAndCaret(at.anchor, at.caret, at.atRowEnd);
-    m_caret.setPreferredColumn(-1);
-    if (m_links.forget())
+    textCaret.setPreferredColumn(-1);
+    if (links.forget())
         hoveredLinkChanged();
-    m_scrolling.updateRanges();
-    m_scrolling.setTop(at.top);
+    scrolling.updateRanges();
+    scrolling.setTop(at.top);
     horizontalScrollBar()->setValue(at.xOffset);
 }
 
 PanePages::Place PaneView::place() const
 {
-    return {m_caret.anchor(), m_caret.position(), m_caret.atRowEnd(), m_scrolling.top(),
+    return {textCaret.anchor(), textCaret.position(), textCaret.atRowEnd(), scrolling.top(),
             horizontalScrollBar()->value()};
 }
 
@@ -76,16 +76,16 @@ void PaneView::followTextDroppedFromFront(const PaneText::Origin &before)
     const qint64 shift = text.origin().characters - before.characters;
     if (shift > 0)
         textRemovedFromStart(qsizetype(shift));
-    m_scrolling.keepTopAfterDrop(before);
-    setAnchorAndCaret(text.mapPosition(before, m_caret.anchor()),
-                      text.mapPosition(before, m_caret.position()));
+    scrolling.keepTopAfterDrop(before);
+    setAnchorAndCaret(text.mapPosition(before, textCaret.anchor()),
+                      text.mapPosition(before, textCaret.position()));
 }
 
 void PaneView::putCaretAtEnd()
 {
     // The repaint comes with the text's own batched update.
-    m_caret.place(paneText().length(), paneText().length());
-    m_caretShown = true;
+    textCaret.place(paneText().length(), paneText().length());
+    caretShown = true;
     emit selectionChanged();
 }
 
@@ -94,7 +94,7 @@ void PaneView::setSelection(qsizetype start, qsizetype length)
     start = qBound(qsizetype(0), start, paneText().length());
     length = qBound(qsizetype(0), length, paneText().length() - start);
     setAnchorAndCaret(start, start + length);
-    m_caret.setPreferredColumn(-1);
+    textCaret.setPreferredColumn(-1);
     restartBlink();
     ensureCaretVisible();
 }
@@ -107,34 +107,34 @@ void PaneView::selectAll()
 
 void PaneView::setFindHighlight(const QString &needle, Qt::CaseSensitivity sensitivity)
 {
-    if (needle == m_highlight.needle() && sensitivity == m_highlight.sensitivity())
+    if (needle == findHighlight.needle() && sensitivity == findHighlight.sensitivity())
         return;
-    m_highlight.setNeedle(needle, sensitivity);
+    findHighlight.setNeedle(needle, sensitivity);
     viewport()->update();
 }
 
 void PaneView::setWrapLongLines(bool wrap)
 {
-    m_scrolling.setWrapping(wrap);
-    m_caret.forgetColumn();
+    scrolling.setWrapping(wrap);
+    textCaret.forgetColumn();
 }
 
 void PaneView::textAdded()
 {
-    if (!m_pendingTimer.isActive())
-        m_pendingTimer.start(PendingTextInterval, this);
+    if (!pendingTimer.isActive())
+        pendingTimer.start(PendingTextInterval, this);
 }
 
 void PaneView::applyPendingText()
 {
-    m_pendingTimer.stop();
+    pendingTimer.stop();
     const bool follow = isScrolledToEnd();
-    m_scrolling.updateRanges();
+    scrolling.updateRanges();
     if (follow)
-        m_scrolling.followEnd();
+        scrolling.followEnd();
     viewport()->update();
     // The text under a pointer that rests over a following view has changed.
-    if (m_links.recheck(m_scrolling.view()))
+    if (links.recheck(scrolling.view()))
         hoveredLinkChanged();
     reportToAssistiveTechnology();
     batchShown();
@@ -142,27 +142,27 @@ void PaneView::applyPendingText()
 
 void PaneView::textRemovedFromStart(qsizetype count)
 {
-    m_accessibleEvents.removedFromStart(count);
+    accessibleEvents.removedFromStart(count);
     textAdded(); // the next batch carries the report
 }
 
 // Once per batch, so that text arriving in many small pieces makes few events.
 void PaneView::reportToAssistiveTechnology()
 {
-    m_accessibleEvents.report(paneText(), m_caret.position(), m_caret.selectionStart(),
-                              m_caret.selectionEnd());
+    accessibleEvents.report(paneText(), textCaret.position(), textCaret.selectionStart(),
+                            textCaret.selectionEnd());
 }
 
 void PaneView::updateMetrics()
 {
     const QFontMetrics metrics(font());
-    m_layout.setMetrics({qMax(1, metrics.horizontalAdvance(QLatin1Char('x'))),
-                         qMax(1, metrics.lineSpacing()), metrics.ascent(), metrics.descent()});
+    textLayout.setMetrics({qMax(1, metrics.horizontalAdvance(QLatin1Char('x'))),
+                           qMax(1, metrics.lineSpacing()), metrics.ascent(), metrics.descent()});
 }
 
 void PaneView::setAnchorAndCaret(qsizetype anchor, qsizetype caret, bool atRowEnd)
 {
-    const bool changed = m_caret.place(anchor, caret, atRowEnd);
+    const bool changed = textCaret.place(anchor, caret, atRowEnd);
     viewport()->update();
     reportToAssistiveTechnology();
     if (changed)
@@ -172,7 +172,7 @@ void PaneView::setAnchorAndCaret(qsizetype anchor, qsizetype caret, bool atRowEn
 void PaneView::moveCaret(qsizetype position, bool keepAnchor, bool atRowEnd)
 {
     position = qBound(qsizetype(0), position, paneText().length());
-    setAnchorAndCaret(keepAnchor ? m_caret.anchor() : position, position, atRowEnd);
+    setAnchorAndCaret(keepAnchor ? textCaret.anchor() : position, position, atRowEnd);
     restartBlink();
     ensureCaretVisible();
 }
@@ -180,32 +180,32 @@ void PaneView::moveCaret(qsizetype position, bool keepAnchor, bool atRowEnd)
 void PaneView::scrollToShow(qsizetype position)
 {
     position = qBound(qsizetype(0), position, paneText().length());
-    ensureVisible(position, m_layout.columnOf(position));
+    ensureVisible(position, textLayout.columnOf(position));
 }
 
 void PaneView::ensureVisible(qsizetype position, qsizetype column, bool atRowEnd)
 {
-    if (m_pendingTimer.isActive())
+    if (pendingTimer.isActive())
         applyPendingText();
-    m_scrolling.show(m_layout.placeOf(position, atRowEnd), column);
+    scrolling.show(textLayout.placeOf(position, atRowEnd), column);
 }
 
 void PaneView::restartBlink()
 {
-    m_caretShown = true;
+    caretShown = true;
     const int flash = QApplication::cursorFlashTime();
     if (hasFocus() && flash > 0)
-        m_blinkTimer.start(flash / 2, this);
+        blinkTimer.start(flash / 2, this);
     else
-        m_blinkTimer.stop();
+        blinkTimer.stop();
 }
 
 void PaneView::hoveredLinkChanged()
 {
-    const FoundLink link = m_links.hovered();
+    const FoundLink link = links.hovered();
     viewport()->setCursor(link.isValid() ? Qt::PointingHandCursor : Qt::IBeamCursor);
     viewport()->update();
-    emit linkHovered(m_links.text(link));
+    emit linkHovered(links.text(link));
 }
 
 // The Menu key comes as a context-menu event at the mouse pointer; the menu goes to the caret,
@@ -222,13 +222,13 @@ void PaneView::requestMenuAtCaret()
 {
     ensureCaretVisible();
     const QRect caret =
-        m_layout.characterRect(m_scrolling.view(), m_caret.position(), m_caret.atRowEnd());
-    emit contextMenuRequested(viewport()->mapToGlobal(caret.bottomLeft()), m_links.atCaret());
+        textLayout.characterRect(scrolling.view(), textCaret.position(), textCaret.atRowEnd());
+    emit contextMenuRequested(viewport()->mapToGlobal(caret.bottomLeft()), links.atCaret());
 }
 
 bool PaneView::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::Leave && m_links.pointerLeft())
+    if (event->type() == QEvent::Leave && links.pointerLeft())
         hoveredLinkChanged();
     return QAbstractScrollArea::viewportEvent(event);
 }
@@ -236,9 +236,9 @@ bool PaneView::viewportEvent(QEvent *event)
 void PaneView::scrollContentsBy(int dx, int dy)
 {
     if (dy != 0)
-        m_scrolling.barMoved();
+        scrolling.barMoved();
     QAbstractScrollArea::scrollContentsBy(dx, dy);
-    if (m_links.recheck(m_scrolling.view()))
+    if (links.recheck(scrolling.view()))
         hoveredLinkChanged();
 }
 
@@ -246,26 +246,26 @@ void PaneView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), PaneColours::Background);
-    PanePainter rows(painter, m_layout, font(), viewport()->width(), horizontalScrollBar()->value(),
-                     palette().color(QPalette::Highlight),
+    PanePainter rows(painter, textLayout, font(), viewport()->width(),
+                     horizontalScrollBar()->value(), palette().color(QPalette::Highlight),
                      palette().color(QPalette::HighlightedText));
-    const PaneOverlays overlays {paneText().hasStyles(), &m_highlight, m_links.hovered(),
-                                 m_caret.selectionStart(), m_caret.selectionEnd()};
-    const PaneLayout::Place top = m_scrolling.top();
-    const PaneLayout::Place last = rows.drawRows(top, m_scrolling.pageRows() + 1, overlays);
-    if (hasFocus() && m_caretShown)
-        rows.drawCaret(top, last, m_layout.placeOf(m_caret.position(), m_caret.atRowEnd()),
-                       m_caret.column());
+    const PaneOverlays overlays {paneText().hasStyles(), &findHighlight, links.hovered(),
+                                 textCaret.selectionStart(), textCaret.selectionEnd()};
+    const PaneLayout::Place top = scrolling.top();
+    const PaneLayout::Place last = rows.drawRows(top, scrolling.pageRows() + 1, overlays);
+    if (hasFocus() && caretShown)
+        rows.drawCaret(top, last, textLayout.placeOf(textCaret.position(), textCaret.atRowEnd()),
+                       textCaret.column());
 }
 
 void PaneView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     const bool follow = isScrolledToEnd();
-    if (m_scrolling.fitWidth())
-        m_caret.forgetColumn();
+    if (scrolling.fitWidth())
+        textCaret.forgetColumn();
     if (follow)
-        m_scrolling.followEnd();
+        scrolling.followEnd();
 }
 
 void PaneView::keyPressEvent(QKeyEvent *event)
@@ -277,13 +277,13 @@ void PaneView::keyPressEvent(QKeyEvent *event)
     }
     // Everything else that is not the caret's, Ctrl+C and Ctrl+A among it, belongs to the
     // window.
-    const auto move = m_caret.moveForKey(event->key(), event->modifiers(), m_scrolling.pageRows());
+    const auto move = textCaret.moveForKey(event->key(), event->modifiers(), scrolling.pageRows());
     if (!move)
         return event->ignore();
     if (move->scrollRows != 0)
-        m_scrolling.scrollRows(move->scrollRows);
+        scrolling.scrollRows(move->scrollRows);
     moveCaret(move->target, move->keepAnchor, move->atRowEnd);
-    m_caret.setPreferredColumn(move->vertical ? move->preferredColumn : -1);
+    textCaret.setPreferredColumn(move->vertical ? move->preferredColumn : -1);
     if (move->keepAnchor)
         offerSelection();
     event->accept();
@@ -291,7 +291,7 @@ void PaneView::keyPressEvent(QKeyEvent *event)
 
 void PaneView::wheelEvent(QWheelEvent *event)
 {
-    if (m_scrolling.takeWheel(*event))
+    if (scrolling.takeWheel(*event))
         return event->accept();
     QAbstractScrollArea::wheelEvent(event);
 }
@@ -304,20 +304,20 @@ void PaneView::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mousePressEvent(event);
-    m_dragging = true;
-    m_caret.setPreferredColumn(-1);
-    m_links.pressed(event->modifiers() == Qt::NoModifier);
-    const PaneLayout::Hit hit = m_layout.hitAt(m_scrolling.view(), event->position().toPoint());
+    dragging = true;
+    textCaret.setPreferredColumn(-1);
+    links.pressed(event->modifiers() == Qt::NoModifier);
+    const PaneLayout::Hit hit = textLayout.hitAt(scrolling.view(), event->position().toPoint());
     moveCaret(hit.position, event->modifiers() & Qt::ShiftModifier, hit.atRowEnd);
 }
 
 void PaneView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_links.pointerAt(m_scrolling.view(), event->position().toPoint()))
+    if (links.pointerAt(scrolling.view(), event->position().toPoint()))
         hoveredLinkChanged();
-    if (!m_dragging || !(event->buttons() & Qt::LeftButton))
+    if (!dragging || !(event->buttons() & Qt::LeftButton))
         return QAbstractScrollArea::mouseMoveEvent(event);
-    const PaneLayout::Hit hit = m_layout.hitAt(m_scrolling.view(), event->position().toPoint());
+    const PaneLayout::Hit hit = textLayout.hitAt(scrolling.view(), event->position().toPoint());
     moveCaret(hit.position, true, hit.atRowEnd);
 }
 
@@ -325,11 +325,11 @@ void PaneView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseReleaseEvent(event);
-    m_dragging = false;
+    dragging = false;
     // A click on a link opens it; a drag that began on one selects, as anywhere else.
-    const FoundLink clicked = m_links.released(selectionLength() > 0);
+    const FoundLink clicked = links.released(selectionLength() > 0);
     if (clicked.isValid())
-        return emit linkActivated(m_links.text(clicked));
+        return emit linkActivated(links.text(clicked));
     // A drag, a shift-click or a double click has made the selection: offer it.
     offerSelection();
 }
@@ -338,9 +338,9 @@ void PaneView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseDoubleClickEvent(event);
-    const qsizetype position = m_layout.positionAt(m_scrolling.view(), event->position().toPoint());
-    const auto [begin, end] = m_caret.wordAt(position);
-    m_dragging = false;
+    const qsizetype position = textLayout.positionAt(scrolling.view(), event->position().toPoint());
+    const auto [begin, end] = textCaret.wordAt(position);
+    dragging = false;
     setAnchorAndCaret(begin, end);
     ensureCaretVisible();
 }
@@ -355,16 +355,16 @@ void PaneView::focusInEvent(QFocusEvent *event)
 void PaneView::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    m_blinkTimer.stop();
+    blinkTimer.stop();
     viewport()->update();
 }
 
 void PaneView::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_pendingTimer.timerId()) {
+    if (event->timerId() == pendingTimer.timerId()) {
         applyPendingText();
-    } else if (event->timerId() == m_blinkTimer.timerId()) {
-        m_caretShown = !m_caretShown;
+    } else if (event->timerId() == blinkTimer.timerId()) {
+        caretShown = !caretShown;
         viewport()->update();
     } else {
         QAbstractScrollArea::timerEvent(event);
@@ -376,8 +376,8 @@ void PaneView::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         updateMetrics();
-        m_scrolling.fitWidth();
-        m_caret.forgetColumn();
+        scrolling.fitWidth();
+        textCaret.forgetColumn();
         viewport()->update();
     }
 }

@@ -39,7 +39,7 @@ public:
     explicit PaneView(QWidget *parent = nullptr);
 
     // The text shown: what is read, selected, copied, saved and printed.
-    const PaneText &paneText() const { return m_layout.text(); }
+    const PaneText &paneText() const { return textLayout.text(); }
     QString text() const { return paneText().text(); }
     bool isEmpty() const { return paneText().isEmpty(); }
 
@@ -47,25 +47,28 @@ public:
     {
         return paneText().substring(selectionStart(), selectionLength());
     }
-    qsizetype selectionStart() const { return m_caret.selectionStart(); }
-    qsizetype selectionLength() const { return m_caret.selectionLength(); }
-    qsizetype caretPosition() const { return m_caret.position(); }
+    qsizetype selectionStart() const { return textCaret.selectionStart(); }
+    qsizetype selectionLength() const { return textCaret.selectionLength(); }
+    qsizetype caretPosition() const { return textCaret.position(); }
     void setSelection(qsizetype start, qsizetype length);
     // The user's Select All: selects the whole text and offers it as the primary selection.
     void selectAll();
     // Offers what is selected as the desktop's primary selection, as a selection by mouse does.
-    void offerSelection() { m_offered.offer(paneText(), selectionStart(), selectionLength()); }
+    void offerSelection()
+    {
+        primarySelection.offer(paneText(), selectionStart(), selectionLength());
+    }
     // The text whose matches in sight are highlighted; none when empty.
     void setFindHighlight(const QString &needle, Qt::CaseSensitivity sensitivity);
 
     // True while the view shows the last line, which is when it follows new text.
-    bool isScrolledToEnd() const { return m_scrolling.isAtEnd(); }
+    bool isScrolledToEnd() const { return scrolling.isAtEnd(); }
 
     // Long lines break at the pane's width, after a blank near it where there is one.
     void setWrapLongLines(bool wrap);
-    bool wrapsLongLines() const { return m_layout.wraps(); }
+    bool wrapsLongLines() const { return textLayout.wraps(); }
     // Where the characters stand: rows, columns, for assistive technology among others.
-    const PaneLayout &layout() const { return m_layout; }
+    const PaneLayout &layout() const { return textLayout; }
 
     // Text left the start of the pane; assistive technology hears of it with the next batch.
     void textRemovedFromStart(qsizetype count);
@@ -74,23 +77,23 @@ public:
     // position a point is nearest, and scrolling a position into sight without moving the caret.
     QRect characterRect(qsizetype position) const
     {
-        return m_layout.characterRect(m_scrolling.view(), position);
+        return textLayout.characterRect(scrolling.view(), position);
     }
-    qsizetype positionAtPoint(const QPoint &point) const
+    qsizetype positionAt(const QPoint &point) const
     {
-        return m_layout.positionAt(m_scrolling.view(), point);
+        return textLayout.positionAt(scrolling.view(), point);
     }
     void scrollToShow(qsizetype position);
 
     // The link under the pointer, underlined; invalid when there is none.
-    FoundLink hoveredLink() const { return m_links.hovered(); }
+    FoundLink hoveredLink() const { return links.hovered(); }
     // The link or address under a point of the viewport, or at the caret or in the selection.
     FoundLink linkAtPoint(const QPoint &point) const
     {
-        return m_links.atPoint(m_scrolling.view(), point);
+        return links.atPoint(scrolling.view(), point);
     }
-    FoundLink linkAtCaret() const { return m_links.atCaret(); }
-    QString linkText(const FoundLink &link) const { return m_links.text(link); }
+    FoundLink linkAtCaret() const { return links.atCaret(); }
+    QString linkText(const FoundLink &link) const { return links.text(link); }
 
 signals:
     void selectionChanged();
@@ -120,8 +123,8 @@ protected:
     void followTextDroppedFromFront(const PaneText::Origin &before);
     // The caret goes to the end of the text, with nothing selected.
     void putCaretAtEnd();
-    PaneCaret &caret() { return m_caret; }
-    OfferedSelection &offeredSelection() { return m_offered; }
+    PaneCaret &caret() { return textCaret; }
+    OfferedSelection &offeredSelection() { return primarySelection; }
 
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -144,7 +147,7 @@ private:
     void setAnchorAndCaret(qsizetype anchor, qsizetype caret, bool atRowEnd = false);
     void ensureCaretVisible()
     {
-        ensureVisible(m_caret.position(), m_caret.column(), m_caret.atRowEnd());
+        ensureVisible(textCaret.position(), textCaret.column(), textCaret.atRowEnd());
     }
     void ensureVisible(qsizetype position, qsizetype column, bool atRowEnd = false);
     void reportToAssistiveTechnology();
@@ -153,15 +156,15 @@ private:
     void hoveredLinkChanged();
     void requestMenuAtCaret();
 
-    PaneLayout m_layout;
-    PaneCaret m_caret {m_layout};
-    PaneScrolling m_scrolling {m_layout, *this};
-    PaneLinks m_links {m_layout, m_caret};
-    PaneFinder m_highlight;
-    bool m_caretShown = true;
-    bool m_dragging = false;
-    QBasicTimer m_pendingTimer;
-    QBasicTimer m_blinkTimer;
-    AccessibleTextEvents m_accessibleEvents {this};
-    OfferedSelection m_offered; // goes first, while the texts it may read are still there
+    PaneLayout textLayout;
+    PaneCaret textCaret {textLayout};
+    PaneScrolling scrolling {textLayout, *this};
+    PaneLinks links {textLayout, textCaret};
+    PaneFinder findHighlight;
+    bool caretShown = true;
+    bool dragging = false;
+    QBasicTimer pendingTimer;
+    QBasicTimer blinkTimer;
+    AccessibleTextEvents accessibleEvents {this};
+    OfferedSelection primarySelection; // goes first, while the texts it may read are still there
 };

@@ -51,14 +51,13 @@ void ClientSocket::setTimeouts(std::chrono::milliseconds connect, std::chrono::m
 void ClientSocket::connectToHost(const QString &hostName, quint16 portNumber)
 {
     close();
-    host = hostName;
     port = portNumber;
     state = State::LookingUp;
     timer.start(connectTimeout);
     // The answer always comes through the event loop, for addresses too. A late answer to an
     // earlier lookup no longer matches lookupId and is ignored. (The functor form of lookupHost
     // loses memory when its answer never comes, hence the slot by name.)
-    lookupId = QHostInfo::lookupHost(lookupName(host), this, SLOT(hostFound(QHostInfo)));
+    lookupId = QHostInfo::lookupHost(lookupName(hostName), this, SLOT(hostFound(QHostInfo)));
 }
 
 void ClientSocket::close()
@@ -100,11 +99,6 @@ QByteArray ClientSocket::read(qint64 maxSize)
 bool ClientSocket::isConnected() const
 {
     return state == State::Connected;
-}
-
-QString ClientSocket::peerName() const
-{
-    return host;
 }
 
 QString ClientSocket::peerAddress() const

@@ -54,8 +54,6 @@ public:
     QByteArray readAll() { return read(bytesAvailable()); }
 
     bool isConnected() const;
-    // The host as connectToHost() was given it.
-    QString peerName() const;
     // The address the connection went to, once connected.
     QString peerAddress() const;
 
@@ -94,7 +92,6 @@ private:
     qsizetype inboxTaken = 0;
     QTimer timer;
 
-    QString host;
     quint16 port = 0;
     qint64 readBufferSize = 0;
     std::chrono::milliseconds connectTimeout {30000};

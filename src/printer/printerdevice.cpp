@@ -60,30 +60,30 @@ class QtPrinterDevice final : public PrinterDevice
     Q_DECLARE_TR_FUNCTIONS(QtPrinterDevice)
 
 public:
-    // A device that refuses everything with `refusal`; `printer` tells whether there is a
+    // A device that refuses everything with `refusal`; `present` tells whether there is a
     // printer behind the refusal at all.
-    QtPrinterDevice(const QString &refusal, bool printer)
-        : m_error(refusal), m_broken(true), m_hasPrinter(printer)
+    QtPrinterDevice(const QString &refusal, bool present)
+        : error(refusal), broken(true), printerPresent(present)
     {}
 
-    QtPrinterDevice(std::unique_ptr<QPrinter> printer, Destination destination)
-        : m_printer(std::move(printer)), m_destination(std::move(destination)),
-          m_paper(m_printer.get()), m_font(QStringLiteral("Arial"), 10)
+    QtPrinterDevice(std::unique_ptr<QPrinter> qtPrinter, Destination output)
+        : printer(std::move(qtPrinter)), destination(std::move(output)), paper(printer.get()),
+          font(QStringLiteral("Arial"), 10)
     {
-        m_printer->setDocName(QStringLiteral("Finger Wumble"));
+        printer->setDocName(QStringLiteral("Finger Wumble"));
     }
 
-    explicit QtPrinterDevice(std::unique_ptr<Replacement> replacement)
-        : m_replacement(std::move(replacement)), m_paper(m_replacement->writer.get()),
-          m_font(QStringLiteral("Arial"), 10)
+    explicit QtPrinterDevice(std::unique_ptr<Replacement> chosenFile)
+        : replacement(std::move(chosenFile)), paper(replacement->writer.get()),
+          font(QStringLiteral("Arial"), 10)
     {
-        m_replacement->writer->setTitle(QStringLiteral("Finger Wumble"));
+        replacement->writer->setTitle(QStringLiteral("Finger Wumble"));
     }
 
     ~QtPrinterDevice() override
     {
         // A document left open was never finished; it must not reach the printer.
-        if (m_painter.isActive())
+        if (painter.isActive())
             abandon();
     }
 
@@ -94,11 +94,11 @@ public:
         const int dotsPerInch = int(quality);
         if (quality != Quality::High && dotsPerInch <= 0)
             return refuse(tr("The printer does not support print quality %1.").arg(dotsPerInch));
-        if (!m_painter.isActive() && dotsPerInch > 0) {
-            if (m_printer)
-                m_printer->setResolution(dotsPerInch);
+        if (!painter.isActive() && dotsPerInch > 0) {
+            if (printer)
+                printer->setResolution(dotsPerInch);
             else
-                m_replacement->writer->setResolution(dotsPerInch);
+                replacement->writer->setResolution(dotsPerInch);
         }
         return true;
     }
@@ -111,7 +111,7 @@ public:
             return refuse(tr("The printer does not support orientation %1.").arg(int(orientation)));
         const auto wanted =
             orientation == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
-        if (!m_paper->setPageOrientation(wanted))
+        if (!paper->setPageOrientation(wanted))
             return refuse(tr("The printer refused the page orientation."));
         return true;
     }
@@ -130,19 +130,19 @@ public:
     double scaleWidth() const override { return paintRect().width(); }
     double scaleHeight() const override { return paintRect().height(); }
 
-    double currentX() const override { return m_x; }
-    double currentY() const override { return m_y; }
-    void setCurrentX(double x) override { m_x = x; }
-    void setCurrentY(double y) override { m_y = y; }
+    double currentX() const override { return x; }
+    double currentY() const override { return y; }
+    void setCurrentX(double value) override { x = value; }
+    void setCurrentY(double value) override { y = value; }
 
-    int page() const override { return m_page; }
+    int page() const override { return pageNumber; }
 
     bool setFontName(const QString &name) override
     {
         if (!usable())
             return false;
-        m_font.setFamily(name);
-        m_metrics.reset();
+        font.setFamily(name);
+        fontMetrics.reset();
         return true;
     }
 
@@ -152,8 +152,8 @@ public:
             return false;
         if (!(points > 0) || points > 2048)
             return refuse(tr("The font size %1 is not valid.").arg(points));
-        m_font.setPointSizeF(points);
-        m_metrics.reset();
+        font.setPointSizeF(points);
+        fontMetrics.reset();
         return true;
     }
 
@@ -161,8 +161,8 @@ public:
     {
         if (!usable())
             return false;
-        m_font.setBold(on);
-        m_metrics.reset();
+        font.setBold(on);
+        fontMetrics.reset();
         return true;
     }
 
@@ -170,8 +170,8 @@ public:
     {
         if (!usable())
             return false;
-        m_font.setItalic(on);
-        m_metrics.reset();
+        font.setItalic(on);
+        fontMetrics.reset();
         return true;
     }
 
@@ -179,8 +179,8 @@ public:
     {
         if (!usable())
             return false;
-        m_font.setUnderline(on);
-        m_metrics.reset();
+        font.setUnderline(on);
+        fontMetrics.reset();
         return true;
     }
 
@@ -190,20 +190,20 @@ public:
             return false;
         if (pixels < 1)
             return refuse(tr("The line width %1 is not valid.").arg(pixels));
-        m_drawWidth = pixels;
+        drawWidth = pixels;
         return true;
     }
 
     double textWidth(const QString &text) const override
     {
-        if (!m_paper)
+        if (!paper)
             return 0;
         return toTwips(metrics().horizontalAdvance(printableText(text)));
     }
 
     double textHeight(const QString &) const override
     {
-        if (!m_paper)
+        if (!paper)
             return 0;
         return lineHeight();
     }
@@ -214,17 +214,17 @@ public:
             return false;
         const double advance = lineHeight();
         // Text that would run off the bottom goes on a new page rather than being lost.
-        if (m_y > 0 && m_y + advance > scaleHeight() && !newPage())
+        if (y > 0 && y + advance > scaleHeight() && !newPage())
             return false;
         if (!text.isEmpty()) {
-            if (m_painter.font() != m_font)
-                m_painter.setFont(m_font);
-            m_painter.setPen(Qt::black);
-            m_painter.drawText(QPointF(toDevice(m_x), toDevice(m_y) + metrics().ascent()),
-                               printableText(text));
+            if (painter.font() != font)
+                painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(toDevice(x), toDevice(y) + metrics().ascent()),
+                             printableText(text));
         }
-        m_x = 0;
-        m_y += advance;
+        x = 0;
+        y += advance;
         return true;
     }
 
@@ -233,13 +233,13 @@ public:
         if (!beginDocument())
             return false;
         QPen pen(colour);
-        pen.setWidth(m_drawWidth);
+        pen.setWidth(drawWidth);
         pen.setCapStyle(Qt::FlatCap);
-        m_painter.setPen(pen);
-        m_painter.drawLine(QPointF(toDevice(from.x()), toDevice(from.y())),
-                           QPointF(toDevice(to.x()), toDevice(to.y())));
-        m_x = to.x();
-        m_y = to.y();
+        painter.setPen(pen);
+        painter.drawLine(QPointF(toDevice(from.x()), toDevice(from.y())),
+                         QPointF(toDevice(to.x()), toDevice(to.y())));
+        x = to.x();
+        y = to.y();
         return true;
     }
 
@@ -247,11 +247,11 @@ public:
     {
         if (!beginDocument())
             return false;
-        if (!m_paper->newPage())
+        if (!paper->newPage())
             return fail(tr("The printer could not start a new page."));
-        ++m_page;
-        m_x = 0;
-        m_y = 0;
+        ++pageNumber;
+        x = 0;
+        y = 0;
         return true;
     }
 
@@ -259,81 +259,81 @@ public:
     {
         if (!usable())
             return false;
-        if (m_painter.isActive() && !m_painter.end())
+        if (painter.isActive() && !painter.end())
             return fail(tr("The printer could not finish the document."));
-        if (m_printer && m_printer->printerState() == QPrinter::Error)
+        if (printer && printer->printerState() == QPrinter::Error)
             return fail(tr("The printer reported an error."));
-        if (m_replacement && m_replacement->file->error() != QFileDevice::NoError)
-            return fail(cannotSave(m_replacement->file->errorString()));
-        m_fileWritten = false; // a finished document is no longer this device's to remove
-        m_page = 1;
-        m_x = 0;
-        m_y = 0;
+        if (replacement && replacement->file->error() != QFileDevice::NoError)
+            return fail(cannotSave(replacement->file->errorString()));
+        fileWritten = false; // a finished document is no longer this device's to remove
+        pageNumber = 1;
+        x = 0;
+        y = 0;
         return true;
     }
 
     bool handOver() override
     {
-        if (m_replacement) {
+        if (replacement) {
             // Written out and put in the chosen file's place, or thrown away whole.
             if (!usable())
                 return false;
-            if (!m_replacement->file->commit())
-                return fail(cannotSave(m_replacement->file->errorString()));
+            if (!replacement->file->commit())
+                return fail(cannotSave(replacement->file->errorString()));
             return true;
         }
-        if (m_destination.queue.isEmpty())
+        if (destination.queue.isEmpty())
             return true;
         if (!usable())
             return false;
         const QString refusal =
-            submitToPrintQueue(m_destination.queue, m_destination.pdfFile,
-                               QStringLiteral("Finger Wumble"), m_destination.media);
-        QFile::remove(m_destination.pdfFile);
-        m_fileWritten = false;
+            submitToPrintQueue(destination.queue, destination.pdfFile,
+                               QStringLiteral("Finger Wumble"), destination.media);
+        QFile::remove(destination.pdfFile);
+        fileWritten = false;
         if (refusal.isEmpty())
             return true;
         return fail(
-            tr("The printer \"%1\" did not take the job: %2").arg(m_destination.queue, refusal));
+            tr("The printer \"%1\" did not take the job: %2").arg(destination.queue, refusal));
     }
 
     void abandon() override
     {
-        if (m_painter.isActive()) {
-            if (m_printer)
-                m_printer->abort();
-            m_painter.end();
+        if (painter.isActive()) {
+            if (printer)
+                printer->abort();
+            painter.end();
         }
-        if (m_replacement && m_replacement->file->isOpen()) {
+        if (replacement && replacement->file->isOpen()) {
             // The new file goes; the chosen one is left as it was.
-            m_replacement->file->cancelWriting();
-            m_replacement->file->commit();
+            replacement->file->cancelWriting();
+            replacement->file->commit();
         }
         // A file cannot be taken back from a print run; remove the partial one instead. A
         // queue's job has not been sent: nothing of it reaches the printer.
-        if (m_fileWritten)
-            QFile::remove(m_destination.pdfFile);
-        m_fileWritten = false;
-        m_page = 1;
-        m_x = 0;
-        m_y = 0;
+        if (fileWritten)
+            QFile::remove(destination.pdfFile);
+        fileWritten = false;
+        pageNumber = 1;
+        x = 0;
+        y = 0;
     }
 
-    QString errorString() const override { return m_error; }
-    bool hasPrinter() const override { return m_hasPrinter; }
+    QString errorString() const override { return error; }
+    bool hasPrinter() const override { return printerPresent; }
 
 private:
-    bool usable() const { return !m_broken; }
+    bool usable() const { return !broken; }
 
     bool refuse(const QString &why)
     {
-        m_error = why;
+        error = why;
         return false;
     }
 
     bool fail(const QString &why)
     {
-        m_broken = true;
+        broken = true;
         return refuse(why);
     }
 
@@ -341,79 +341,79 @@ private:
     {
         if (!usable())
             return false;
-        if (m_painter.isActive())
+        if (painter.isActive())
             return true;
-        if (m_replacement) {
-            if (!m_replacement->file->open(QIODevice::WriteOnly))
-                return fail(cannotSave(m_replacement->file->errorString()));
-            if (m_painter.begin(m_paper))
+        if (replacement) {
+            if (!replacement->file->open(QIODevice::WriteOnly))
+                return fail(cannotSave(replacement->file->errorString()));
+            if (painter.begin(paper))
                 return true;
-            m_replacement->file->cancelWriting();
-            m_replacement->file->commit();
+            replacement->file->cancelWriting();
+            replacement->file->commit();
             return fail(cannotSave(tr("the PDF document could not be started.")));
         }
-        if (m_painter.begin(m_printer.get())) {
-            m_fileWritten = true;
+        if (painter.begin(printer.get())) {
+            fileWritten = true;
             return true;
         }
-        if (m_destination.queue.isEmpty())
+        if (destination.queue.isEmpty())
             return fail(tr("The file \"%1\" cannot be written.")
-                            .arg(QFileInfo(m_destination.pdfFile).absoluteFilePath()));
-        return fail(tr("The printer \"%1\" could not start a document.").arg(m_destination.queue));
+                            .arg(QFileInfo(destination.pdfFile).absoluteFilePath()));
+        return fail(tr("The printer \"%1\" could not start a document.").arg(destination.queue));
     }
 
     // The chosen file as the user reads its name, and why it could not be written.
     QString cannotSave(const QString &why) const
     {
         const QString shown =
-            QDir::toNativeSeparators(QFileInfo(m_replacement->file->fileName()).absoluteFilePath());
+            QDir::toNativeSeparators(QFileInfo(replacement->file->fileName()).absoluteFilePath());
         return tr("Cannot save \"%1\": %2").arg(shown, why);
     }
 
     QRectF fullRect() const
     {
-        if (!m_paper)
+        if (!paper)
             return QRectF();
-        const QRectF r = m_paper->pageLayout().fullRect(QPageLayout::Point);
+        const QRectF r = paper->pageLayout().fullRect(QPageLayout::Point);
         return QRectF(0, 0, r.width() * TwipsPerPoint, r.height() * TwipsPerPoint);
     }
 
     QRectF paintRect() const
     {
-        if (!m_paper)
+        if (!paper)
             return QRectF();
-        const QRectF r = m_paper->pageLayout().paintRect(QPageLayout::Point);
+        const QRectF r = paper->pageLayout().paintRect(QPageLayout::Point);
         return QRectF(0, 0, r.width() * TwipsPerPoint, r.height() * TwipsPerPoint);
     }
 
     // Measuring builds the font for the printer; keep it until the font changes.
     const QFontMetricsF &metrics() const
     {
-        if (!m_metrics)
-            m_metrics.emplace(m_font, m_paper);
-        return *m_metrics;
+        if (!fontMetrics)
+            fontMetrics.emplace(font, paper);
+        return *fontMetrics;
     }
     double lineHeight() const { return toTwips(metrics().height()); }
 
-    double dotsPerInch() const { return m_paper->logicalDpiX(); }
+    double dotsPerInch() const { return paper->logicalDpiX(); }
     double toTwips(double deviceUnits) const { return deviceUnits * TwipsPerInch / dotsPerInch(); }
     double toDevice(double twips) const { return twips * dotsPerInch() / TwipsPerInch; }
 
-    std::unique_ptr<QPrinter> m_printer; // printing, or a PDF file a test reads back
-    Destination m_destination;
-    std::unique_ptr<Replacement> m_replacement; // exporting a PDF the user chose
-    QPagedPaintDevice *m_paper = nullptr;       // the printer's or the writer's
-    QPainter m_painter;
-    QFont m_font;
-    mutable std::optional<QFontMetricsF> m_metrics;
-    QString m_error;
-    bool m_broken = false;
-    bool m_hasPrinter = true;
-    bool m_fileWritten = false; // this device began the PDF file
-    int m_drawWidth = 1;
-    int m_page = 1;
-    double m_x = 0;
-    double m_y = 0;
+    std::unique_ptr<QPrinter> printer; // printing, or a PDF file a test reads back
+    Destination destination;
+    std::unique_ptr<Replacement> replacement; // exporting a PDF the user chose
+    QPagedPaintDevice *paper = nullptr;       // the printer's or the writer's
+    QPainter painter;
+    QFont font;
+    mutable std::optional<QFontMetricsF> fontMetrics;
+    QString error;
+    bool broken = false;
+    bool printerPresent = true;
+    bool fileWritten = false; // this device began the PDF file
+    int drawWidth = 1;
+    int pageNumber = 1;
+    double x = 0;
+    double y = 0;
 };
 
 std::unique_ptr<QPrinter> pdfPrinter(const QString &fileName, const QPageLayout &layout)

@@ -22,7 +22,7 @@ const QString WrapLongLinesKey = QStringLiteral("Wrap Long Lines");
 
 // The sizes zooming steps through; a size edited in by hand joins the steps where it falls.
 constexpr std::array<double, 17> Steps = {
-    6, 7, 8, 9, 10, ViewState::DesignedPoints, 12, 14, 16, 18, 20, 24, 28, 32, 36, 40, 48};
+    6, 7, 8, 9, 10, DesignedPanePoints, 12, 14, 16, 18, 20, 24, 28, 32, 36, 40, 48};
 
 std::optional<int> readNumber(const SettingsStore &store, const QString &key)
 {

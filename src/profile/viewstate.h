@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/panefontsize.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -14,11 +16,10 @@ class SettingsStore;
 // settings file's section "View", read at start and written at exit with the rest.
 struct ViewState
 {
-    static constexpr double DesignedPoints = 11.25; // the pane's size until the user zooms
     static constexpr double SmallestPoints = 6;
     static constexpr double LargestPoints = 48;
 
-    double panePoints = DesignedPoints;
+    double panePoints = DesignedPanePoints; // the pane's size until the user zooms
     // Setup > Show Colours: answers show the colours their SGR sequences ask for.
     bool showColours = false;
     // Setup > Wrap Long Lines: the pane breaks lines at its width.

@@ -35,30 +35,30 @@ QFont sansFont(qreal pointSize, bool bold)
 class ClickableLabel : public QLabel
 {
 public:
-    ClickableLabel(const QString &text, std::function<void()> onClick, QWidget *parent)
-        : QLabel(text, parent), m_onClick(std::move(onClick))
+    ClickableLabel(const QString &text, std::function<void()> handler, QWidget *parent)
+        : QLabel(text, parent), onClick(std::move(handler))
     {}
 
 protected:
     void mousePressEvent(QMouseEvent *event) override
     {
-        m_pressed = event->button() == Qt::LeftButton;
+        pressed = event->button() == Qt::LeftButton;
         QLabel::mousePressEvent(event);
     }
 
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        const bool clicked = m_pressed && event->button() == Qt::LeftButton
+        const bool clicked = pressed && event->button() == Qt::LeftButton
                              && rect().contains(event->position().toPoint());
-        m_pressed = false;
+        pressed = false;
         QLabel::mouseReleaseEvent(event);
         if (clicked)
-            m_onClick();
+            onClick();
     }
 
 private:
-    std::function<void()> m_onClick;
-    bool m_pressed = false;
+    std::function<void()> onClick;
+    bool pressed = false;
 };
 
 void makeLink(QLabel *label)
@@ -119,9 +119,9 @@ QIcon fingerWumbleIcon()
     return QIcon(QStringLiteral(":/icons/finger-wumble.svg"));
 }
 
-AboutBox::AboutBox(UrlOpener &urlOpener, MailFormOpener openMailForm, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_urlOpener(urlOpener), m_openMailForm(std::move(openMailForm))
+AboutBox::AboutBox(UrlOpener &opener, MailFormOpener openMailForm, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), urlOpener(opener),
+      mailFormOpener(std::move(openMailForm))
 {
     setWindowTitle(tr("About...."));
     // The designed size is taken as the inside of the box: the window manager's frame comes
@@ -201,11 +201,11 @@ void AboutBox::buildControls()
 
 void AboutBox::mailLinkClicked()
 {
-    if (m_openMailForm)
-        m_openMailForm(this);
+    if (mailFormOpener)
+        mailFormOpener(this);
 }
 
 void AboutBox::webLinkClicked()
 {
-    openWebPage(m_urlOpener, webIndexPage());
+    openWebPage(urlOpener, webIndexPage());
 }

@@ -23,13 +23,13 @@ public:
     // Opens the mail form modally over the given parent and returns when it has closed.
     using MailFormOpener = std::function<void(QWidget *parent)>;
 
-    AboutBox(UrlOpener &urlOpener, MailFormOpener openMailForm, QWidget *parent = nullptr);
+    AboutBox(UrlOpener &opener, MailFormOpener openMailForm, QWidget *parent = nullptr);
 
 private:
     void buildControls();
     void mailLinkClicked();
     void webLinkClicked();
 
-    UrlOpener &m_urlOpener;
-    MailFormOpener m_openMailForm;
+    UrlOpener &urlOpener;
+    MailFormOpener mailFormOpener;
 };

@@ -15,17 +15,18 @@ constexpr int DroppedMessageTime = 10000;
 
 } // namespace
 
-AnswerHistory::AnswerHistory(OutputPane &pane, QAction &back, QAction &forward, QComboBox &hostBox,
-                             QLineEdit &userBox, QStatusBar &statusBar, QObject *parent)
-    : QObject(parent), m_pane(pane), m_back(back), m_forward(forward), m_hostBox(hostBox),
-      m_userBox(userBox), m_statusBar(statusBar)
+AnswerHistory::AnswerHistory(OutputPane &outputPane, QAction &backAction, QAction &forwardAction,
+                             QComboBox &hostField, QLineEdit &userField, QStatusBar &bar,
+                             QObject *parent)
+    : QObject(parent), pane(outputPane), back(backAction), forward(forwardAction),
+      hostBox(hostField), userBox(userField), statusBar(bar)
 {
-    m_label = new QLabel(&statusBar);
-    m_label->setObjectName(QStringLiteral("answerLabel"));
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->hide();
+    answerLabel = new QLabel(&statusBar);
+    answerLabel->setObjectName(QStringLiteral("answerLabel"));
+    answerLabel->setTextFormat(Qt::PlainText);
+    answerLabel->hide();
     // Right of the status line, left of whatever else stands there permanently.
-    statusBar.insertPermanentWidget(1, m_label);
+    statusBar.insertPermanentWidget(1, answerLabel);
 
     connect(&back, &QAction::triggered, this, [this] { go(-1); });
     connect(&forward, &QAction::triggered, this, [this] { go(1); });
@@ -33,10 +34,10 @@ AnswerHistory::AnswerHistory(OutputPane &pane, QAction &back, QAction &forward, 
     connect(&pane, &OutputPane::forwardRequested, &forward, &QAction::trigger);
     connect(&pane, &OutputPane::pagesChanged, this, &AnswerHistory::update);
     connect(&pane, &OutputPane::oldestPagesDropped, this, [this] {
-        if (m_droppedSaid)
+        if (droppedSaid)
             return;
-        m_droppedSaid = true;
-        m_statusBar.showMessage(
+        droppedSaid = true;
+        statusBar.showMessage(
             tr("Back keeps at most %1 earlier answers and %2 MiB in all: the oldest went")
                 .arg(PanePages::MostKept)
                 .arg(PaneText::DefaultMemoryLimit / (1024 * 1024)),
@@ -47,44 +48,44 @@ AnswerHistory::AnswerHistory(OutputPane &pane, QAction &back, QAction &forward, 
 
 void AnswerHistory::nameNewest(const QString &host, const QString &user)
 {
-    m_pane.nameNewestPage(QStringList {host, user});
+    pane.setNewestPageData(QStringList {host, user});
 }
 
 void AnswerHistory::startQuery(const QString &host, const QString &user)
 {
-    m_pane.startNewPage(QStringList {host, user});
+    pane.startNewPage(QStringList {host, user});
 }
 
 void AnswerHistory::setQueryRunning(bool running)
 {
-    m_running = running;
+    queryRunning = running;
     update();
 }
 
 // The boxes name the query of the answer shown.
 void AnswerHistory::go(int step)
 {
-    m_pane.showPage(m_pane.shownPage() + step);
-    const QStringList query = m_pane.pageData(m_pane.shownPage()).toStringList();
+    pane.showPage(pane.shownPage() + step);
+    const QStringList query = pane.pageData(pane.shownPage()).toStringList();
     if (query.size() == 2) {
-        m_hostBox.setEditText(query[0]);
-        m_userBox.setText(query[1]);
+        hostBox.setEditText(query[0]);
+        userBox.setText(query[1]);
     }
 }
 
 void AnswerHistory::update()
 {
-    const int shown = m_pane.shownPage();
-    m_back.setEnabled(!m_running && shown > 0);
-    m_forward.setEnabled(!m_running && shown < m_pane.pageCount() - 1);
-    if (m_pane.showsNewestPage()) {
-        m_label->hide();
+    const int shown = pane.shownPage();
+    back.setEnabled(!queryRunning && shown > 0);
+    forward.setEnabled(!queryRunning && shown < pane.pageCount() - 1);
+    if (pane.showsNewestPage()) {
+        answerLabel->hide();
         return;
     }
     const QString place = QString::number(shown + 1);
-    const QString pages = QString::number(m_pane.pageCount());
-    m_label->setText(m_pane.newestPageGrew()
-                         ? tr("Answer %1 of %2, new lines below").arg(place, pages)
-                         : tr("Answer %1 of %2").arg(place, pages));
-    m_label->show();
+    const QString pages = QString::number(pane.pageCount());
+    answerLabel->setText(pane.newestPageGrewWhileAway()
+                             ? tr("Answer %1 of %2, new lines below").arg(place, pages)
+                             : tr("Answer %1 of %2").arg(place, pages));
+    answerLabel->show();
 }

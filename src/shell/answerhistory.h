@@ -22,8 +22,9 @@ class AnswerHistory : public QObject
     Q_OBJECT
 
 public:
-    AnswerHistory(OutputPane &pane, QAction &back, QAction &forward, QComboBox &hostBox,
-                  QLineEdit &userBox, QStatusBar &statusBar, QObject *parent = nullptr);
+    AnswerHistory(OutputPane &outputPane, QAction &backAction, QAction &forwardAction,
+                  QComboBox &hostField, QLineEdit &userField, QStatusBar &bar,
+                  QObject *parent = nullptr);
 
     // What the pane's newest answer is about until a query starts: the boxes after start-up.
     void nameNewest(const QString &host, const QString &user);
@@ -31,19 +32,19 @@ public:
     void startQuery(const QString &host, const QString &user);
     void setQueryRunning(bool running);
 
-    QLabel *label() const { return m_label; }
+    QLabel *label() const { return answerLabel; }
 
 private:
     void go(int step);
     void update();
 
-    OutputPane &m_pane;
-    QAction &m_back;
-    QAction &m_forward;
-    QComboBox &m_hostBox;
-    QLineEdit &m_userBox;
-    QStatusBar &m_statusBar;
-    QLabel *m_label = nullptr;
-    bool m_running = false;
-    bool m_droppedSaid = false;
+    OutputPane &pane;
+    QAction &back;
+    QAction &forward;
+    QComboBox &hostBox;
+    QLineEdit &userBox;
+    QStatusBar &statusBar;
+    QLabel *answerLabel = nullptr;
+    bool queryRunning = false;
+    bool droppedSaid = false;
 };

@@ -510,7 +510,7 @@ void FingerWindow::addZoomKeys()
         auto *shortcut = new QShortcut(sequence, this);
         connect(shortcut, &QShortcut::activated, this, [this, steps = steps] {
             if (steps == 0)
-                setPanePoints(ViewState::DesignedPoints);
+                setPanePoints(DesignedPanePoints);
             else
                 zoomPane(steps);
         });

@@ -701,7 +701,7 @@ StreamedAnswer streamed(const QByteArrayList &arrivals, bool colours, qint64 lim
     };
     for (const QByteArray &arrival : arrivals)
         add(stream.take(arrival));
-    add(stream.finishText());
+    add(stream.finish());
     answer.cut = stream.isCut();
     answer.bytesTaken = stream.bytesTaken();
     answer.characters = stream.characters();

@@ -255,7 +255,7 @@ void TestSgrParser::streamShowsColouredText()
         texts << text.toString();
         styles << describe(text.styleChanges());
     }
-    const ArrivedText rest = stream.finishText();
+    const ArrivedText rest = stream.finish();
     if (!rest.isEmpty()) {
         texts << rest.toString();
         styles << describe(rest.styleChanges());

@@ -266,7 +266,7 @@ void stream(const QByteArrayList &arrivals, qint64 limit, bool colours, Streamed
     };
     for (const QByteArray &arrival : arrivals)
         add(stream.take(arrival));
-    add(stream.finishText());
+    add(stream.finish());
     out.pane.visitStyles(0, out.pane.length(),
                          [&](qsizetype start, qsizetype length, const TextStyle &style) {
                              if (!out.styles.isEmpty() && out.styles.back().style == style)

@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         FUZZ_CHECK(stream.characters() + stream.sequenceBytes() <= limit, describe(arrival));
     }
-    stream.finishText();
+    stream.finish();
     FUZZ_CHECK(stream.characters() + stream.sequenceBytes() <= limit,
                QString::number(stream.characters()));
     return 0;

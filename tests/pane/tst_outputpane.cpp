@@ -89,7 +89,7 @@ private slots:
 void TestOutputPane::insertLineAtEndMovesCaretToTheEnd()
 {
     OutputPane pane;
-    pane.appendReceivedText(QStringLiteral("answer without line end"));
+    pane.appendArrival(ArrivedText(QStringLiteral("answer without line end")));
     pane.setSelection(0, 6);
     QSignalSpy changed(&pane, &OutputPane::selectionChanged);
     pane.insertLineAtEnd(QStringLiteral("Being fingered by 127.0.0.1"));
@@ -138,7 +138,7 @@ void TestOutputPane::selectAllCoversTheWholeText()
 {
     OutputPane pane;
     pane.appendLine(QStringLiteral("Local Address: 127.0.0.1"));
-    pane.appendReceivedText(QStringLiteral("tab\there\r\nlone lf\nlone cr\r"));
+    pane.appendArrival(ArrivedText(QStringLiteral("tab\there\r\nlone lf\nlone cr\r")));
     QSignalSpy changed(&pane, &OutputPane::selectionChanged);
     pane.selectAll();
     QCOMPARE(pane.selectionStart(), 0);
@@ -181,7 +181,7 @@ void TestOutputPane::keysMoveAndExtend()
 
     OutputPane pane;
     pane.resize(300, 200);
-    pane.appendReceivedText(QStringLiteral("ab\r\nc\tde\r\nf"));
+    pane.appendArrival(ArrivedText(QStringLiteral("ab\r\nc\tde\r\nf")));
     pane.setSelection(caret, 0);
     QVERIFY(keyAccepted(pane, QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers)));
     QCOMPARE(pane.selectionStart(), selectionStart);
@@ -310,7 +310,7 @@ void TestOutputPane::followsTheEndUnlessScrolledUp()
     // Scrolled up, the view stays where the user put it.
     bar->setValue(10);
     const int oldMaximum = bar->maximum();
-    pane.appendReceivedText(QStringLiteral("more\r\nand more\r\n"));
+    pane.appendArrival(ArrivedText(QStringLiteral("more\r\nand more\r\n")));
     pane.insertLineAtEnd(QStringLiteral("Being fingered by 127.0.0.1"));
     QTRY_COMPARE(bar->maximum(), oldMaximum + 3);
     QCOMPARE(bar->value(), 10);
@@ -365,7 +365,7 @@ void TestOutputPane::droppedLinesLeaveSelectionAndViewOnTheirText()
         for (int i = 0; i < 1000; ++i)
             block += QStringLiteral("Being fingered by 192.0.2.%1\r\n").arg(i % 250);
         while (pane.paneText().droppedLines() == dropped)
-            pane.appendReceivedText(block);
+            pane.appendArrival(ArrivedText(block));
     };
     for (int i = 0; pane.paneText().length() < 2 * PaneText::ChunkSize; ++i)
         pane.appendLine(QStringLiteral("line %1").arg(i));
@@ -454,7 +454,7 @@ void TestOutputPane::linkUnderThePointerIsUnderlined()
     movePointer(pane, pointAt(pane, 0, 14));
     QCOMPARE(hovered.last().at(0).toString(), QStringLiteral("http://a.org/x"));
     pane.clear();
-    pane.appendReceivedText(QStringLiteral("0123456789 gopher://g.org/1 "));
+    pane.appendArrival(ArrivedText(QStringLiteral("0123456789 gopher://g.org/1 ")));
     QTRY_COMPARE(hovered.last().at(0).toString(), QStringLiteral("gopher://g.org/1"));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(pane.viewport(), &leave);
@@ -637,7 +637,7 @@ void TestOutputPane::wrappedViewScrollsByRowsAndKeepsItsTop()
     const int scale = pane.layout().scrollScale();
     const qsizetype longLine = pane.paneText().lineStart(200);
     const int lineHeight = QFontMetrics(pane.font()).lineSpacing();
-    const auto topLeft = [&] { return pane.positionAtPoint(QPoint(2, lineHeight / 2)); };
+    const auto topLeft = [&] { return pane.positionAt(QPoint(2, lineHeight / 2)); };
     bar->setValue(200 * scale);
     QCOMPARE(topLeft(), longLine);
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -727,19 +727,19 @@ void TestOutputPane::pagesShowKeptTextsWhileTheNewestGrows()
     QCOMPARE(shown.count(), 1);
     QCOMPARE(pane.text(), QStringLiteral("first answer\r\n"));
     QCOMPARE(pane.selectedText(), QStringLiteral("answer"));
-    QVERIFY(!pane.newestPageGrew());
+    QVERIFY(!pane.newestPageGrewWhileAway());
     pane.insertLineAtEnd(QStringLiteral("Being fingered by 127.0.0.1"));
     pane.appendLineOnItsOwn(QStringLiteral("[bob changed at 12:05]"));
     QCOMPARE(pane.text(), QStringLiteral("first answer\r\n"));
     QCOMPARE(pane.selectedText(), QStringLiteral("answer"));
-    QVERIFY(pane.newestPageGrew());
+    QVERIFY(pane.newestPageGrewWhileAway());
     QCOMPARE(pane.pageData(1).toString(), QStringLiteral("second"));
 
     pane.showPage(1);
     QCOMPARE(pane.text(), QStringLiteral("second answer\r\nBeing fingered by 127.0.0.1\r\n"
                                          "[bob changed at 12:05]\r\n"));
     QCOMPARE(pane.selectedText(), QStringLiteral("second"));
-    QVERIFY(!pane.newestPageGrew());
+    QVERIFY(!pane.newestPageGrewWhileAway());
 
     pane.showPage(0);
     pane.startNewPage(QStringLiteral("third"));

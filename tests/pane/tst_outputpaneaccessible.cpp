@@ -153,7 +153,7 @@ void TestOutputPaneAccessible::paneIsAReadOnlyTextWithItsText()
 {
     OutputPane pane;
     pane.appendLine(QStringLiteral("Local Address: 192.0.2.7"));
-    pane.appendReceivedText(QStringLiteral("Login: bob"));
+    pane.appendArrival(ArrivedText(QStringLiteral("Login: bob")));
 
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&pane);
     QVERIFY(accessible);
@@ -192,7 +192,7 @@ void TestOutputPaneAccessible::itemsAgreeWithQtsOwnTextInterface()
 {
     QFETCH(QString, text);
     OutputPane pane;
-    pane.appendReceivedText(text);
+    pane.appendArrival(ArrivedText(text));
     QAccessibleTextInterface *ours = textOf(pane);
     QVERIFY(ours);
     ReferenceText reference(text);
@@ -250,7 +250,7 @@ void TestOutputPaneAccessible::linesEndAsThePaneShowsThem()
     // A lone CR ends a line in the pane, as it does on the screen; -1 stands for the end and
     // -2 for the caret.
     OutputPane pane;
-    pane.appendReceivedText(QStringLiteral("first\rsecond\r\nthird"));
+    pane.appendArrival(ArrivedText(QStringLiteral("first\rsecond\r\nthird")));
     pane.setSelection(8, 0);
     QAccessibleTextInterface *text = textOf(pane);
     QVERIFY(text);
@@ -270,7 +270,7 @@ void TestOutputPaneAccessible::linesEndAsThePaneShowsThem()
 
     // Before the first word: the line ends and blanks up to it.
     pane.clear();
-    pane.appendReceivedText(QStringLiteral("\r\n  x"));
+    pane.appendArrival(ArrivedText(QStringLiteral("\r\n  x")));
     QCOMPARE(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end),
              QStringLiteral("\r\n  "));
     QCOMPARE(start, 0);
@@ -293,7 +293,7 @@ void TestOutputPaneAccessible::wrappedLinesAreRowsParagraphsAreLines()
     const int columns = int(pane.layout().wrapColumns());
     const QString upper = QString(columns - 4, u'a') + QStringLiteral(" bb ");
     const QString line = upper + QStringLiteral("ccc");
-    pane.appendReceivedText(line + QStringLiteral("\r\nnext\r\n"));
+    pane.appendArrival(ArrivedText(line + QStringLiteral("\r\nnext\r\n")));
     QAccessibleTextInterface *text = textOf(pane);
     QVERIFY(text);
     int start = 0, end = 0;
@@ -323,7 +323,7 @@ void TestOutputPaneAccessible::longLineIsReadNearTheOffsetOnly()
     // One line of 4 Mi characters: a word in its middle comes back alone, and the line whole.
     OutputPane pane;
     const QString filler(2 * 1024 * 1024, QLatin1Char('x'));
-    pane.appendReceivedText(filler + QStringLiteral(" needle ") + filler);
+    pane.appendArrival(ArrivedText(filler + QStringLiteral(" needle ") + filler));
     QAccessibleTextInterface *text = textOf(pane);
     QVERIFY(text);
     int start = 0, end = 0;
@@ -340,7 +340,7 @@ void TestOutputPaneAccessible::longLineIsReadNearTheOffsetOnly()
 void TestOutputPaneAccessible::caretAndSelectionWorkBothWays()
 {
     OutputPane pane;
-    pane.appendReceivedText(QStringLiteral("Login: bob\r\nName: Bob\r\n"));
+    pane.appendArrival(ArrivedText(QStringLiteral("Login: bob\r\nName: Bob\r\n")));
     QAccessibleTextInterface *text = textOf(pane);
     QVERIFY(text);
     QCOMPARE(text->selectionCount(), 0);
@@ -386,7 +386,7 @@ void TestOutputPaneAccessible::longAnswerMakesFewInsertEvents()
     QTimer feeder;
     QObject::connect(&feeder, &QTimer::timeout, &pane, [&] {
         for (int i = 0; i < 32 && sent < Pieces; ++i, ++sent)
-            pane.appendReceivedText(piece);
+            pane.appendArrival(ArrivedText(piece));
         if (sent == Pieces)
             feeder.stop();
     });
@@ -422,7 +422,7 @@ void TestOutputPaneAccessible::droppedOldLinesAreReportedAsRemoved()
     const auto appendUntilDrop = [&] {
         const PaneText::Origin before = pane.paneText().origin();
         while (!(pane.paneText().origin() != before))
-            pane.appendReceivedText(block);
+            pane.appendArrival(ArrivedText(block));
     };
     appendUntilDrop(); // the first drop also brings the notice line
     QTRY_VERIFY(!eventsOf(QAccessible::TextInserted).isEmpty());
@@ -443,7 +443,7 @@ void TestOutputPaneAccessible::removalsAreReportedWithoutCopyingThePane()
 {
     OutputPane pane;
     const QString text = QStringLiteral("Being fingered by 192.0.2.9\r\n").repeated(100000);
-    pane.appendReceivedText(text);
+    pane.appendArrival(ArrivedText(text));
     QTRY_COMPARE(eventsOf(QAccessible::TextInserted).size(), 3);
     seenEvents.clear();
 
@@ -471,9 +471,9 @@ void TestOutputPaneAccessible::removalsAreReportedWithoutCopyingThePane()
 
     // Text that came and went between two batches is never told of.
     seenEvents.clear();
-    pane.appendReceivedText(QStringLiteral("gone"));
+    pane.appendArrival(ArrivedText(QStringLiteral("gone")));
     pane.clear();
-    pane.appendReceivedText(QStringLiteral("kept"));
+    pane.appendArrival(ArrivedText(QStringLiteral("kept")));
     QTRY_COMPARE(eventsOf(QAccessible::TextInserted).size(), 1);
     QCOMPARE(eventsOf(QAccessible::TextInserted).at(0).position, 0);
     QCOMPARE(eventsOf(QAccessible::TextInserted).at(0).length, 4);
@@ -485,16 +485,16 @@ void TestOutputPaneAccessible::nothingIsSentWhileNoReaderListens()
     QVERIFY(setAccessibilityActive(false));
     OutputPane pane;
     pane.resize(300, 200);
-    pane.appendReceivedText(QStringLiteral("Login: bob\r\n"));
+    pane.appendArrival(ArrivedText(QStringLiteral("Login: bob\r\n")));
     pane.setSelection(0, 5);
     pane.clear();
-    pane.appendReceivedText(QStringLiteral("Login: alice\r\n").repeated(100));
+    pane.appendArrival(ArrivedText(QStringLiteral("Login: alice\r\n").repeated(100)));
     QTRY_VERIFY(pane.verticalScrollBar()->maximum() > 0); // the batch has run
     QVERIFY(seenEvents.isEmpty());
 
     // A reader that starts listening hears only what changes from then on.
     QVERIFY(setAccessibilityActive(true));
-    pane.appendReceivedText(QStringLiteral("Plan: none\r\n"));
+    pane.appendArrival(ArrivedText(QStringLiteral("Plan: none\r\n")));
     QTRY_COMPARE(eventsOf(QAccessible::TextInserted).size(), 1);
     QCOMPARE(eventsOf(QAccessible::TextInserted).at(0).position, 1400);
     QCOMPARE(eventsOf(QAccessible::TextInserted).at(0).length, 12);

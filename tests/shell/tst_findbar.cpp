@@ -177,7 +177,7 @@ void TestFindBar::searchSeesTextThatArrivedSince()
     bar.bar->open();
     bar.type(QStringLiteral("mark"));
     QCOMPARE(bar.bar->resultText(), QStringLiteral("1 of 1"));
-    bar.pane->appendReceivedText(QStringLiteral("then a second mark"));
+    bar.pane->appendArrival(ArrivedText(QStringLiteral("then a second mark")));
     bar.bar->findNext();
     QCOMPARE(bar.pane->selectionStart(), 26);
     QCOMPARE(bar.bar->resultText(), QStringLiteral("2 of 2"));

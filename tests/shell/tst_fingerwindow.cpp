@@ -617,7 +617,7 @@ void TestFingerWindow::serverAnswersAndLogsCallers()
     FingerWindow &window = fixture.window();
     QVERIFY(window.outputPane()->text().endsWith(
         QStringLiteral("Starting Finger Server\r\nFinger Server Ready!\r\n")));
-    window.outputPane()->appendReceivedText(QStringLiteral("answer without line end"));
+    window.outputPane()->appendArrival(ArrivedText(QStringLiteral("answer without line end")));
 
     const quint16 port = window.fingerServer()->serverPort();
     QCOMPARE(fingerOnce(port), QByteArray("Finger Wumble Server v1.0\r\n"));
@@ -642,7 +642,7 @@ void TestFingerWindow::callerLineWaitsForItsName()
     QCOMPARE(fingerOnce(window.fingerServer()->serverPort()),
              QByteArray("Finger Wumble Server v1.0\r\n"));
     QVERIFY(!window.outputPane()->text().contains(QStringLiteral("Being fingered")));
-    window.outputPane()->appendReceivedText(QStringLiteral("written meanwhile"));
+    window.outputPane()->appendArrival(ArrivedText(QStringLiteral("written meanwhile")));
     names.answer(QStringLiteral("caller.example"));
     QVERIFY2(window.outputPane()->text().endsWith(
                  QStringLiteral("written meanwhileBeing fingered by caller.example\r\n")),
@@ -908,7 +908,7 @@ void TestFingerWindow::menuRules()
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
     window.outputPane()->clear();
-    window.outputPane()->appendReceivedText(paneText);
+    window.outputPane()->appendArrival(ArrivedText(paneText));
     if (selection)
         window.outputPane()->setSelection(0, 2);
     window.setBusy(busy);
@@ -937,7 +937,7 @@ void TestFingerWindow::copyAndSelectAllUseExactPaneText()
     FingerWindow &window = fixture.window();
     OutputPane *pane = window.outputPane();
     pane->clear();
-    pane->appendReceivedText(QStringLiteral("one\r\ntwo\r\nthree"));
+    pane->appendArrival(ArrivedText(QStringLiteral("one\r\ntwo\r\nthree")));
 
     pane->setSelection(2, 6);
     item(window, "copyAction")->trigger();
@@ -965,7 +965,7 @@ void TestFingerWindow::shortcutsActOnThePaneAsItIs()
     FingerWindow &window = fixture.window();
     OutputPane *pane = window.outputPane();
     pane->clear();
-    pane->appendReceivedText(QStringLiteral("one\r\ntwo\r\n"));
+    pane->appendArrival(ArrivedText(QStringLiteral("one\r\ntwo\r\n")));
     openMenu(window, "editMenu"); // nothing selected: Copy disabled
     QVERIFY(!item(window, "copyAction")->isEnabled());
     QVERIFY(giveFocus(pane));
@@ -1048,7 +1048,7 @@ void TestFingerWindow::saveAndPrintTakeThePane()
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
     window.outputPane()->clear();
-    window.outputPane()->appendReceivedText(QStringLiteral("A\r\nB\r\n"));
+    window.outputPane()->appendArrival(ArrivedText(QStringLiteral("A\r\nB\r\n")));
 
     fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("log.txt"));
     item(window, "saveAction")->trigger();
@@ -1072,7 +1072,7 @@ void TestFingerWindow::windowClosedWhilePrinting()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    window.outputPane()->appendReceivedText(QStringLiteral("A\r\nB\r\n"));
+    window.outputPane()->appendArrival(ArrivedText(QStringLiteral("A\r\nB\r\n")));
     item(window, "printAction")->trigger();
     QCOMPARE(window.statusText(), QStringLiteral("Printing Message..."));
     QVERIFY(QGuiApplication::overrideCursor());
@@ -1105,7 +1105,7 @@ void TestFingerWindow::saveAndPrintFailuresAreShown()
     const QString pdf = fixture.dir.filePath(QStringLiteral("plain/printed.pdf"));
     fixture.services.makePrinter = [pdf] { return openPdfPrinter(pdf); };
     FingerWindow &window = fixture.window();
-    window.outputPane()->appendReceivedText(QStringLiteral("A\r\nB\r\n"));
+    window.outputPane()->appendArrival(ArrivedText(QStringLiteral("A\r\nB\r\n")));
     const QString status = window.statusText();
 
     item(window, command.toLatin1().constData())->trigger();
@@ -1135,7 +1135,7 @@ void TestFingerWindow::printShowsThePanesLines()
     window.outputPane()->clear();
     PaneText shown;
     for (const QString &arrival : arrivals) {
-        window.outputPane()->appendReceivedText(arrival);
+        window.outputPane()->appendArrival(ArrivedText(arrival));
         shown.append(arrival);
     }
     QStringList expected;
@@ -1164,7 +1164,7 @@ void TestFingerWindow::exportAsPdfWritesThePanesPages()
     QString text;
     for (int i = 1; i <= 150; ++i)
         text += QStringLiteral("line %1\r\n").arg(i);
-    window.outputPane()->appendReceivedText(text);
+    window.outputPane()->appendArrival(ArrivedText(text));
     window.hostBox()->setEditText(QStringLiteral("finger.example.org"));
     window.userBox()->setText(QStringLiteral("ann"));
     fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("pane.pdf"));
@@ -1241,7 +1241,7 @@ void TestFingerWindow::boundedPaneIsWhatIsCopiedAndSaved()
     for (int i = 0; i < 1000; ++i)
         block += QStringLiteral("Being fingered by 192.0.2.%1\r\n").arg(i % 250);
     while (pane->paneText().droppedLines() == 0)
-        pane->appendReceivedText(block);
+        pane->appendArrival(ArrivedText(block));
     pane->insertLineAtEnd(QStringLiteral("Being fingered by 198.51.100.1"));
     const QString text = pane->text();
     QVERIFY(text.startsWith(

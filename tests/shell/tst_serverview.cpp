@@ -134,7 +134,7 @@ void TestServerView::portThatComesFreeIsServedAndSaid()
     timeouts.portRetry = 100ms;
     window.fingerServer()->setTimeouts(timeouts);
     QCOMPARE(indicator(window)->text(), u"Not serving on port %1"_s.arg(port));
-    window.outputPane()->appendReceivedText(u"an answer without its line end"_s);
+    window.outputPane()->appendArrival(ArrivedText(u"an answer without its line end"_s));
 
     occupant.reset();
     QTRY_COMPARE(indicator(window)->text(), u"Serving on port %1"_s.arg(port));
