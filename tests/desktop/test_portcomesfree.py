@@ -90,10 +90,14 @@ def look():
     return True
 
 def renamed(event):
-    try:
-        name = event.source.name
-    except Exception:
-        return
+    # The event carries the new name; asking the source for it again is a round trip that a
+    # loaded machine may let time out.
+    name = event.any_data
+    if not isinstance(name, str):
+        try:
+            name = event.source.name
+        except Exception:
+            return
     if re.search("serving on port", name, re.I):
         print(json.dumps({"announced": name}), flush=True)
 
