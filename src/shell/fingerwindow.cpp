@@ -17,7 +17,6 @@
 #include "client/asciiform.h"
 #include "client/changedblock.h"
 #include "client/planwatcher.h"
-#include "client/querytext.h"
 #include "client/watchstore.h"
 #include "export/logwriter.h"
 #include "export/pdfexport.h"
@@ -465,9 +464,7 @@ void FingerWindow::startFinger(FingerQuery::Kind kind)
     updateHostHistory(fingerHost);
     shownQuery = WatchedQuery {fingerHost, typedUser, kind == FingerQuery::Kind::Long,
                                WatchedQuery::DefaultInterval};
-    query->start(kind, fingerHost,
-                 kind == FingerQuery::Kind::Long ? longFormQuery(typedUser) : typedUser,
-                 services.fingerPort);
+    query->start(kind, fingerHost, FingerQuery::queryText(kind, typedUser), target);
     stopAction->setEnabled(query->isRunning());
 }
 

@@ -4,7 +4,6 @@
 
 #include "client/answerdecoder.h"
 #include "client/asciiform.h"
-#include "client/querytext.h"
 #include "gui/messageboxes.h"
 #include "gui/windowactivation.h"
 
@@ -91,8 +90,7 @@ QString QueryRequests::portQuestion(const FingerRequest &request)
 {
     const HostAndPort target = splitHostAndPort(request.host);
     const QString port = QString::number(request.port);
-    QString line = visibleLine(request.kind == FingerQuery::Kind::Long ? longFormQuery(request.user)
-                                                                       : request.user);
+    QString line = visibleLine(FingerQuery::queryText(request.kind, request.user));
     if (line.size() > ShownQueryLength)
         line = line.left(ShownQueryLength) + QChar(0x2026);
     const QString host = withAsciiForm(target.host);
