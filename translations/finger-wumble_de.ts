@@ -480,10 +480,6 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <translation>Finger Wumble ist einsatzbereit!</translation>
     </message>
     <message>
-        <source>Please enter a Host name</source>
-        <translation>Bitte geben Sie einen Hostnamen ein</translation>
-    </message>
-    <message>
         <source>Print Error</source>
         <translation>Druckfehler</translation>
     </message>
@@ -851,6 +847,13 @@ Grund: %3</translation>
     <message>
         <source>Finger servers answer on port 79. This query comes from a link or from another start of the program, and a service on port %1 may read its line as a command of its own.</source>
         <translation>Finger-Server antworten auf Port 79. Diese Abfrage kommt aus einem Link oder von einem weiteren Start des Programms, und ein Dienst auf Port %1 könnte ihre Zeile als eigenen Befehl lesen.</translation>
+    </message>
+</context>
+<context>
+    <name>QuerySession</name>
+    <message>
+        <source>Please enter a Host name</source>
+        <translation>Bitte geben Sie einen Hostnamen ein</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "findbar.h"
 #include "fingerserversetup.h"
 #include "panecommands.h"
+#include "querysession.h"
 #include "serverindicator.h"
 #include "watchdialog.h"
 #include "watcheddialog.h"
@@ -33,7 +34,6 @@
 #include "gui/windowplacement.h"
 #include "mail/sendform.h"
 #include "pane/outputpane.h"
-#include "platform/clientsocket.h"
 #include "platform/trimblanks.h"
 #include "platform/twips.h"
 #include "profile/profilestore.h"
@@ -83,20 +83,28 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     : QMainWindow(parent), services(shellServices)
 {
     setWindowTitle(tr("Finger Wumble %1").arg(QStringLiteral(FINGER_WUMBLE_VERSION)));
-    fingerSocket = new ClientSocket(this);
-    fingerSocket->setTimeouts(services.connectTimeout, services.idleTimeout);
-    query = new FingerQuery(fingerSocket, this);
-    connect(query, &FingerQuery::statusChanged, this, &FingerWindow::setStatusText);
-    connect(query, &FingerQuery::textArrived, this,
+    session =
+        new QuerySession(services.fingerPort, services.connectTimeout, services.idleTimeout, this);
+    // The window is busy exactly while its own pointer is the wait cursor.
+    connect(session, &QuerySession::busyChanged, this, [this](bool busy) {
+        if (busy)
+            setCursor(Qt::WaitCursor);
+        else
+            unsetCursor();
+    });
+    connect(session, &QuerySession::starting, this, &FingerWindow::showStartingQuery);
+    connect(session, &QuerySession::refused, this, &FingerWindow::showRefusal);
+    connect(session, &QuerySession::hostRemembered, this, &FingerWindow::updateHostHistory);
+    connect(session, &QuerySession::runningChanged, this,
+            [this](bool running) { stopAction->setEnabled(running); });
+    FingerQuery &query = session->query();
+    connect(&query, &FingerQuery::statusChanged, this, &FingerWindow::setStatusText);
+    connect(&query, &FingerQuery::textArrived, this,
             [this](const ArrivedText &text) { pane->appendArrival(text); });
-    connect(query, &FingerQuery::failed, this,
+    connect(&query, &FingerQuery::failed, this,
             [this](const QString &reasonLine) { pane->appendLineOnItsOwn(reasonLine); });
     // Kept for Watch..., which takes a whole answer the user has seen as the watch's first.
-    query->setKeptBytesLimit(PlanWatcher::AnswerLimit);
-    connect(query, &FingerQuery::finished, this, [this] {
-        setBusy(false);
-        stopAction->setEnabled(false);
-    });
+    query.setKeptBytesLimit(PlanWatcher::AnswerLimit);
 
     printJob = new PrintJob(services.makePrinter, *this, this);
     connect(printJob, &PrintJob::failed, this, &FingerWindow::showPrintFailure);
@@ -107,7 +115,7 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     // The watches fetch on a connection of their own and wait while the user's query runs.
     watcher = new PlanWatcher(services.clock, services.fingerPort, services.connectTimeout,
                               services.idleTimeout, this);
-    connect(this, &FingerWindow::busyChanged, watcher, &PlanWatcher::setUserQueryRunning);
+    connect(session, &QuerySession::busyChanged, watcher, &PlanWatcher::setUserQueryRunning);
     connect(watcher, &PlanWatcher::changed, this, &FingerWindow::showChangedAnswer);
     connect(watcher, &PlanWatcher::answerCut, this, [this](const QString &name, qint64 bytes) {
         setStatusText(
@@ -151,7 +159,7 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     paneCommands->findBar()->installEventFilter(this); // the pane makes room for it
     answers = new AnswerHistory(*pane, *backAction, *forwardAction, *hostCombo, *userEdit,
                                 *statusBar(), this);
-    connect(this, &FingerWindow::busyChanged, answers, &AnswerHistory::setQueryRunning);
+    connect(session, &QuerySession::busyChanged, answers, &AnswerHistory::setQueryRunning);
     resize(twips(DesignWidth), twips(DesignHeight));
 }
 
@@ -185,8 +193,8 @@ void FingerWindow::buildControls()
     hostCombo->installEventFilter(this);
     selectAllOnFocus(hostCombo);
     // Shift+Delete in the open list forgets the highlighted host, also for the next start.
-    deleteEntriesByShiftDelete(hostCombo,
-                               [this](int row) { return history.remove(row, values.hostSlots); });
+    deleteEntriesByShiftDelete(
+        hostCombo, [this](int row) { return session->history().remove(row, values.hostSlots); });
 
     auto *userLabel = new QLabel(tr("Username (optional):"), central);
     userLabel->move(twips(2160), twips(45));
@@ -289,7 +297,7 @@ void FingerWindow::buildMenus()
     stopAction = addItem(editMenu, "stopAction", tr("&Stop"));
     stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
     stopAction->setEnabled(false);
-    connect(stopAction, &QAction::triggered, query, &FingerQuery::cancel);
+    connect(stopAction, &QAction::triggered, &session->query(), &FingerQuery::cancel);
     // Back and Forward go with Stop, as in a browser: Alt+Left and Alt+Right, and the keyboard's
     // own keys; not the platform's Backspace, which would go back from a read-only pane on a
     // slip of the finger.
@@ -349,7 +357,7 @@ void FingerWindow::start()
     shortButton->setEnabled(false);
     longButton->setEnabled(false);
     setStatusText(tr("Loading TCP/IP & System information"));
-    setBusy(true);
+    session->setBusy(true);
     appendStartupLines();
     hostCombo->setFocus();
     pane->appendLine(QStringLiteral("Starting Finger Server"));
@@ -364,7 +372,7 @@ void FingerWindow::start()
 
     shortButton->setEnabled(true);
     longButton->setEnabled(true);
-    setBusy(false);
+    session->setBusy(false);
     setStatusText(tr("Finger Wumble is ready for action!"));
     for (const WatchedQuery &watched : readWatchList(*services.settings))
         watcher->add(watched);
@@ -402,19 +410,16 @@ void FingerWindow::startFingerServer()
 
 void FingerWindow::restoreHostHistory()
 {
-    history.restore(values.hostSlots);
+    session->history().restore(values.hostSlots);
     hostCombo->clear();
-    hostCombo->addItems(history.entries());
+    hostCombo->addItems(session->history().entries());
     if (hostCombo->count() > 0)
         hostCombo->setCurrentIndex(0);
 }
 
 // The host box's list mirrors the history; the text the user typed stays as it is.
-void FingerWindow::updateHostHistory(const QString &host)
+void FingerWindow::updateHostHistory(const QString &host, HostHistory::Update change)
 {
-    const HostHistory::Update change = history.update(host);
-    if (change == HostHistory::Update::Unchanged)
-        return;
     const QString typed = hostCombo->currentText();
     hostCombo->insertItem(0, host);
     if (change == HostHistory::Update::InsertedDroppedLast)
@@ -434,38 +439,24 @@ void FingerWindow::longFinger()
 
 void FingerWindow::startFinger(FingerQuery::Kind kind)
 {
-    if (isBusy())
-        return;
-    setBusy(true);
-    answers->startQuery(hostCombo->currentText(), userEdit->text()); // the pane keeps what it held
-    shownQuery.reset();
-    const QString fingerHost = hostCombo->currentText();
-    const QString typedUser = userEdit->text();
+    session->start(kind, hostCombo->currentText(), userEdit->text());
+}
 
-    if (fingerHost.isEmpty()) {
-        services.messageBoxes->show(this, tr("Please enter a Host name"), BoxStyle::Warning,
-                                    applicationTitle());
-        setStatusText(tr("Please enter a Host name"));
-        setBusy(false);
-        hostCombo->setFocus();
-        return;
-    }
+// A query handed on from outside shows in the boxes as if typed there.
+void FingerWindow::showStartingQuery(const QString &host, const QString &user)
+{
+    if (hostCombo->currentText() != host)
+        hostCombo->setEditText(host);
+    if (userEdit->text() != user)
+        userEdit->setText(user);
+    answers->startQuery(host, user); // the pane keeps what it held
+}
 
-    // A port the host names must be clear before anything is sent or remembered.
-    const HostAndPort target = FingerQuery::target(kind, fingerHost, services.fingerPort);
-    if (!target.isValid()) {
-        services.messageBoxes->show(this, target.error, BoxStyle::Warning, applicationTitle());
-        setStatusText(target.error);
-        setBusy(false);
-        hostCombo->setFocus();
-        return;
-    }
-
-    updateHostHistory(fingerHost);
-    shownQuery = WatchedQuery {fingerHost, typedUser, kind == FingerQuery::Kind::Long,
-                               WatchedQuery::DefaultInterval};
-    query->start(kind, fingerHost, FingerQuery::queryText(kind, typedUser), target);
-    stopAction->setEnabled(query->isRunning());
+void FingerWindow::showRefusal(const QString &reason)
+{
+    services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
+    setStatusText(reason);
+    hostCombo->setFocus();
 }
 
 QString FingerWindow::statusText() const
@@ -477,20 +468,6 @@ void FingerWindow::setStatusText(const QString &text)
 {
     // A host name as typed or pasted may hold control characters: they show as in the pane.
     statusLabel->setText(visibleLine(text));
-}
-
-bool FingerWindow::isBusy() const
-{
-    return testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::WaitCursor;
-}
-
-void FingerWindow::setBusy(bool busy)
-{
-    if (busy)
-        setCursor(Qt::WaitCursor);
-    else
-        unsetCursor();
-    emit busyChanged(busy);
 }
 
 // Ctrl++ (and Ctrl+=, where + needs Shift), Ctrl+- and Ctrl+0, and Ctrl with the wheel over
@@ -628,7 +605,7 @@ bool FingerWindow::event(QEvent *event)
 
 void FingerWindow::updateFileMenu()
 {
-    const bool enabled = !isBusy() && !pane->isEmpty();
+    const bool enabled = !session->isBusy() && !pane->isEmpty();
     saveAction->setEnabled(enabled);
     printAction->setEnabled(enabled);
     exportPdfAction->setEnabled(enabled);
@@ -637,7 +614,7 @@ void FingerWindow::updateFileMenu()
 
 void FingerWindow::updateEditMenu()
 {
-    const bool hasText = !isBusy() && !pane->isEmpty();
+    const bool hasText = !session->isBusy() && !pane->isEmpty();
     copyAction->setEnabled(hasText && pane->selectionLength() > 0);
     selectAllAction->setEnabled(hasText);
     // Finding reads the pane while an answer streams in, too.
@@ -646,12 +623,12 @@ void FingerWindow::updateEditMenu()
 
 void FingerWindow::updateSetupMenu()
 {
-    serverAction->setEnabled(!isBusy());
+    serverAction->setEnabled(!session->isBusy());
 }
 
 void FingerWindow::updateHelpMenu()
 {
-    aboutAction->setEnabled(!isBusy());
+    aboutAction->setEnabled(!session->isBusy());
 }
 
 // With nothing selected the clipboard keeps what the user put there.
@@ -676,7 +653,7 @@ void FingerWindow::selectAllOfPane()
 void FingerWindow::setShowColours(bool show)
 {
     view.showColours = show;
-    query->setShowColours(show);
+    session->query().setShowColours(show);
     watcher->setShowColours(show);
 }
 
@@ -697,7 +674,7 @@ void FingerWindow::openServerSetup()
 void FingerWindow::saveOutput()
 {
     LogWriter *writer =
-        saveOutputAsLog(this, logWrite, pane->text(), *services.saveDialog, saveFolder, *this);
+        saveOutputAsLog(this, logWrite, pane->text(), *services.saveDialog, saveFolder, *session);
     if (writer)
         connect(writer, &LogWriter::failed, this, &FingerWindow::showSaveFailure);
 }
@@ -763,8 +740,8 @@ void FingerWindow::openAboutBox()
 // A query that ended with an answer, the one the pane shows, can be watched.
 bool FingerWindow::canWatchShownQuery() const
 {
-    return shownQuery && !isBusy() && query->ending() != FingerQuery::Ending::Failed
-           && pane->showsNewestPage();
+    return session->lastQuery() && !session->isBusy()
+           && session->query().ending() != FingerQuery::Ending::Failed && pane->showsNewestPage();
 }
 
 void FingerWindow::watchShownQuery()
@@ -772,14 +749,15 @@ void FingerWindow::watchShownQuery()
     if (!canWatchShownQuery())
         return;
     // The box does not hold up the window: the pane and the watches go on while it is open.
-    auto *dialog = new WatchDialog(shownQuery->name(), watcher->intervalOf(*shownQuery), this);
+    const WatchedQuery asked = *session->lastQuery();
+    auto *dialog = new WatchDialog(asked.name(), watcher->intervalOf(asked), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const WatchedQuery asked = *shownQuery;
     // The answer the user has seen is the first one kept, when it is whole: the first check
     // then already tells what changed since.
-    const bool whole = query->ending() == FingerQuery::Ending::Whole && query->keptAllBytes()
-                       && query->answerCharacters() <= PlanWatcher::AnswerLimit;
-    const QByteArray answer = query->keptBytes();
+    const FingerQuery &query = session->query();
+    const bool whole = query.ending() == FingerQuery::Ending::Whole && query.keptAllBytes()
+                       && query.answerCharacters() <= PlanWatcher::AnswerLimit;
+    const QByteArray answer = query.keptBytes();
     connect(dialog, &QDialog::accepted, this, [this, dialog, asked, whole, answer] {
         WatchedQuery watched = asked;
         watched.intervalMinutes = dialog->intervalMinutes();
@@ -856,7 +834,7 @@ QStringList FingerWindow::writeSettings()
     view.maximized = isMaximized();
     view.normalGeometry = view.maximized ? normalGeometry() : geometry();
     writeViewState(*services.settings, view);
-    history.copyInto(values.hostSlots);
+    session->history().copyInto(values.hostSlots);
     writeWatchList(*services.settings, watcher->queries());
     writeServerSettings(*services.settings, {notifyAction->isChecked()});
     return writeFingerValues(*services.settings, values);
@@ -908,4 +886,14 @@ void FingerWindow::closeEvent(QCloseEvent *event)
         storeSettings();
     event->accept();
     emit programEnded();
+}
+
+bool FingerWindow::isBusy() const
+{
+    return session->isBusy();
+}
+
+void FingerWindow::setBusy(bool busy)
+{
+    session->setBusy(busy);
 }

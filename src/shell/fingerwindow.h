@@ -21,12 +21,12 @@
 class AnswerHistory;
 class CallerTable;
 class CallersWindow;
-class ClientSocket;
 class FingerServer;
 class NotificationThrottle;
 class OutputPane;
 class PaneCommands;
 class PlanWatcher;
+class QuerySession;
 class WatchedDialog;
 class QAction;
 class QComboBox;
@@ -39,7 +39,7 @@ class ServerIndicator;
 
 // The main window: the query row, the output pane that journals queries and callers, the
 // status line and the menu bar. It is busy exactly while its own pointer is the wait cursor.
-class FingerWindow : public QMainWindow, public StatusLine, public BusyState
+class FingerWindow : public QMainWindow, public StatusLine
 {
     Q_OBJECT
 
@@ -61,10 +61,12 @@ public:
     PlanWatcher *planWatcher() const { return watcher; }
     FingerValues &fingerValues() { return values; }
 
+    QuerySession &querySession() const { return *session; }
+    bool isBusy() const;
+    void setBusy(bool busy);
+
     QString statusText() const override;
     void setStatusText(const QString &text) override;
-    bool isBusy() const override;
-    void setBusy(bool busy) override;
 
     // The Exit command: stores the settings and ends the program at once.
     void exitProgram();
@@ -76,8 +78,6 @@ public:
 signals:
     // The program ends: the application leaves its event loop.
     void programEnded();
-    // The busy state was set or cleared.
-    void busyChanged(bool busy);
     // A query asked for inside the window, by a finger link in the pane or the context menu's
     // Finger user@host: as QUERY on the command line.
     void queryRequested(const QString &query);
@@ -101,7 +101,9 @@ private:
     void appendStartupLines();
     void startFingerServer();
     void restoreHostHistory();
-    void updateHostHistory(const QString &host);
+    void updateHostHistory(const QString &host, HostHistory::Update change);
+    void showStartingQuery(const QString &host, const QString &user);
+    void showRefusal(const QString &reason);
     void storeSettings();
     QStringList writeSettings();
     void openServerSetup();
@@ -130,10 +132,8 @@ private:
 
     ShellServices services;
     FingerValues values;
-    HostHistory history;
+    QuerySession *session = nullptr;
     FingerServer *server = nullptr;
-    ClientSocket *fingerSocket = nullptr;
-    FingerQuery *query = nullptr;
     PrintJob *printJob = nullptr;
     RunningLogWrite logWrite; // Save As...'s write while it runs
     SaveFolder saveFolder;    // where the save dialogs open
@@ -142,9 +142,6 @@ private:
     QPointer<WatchedDialog> watchedDialog;
     CallerTable *callerTable = nullptr; // who fingered the user since the start
     QPointer<CallersWindow> callersWindow;
-    // The user's last query, which the pane shows: what Watch... watches. Its answer's bytes
-    // are kept by the query itself.
-    std::optional<WatchedQuery> shownQuery;
     bool settingsStored = false;
     ViewState view;
     int wheelZoom = 0; // wheel turns with Ctrl held, not yet a whole step
