@@ -396,22 +396,6 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <translation>Finger Wumble %1</translation>
     </message>
     <message>
-        <source>Hostname:</source>
-        <translation>Hostname:</translation>
-    </message>
-    <message>
-        <source>Username (optional):</source>
-        <translation>Benutzername (optional):</translation>
-    </message>
-    <message>
-        <source>Sh&amp;ort Finger</source>
-        <translation>Finger &amp;kurz</translation>
-    </message>
-    <message>
-        <source>Long Fi&amp;nger</source>
-        <translation>Finger &amp;lang</translation>
-    </message>
-    <message>
         <source>Output</source>
         <translation>Ausgabe</translation>
     </message>
@@ -847,6 +831,25 @@ Grund: %3</translation>
     <message>
         <source>Finger servers answer on port 79. This query comes from a link or from another start of the program, and a service on port %1 may read its line as a command of its own.</source>
         <translation>Finger-Server antworten auf Port 79. Diese Abfrage kommt aus einem Link oder von einem weiteren Start des Programms, und ein Dienst auf Port %1 könnte ihre Zeile als eigenen Befehl lesen.</translation>
+    </message>
+</context>
+<context>
+    <name>QueryRow</name>
+    <message>
+        <source>Hostname:</source>
+        <translation>Hostname:</translation>
+    </message>
+    <message>
+        <source>Username (optional):</source>
+        <translation>Benutzername (optional):</translation>
+    </message>
+    <message>
+        <source>Sh&amp;ort Finger</source>
+        <translation>Finger &amp;kurz</translation>
+    </message>
+    <message>
+        <source>Long Fi&amp;nger</source>
+        <translation>Finger &amp;lang</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "findbar.h"
 #include "fingerserversetup.h"
 #include "panecommands.h"
+#include "queryrow.h"
 #include "querysession.h"
 #include "serverindicator.h"
 #include "watchdialog.h"
@@ -24,7 +25,6 @@
 #include "export/printjob.h"
 #include "export/savelog.h"
 #include "gui/clipboard.h"
-#include "gui/comboentrydelete.h"
 #include "gui/desktopnotifier.h"
 #include "gui/messageboxes.h"
 #include "gui/notificationthrottle.h"
@@ -49,14 +49,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -94,7 +92,10 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     });
     connect(session, &QuerySession::starting, this, &FingerWindow::showStartingQuery);
     connect(session, &QuerySession::refused, this, &FingerWindow::showRefusal);
-    connect(session, &QuerySession::hostRemembered, this, &FingerWindow::updateHostHistory);
+    connect(session, &QuerySession::hostRemembered, this,
+            [this](const QString &host, HostHistory::Update change) {
+                row->showRemembered(host, change);
+            });
     connect(session, &QuerySession::runningChanged, this,
             [this](bool running) { stopAction->setEnabled(running); });
     FingerQuery &query = session->query();
@@ -157,8 +158,8 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     });
     connect(findAction, &QAction::triggered, paneCommands->findBar(), &FindBar::open);
     paneCommands->findBar()->installEventFilter(this); // the pane makes room for it
-    answers = new AnswerHistory(*pane, *backAction, *forwardAction, *hostCombo, *userEdit,
-                                *statusBar(), this);
+    answers = new AnswerHistory(*pane, *backAction, *forwardAction, *row->hostBox(),
+                                *row->userBox(), *statusBar(), this);
     connect(session, &QuerySession::busyChanged, answers, &AnswerHistory::setQueryRunning);
     resize(twips(DesignWidth), twips(DesignHeight));
 }
@@ -178,52 +179,9 @@ void FingerWindow::buildControls()
     central = new QWidget(this);
     setCentralWidget(central);
 
-    auto *hostLabel = new QLabel(tr("Hostname:"), central);
-    hostLabel->move(twips(120), twips(40));
-    hostLabel->adjustSize();
-
-    hostCombo = new QComboBox(central);
-    hostCombo->setObjectName(QStringLiteral("hostCombo"));
-    hostCombo->setEditable(true);
-    hostCombo->setInsertPolicy(QComboBox::NoInsert); // the history decides what enters the list
-    // A query goes to exactly the host typed: nothing is completed from the history inline.
-    hostCombo->setCompleter(nullptr);
-    hostCombo->setGeometry(twipsRect(120, 240, 1930, 315));
-    // Keys reach the combo box, which hands them to its line edit past any filter there.
-    hostCombo->installEventFilter(this);
-    selectAllOnFocus(hostCombo);
-    // Shift+Delete in the open list forgets the highlighted host, also for the next start.
-    deleteEntriesByShiftDelete(
-        hostCombo, [this](int row) { return session->history().remove(row, values.hostSlots); });
-
-    auto *userLabel = new QLabel(tr("Username (optional):"), central);
-    userLabel->move(twips(2160), twips(45));
-    userLabel->adjustSize();
-
-    userEdit = new QLineEdit(central);
-    userEdit->setObjectName(QStringLiteral("userEdit"));
-    userEdit->setGeometry(twipsRect(2160, 240, 1935, 315));
-    userEdit->installEventFilter(this);
-    // Screen readers name each box after its caption.
-    hostLabel->setBuddy(hostCombo);
-    userLabel->setBuddy(userEdit);
-    selectAllOnFocus(userEdit);
-
-    // Alt+F belongs to the File menu, so the button takes the O.
-    shortButton = new QPushButton(tr("Sh&ort Finger"), central);
-    shortButton->setObjectName(QStringLiteral("shortButton"));
-    shortButton->setGeometry(twipsRect(4200, 240, 1095, 300));
-    connect(shortButton, &QPushButton::clicked, this, &FingerWindow::shortFinger);
-
-    longButton = new QPushButton(tr("Long Fi&nger"), central);
-    longButton->setObjectName(QStringLiteral("longButton"));
-    longButton->setGeometry(twipsRect(5400, 240, 1095, 300));
-    connect(longButton, &QPushButton::clicked, this, &FingerWindow::longFinger);
-
-    topRule = new QFrame(central);
-    topRule->setFrameShape(QFrame::HLine);
-    topRule->setFrameShadow(QFrame::Sunken);
-    topRule->setGeometry(twipsRect(-80, 0, 7500, 30));
+    row = new QueryRow(
+        [this](int entry) { return session->history().remove(entry, values.hostSlots); }, central);
+    connect(row, &QueryRow::fingerRequested, this, &FingerWindow::startFinger);
 
     pane = new OutputPane(central);
     pane->setObjectName(QStringLiteral("outputPane"));
@@ -243,10 +201,6 @@ void FingerWindow::buildControls()
     serverIndicator = new ServerIndicator(*server, services.listenPort, this);
     statusBar()->addPermanentWidget(serverIndicator);
 
-    setTabOrder(hostCombo, userEdit);
-    setTabOrder(userEdit, shortButton);
-    setTabOrder(shortButton, longButton);
-    setTabOrder(longButton, pane);
     central->installEventFilter(this);
 }
 
@@ -354,24 +308,22 @@ void FingerWindow::start()
     notifyAction->setChecked(readServerSettings(*services.settings).notifyWhenFingered);
     show();
 
-    shortButton->setEnabled(false);
-    longButton->setEnabled(false);
+    row->setButtonsEnabled(false);
     setStatusText(tr("Loading TCP/IP & System information"));
     session->setBusy(true);
     appendStartupLines();
-    hostCombo->setFocus();
+    row->hostBox()->setFocus();
     pane->appendLine(QStringLiteral("Starting Finger Server"));
     readFingerValues(*services.settings, values);
     startFingerServer();
     restoreHostHistory();
 
     // The host box has had the focus since the first lines; typing replaces the host shown.
-    if (focusWidget() == hostCombo)
-        selectAllOf(hostCombo);
-    answers->nameNewest(hostCombo->currentText(), userEdit->text());
+    if (focusWidget() == row->hostBox())
+        selectAllOf(row->hostBox());
+    answers->nameNewest(row->host(), row->user());
 
-    shortButton->setEnabled(true);
-    longButton->setEnabled(true);
+    row->setButtonsEnabled(true);
     session->setBusy(false);
     setStatusText(tr("Finger Wumble is ready for action!"));
     for (const WatchedQuery &watched : readWatchList(*services.settings))
@@ -411,20 +363,7 @@ void FingerWindow::startFingerServer()
 void FingerWindow::restoreHostHistory()
 {
     session->history().restore(values.hostSlots);
-    hostCombo->clear();
-    hostCombo->addItems(session->history().entries());
-    if (hostCombo->count() > 0)
-        hostCombo->setCurrentIndex(0);
-}
-
-// The host box's list mirrors the history; the text the user typed stays as it is.
-void FingerWindow::updateHostHistory(const QString &host, HostHistory::Update change)
-{
-    const QString typed = hostCombo->currentText();
-    hostCombo->insertItem(0, host);
-    if (change == HostHistory::Update::InsertedDroppedLast)
-        hostCombo->removeItem(hostCombo->count() - 1);
-    hostCombo->setEditText(typed);
+    row->showHistory(session->history().entries());
 }
 
 void FingerWindow::shortFinger()
@@ -439,16 +378,13 @@ void FingerWindow::longFinger()
 
 void FingerWindow::startFinger(FingerQuery::Kind kind)
 {
-    session->start(kind, hostCombo->currentText(), userEdit->text());
+    session->start(kind, row->host(), row->user());
 }
 
 // A query handed on from outside shows in the boxes as if typed there.
 void FingerWindow::showStartingQuery(const QString &host, const QString &user)
 {
-    if (hostCombo->currentText() != host)
-        hostCombo->setEditText(host);
-    if (userEdit->text() != user)
-        userEdit->setText(user);
+    row->showQuery(host, user);
     answers->startQuery(host, user); // the pane keeps what it held
 }
 
@@ -456,7 +392,7 @@ void FingerWindow::showRefusal(const QString &reason)
 {
     services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
     setStatusText(reason);
-    hostCombo->setFocus();
+    row->hostBox()->setFocus();
 }
 
 QString FingerWindow::statusText() const
@@ -510,7 +446,7 @@ void FingerWindow::setPanePoints(double points)
 QSize FingerWindow::smallestUsableSize() const
 {
     constexpr int PaneLines = 4;
-    const int width = longButton->geometry().right() + 1 + twips(120);
+    const int width = row->usedWidth();
     const int paneHeight = PaneLines * pane->fontMetrics().lineSpacing() + 2 * pane->frameWidth()
                            + pane->horizontalScrollBar()->sizeHint().height();
     const int height = menuBar()->sizeHint().height() + twips(PaneTop) + paneHeight
@@ -556,7 +492,7 @@ void FingerWindow::layOutPane()
     pane->setGeometry(0, twips(PaneTop), qMax(0, area.width()), paneHeight);
     if (barHeight > 0)
         findBar->setGeometry(0, twips(PaneTop) + paneHeight, area.width(), barHeight);
-    topRule->resize(area.width() + twips(500), topRule->height());
+    row->setGeometry(0, 0, area.width(), twips(PaneTop));
 }
 
 bool FingerWindow::eventFilter(QObject *watched, QEvent *event)
@@ -579,13 +515,6 @@ bool FingerWindow::eventFilter(QObject *watched, QEvent *event)
         if (!isMinimized())
             layOutPane();
         return false;
-    }
-    if ((watched == hostCombo || watched == userEdit) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            shortFinger();
-            return true; // the box never sees it, so the combo box adds nothing to its list
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -687,7 +616,7 @@ void FingerWindow::showSaveFailure(const QString &reason)
 // A second Print while one is printing does nothing: the job refuses it.
 void FingerWindow::printOutput()
 {
-    printJob->printMessage(pane->text(), hostCombo->currentText(), userEdit->text());
+    printJob->printMessage(pane->text(), row->host(), row->user());
 }
 
 // Over whichever window asked for the page: the main window, or a box above it.
@@ -721,7 +650,7 @@ void FingerWindow::showPrintFailure(const QString &reason, PrintJob::Failure wha
 void FingerWindow::exportPdf()
 {
     PdfExport::exportOutput(this, *printJob, *services.saveDialog, saveFolder, services.openPdfFile,
-                            pane->text(), hostCombo->currentText(), userEdit->text());
+                            pane->text(), row->host(), row->user());
 }
 
 void FingerWindow::openMailForm(QWidget *parent)
@@ -896,4 +825,14 @@ bool FingerWindow::isBusy() const
 void FingerWindow::setBusy(bool busy)
 {
     session->setBusy(busy);
+}
+
+QComboBox *FingerWindow::hostBox() const
+{
+    return row->hostBox();
+}
+
+QLineEdit *FingerWindow::userBox() const
+{
+    return row->userBox();
 }

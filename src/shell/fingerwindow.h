@@ -26,15 +26,16 @@ class NotificationThrottle;
 class OutputPane;
 class PaneCommands;
 class PlanWatcher;
+class QueryRow;
 class QuerySession;
 class WatchedDialog;
 class QAction;
 class QComboBox;
-class QFrame;
+
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPushButton;
+
 class ServerIndicator;
 
 // The main window: the query row, the output pane that journals queries and callers, the
@@ -55,8 +56,8 @@ public:
     void longFinger();
 
     OutputPane *outputPane() const { return pane; }
-    QComboBox *hostBox() const { return hostCombo; }
-    QLineEdit *userBox() const { return userEdit; }
+    QComboBox *hostBox() const;
+    QLineEdit *userBox() const;
     FingerServer *fingerServer() const { return server; }
     PlanWatcher *planWatcher() const { return watcher; }
     FingerValues &fingerValues() { return values; }
@@ -101,7 +102,6 @@ private:
     void appendStartupLines();
     void startFingerServer();
     void restoreHostHistory();
-    void updateHostHistory(const QString &host, HostHistory::Update change);
     void showStartingQuery(const QString &host, const QString &user);
     void showRefusal(const QString &reason);
     void storeSettings();
@@ -147,11 +147,7 @@ private:
     int wheelZoom = 0; // wheel turns with Ctrl held, not yet a whole step
 
     QWidget *central = nullptr;
-    QComboBox *hostCombo = nullptr;
-    QLineEdit *userEdit = nullptr;
-    QPushButton *shortButton = nullptr;
-    QPushButton *longButton = nullptr;
-    QFrame *topRule = nullptr;
+    QueryRow *row = nullptr;
     OutputPane *pane = nullptr;
     QLabel *statusLabel = nullptr;
     ServerIndicator *serverIndicator = nullptr;
