@@ -492,32 +492,12 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <translation>Farben &amp;zeigen</translation>
     </message>
     <message>
-        <source>Watched answer from %1 cut after %2 bytes</source>
-        <translation>Beobachtete Antwort von %1 nach %2 Bytes abgeschnitten</translation>
-    </message>
-    <message>
         <source>&amp;Watch...</source>
         <translation>Be&amp;obachten...</translation>
     </message>
     <message>
         <source>Watch&amp;ed...</source>
         <translation>Beobachtete &amp;Abfragen...</translation>
-    </message>
-    <message>
-        <source>You are watching %1 queries, the most there can be. Stop one under File, Watched... first.</source>
-        <translation>Sie beobachten %1 Abfragen, mehr können es nicht sein. Stoppen Sie zuerst eine unter Datei, Beobachtete Abfragen...</translation>
-    </message>
-    <message>
-        <source>Watching %1 every %2 minutes</source>
-        <translation>%1 wird alle %2 Minuten beobachtet</translation>
-    </message>
-    <message>
-        <source>%1 changed at %2</source>
-        <translation>%1 hat sich um %2 geändert</translation>
-    </message>
-    <message>
-        <source>Watching %1 every minute</source>
-        <translation>%1 wird jede Minute beobachtet</translation>
     </message>
     <message>
         <source>No desktop notification could be shown: %1</source>
@@ -1107,6 +1087,29 @@ Grund: %3</translation>
     <message>
         <source>The recipient&apos;s address is not one a mail server can take.</source>
         <translation>Die Empfängeradresse kann kein Mailserver annehmen.</translation>
+    </message>
+</context>
+<context>
+    <name>WatchCommands</name>
+    <message>
+        <source>Watched answer from %1 cut after %2 bytes</source>
+        <translation>Beobachtete Antwort von %1 nach %2 Bytes abgeschnitten</translation>
+    </message>
+    <message>
+        <source>You are watching %1 queries, the most there can be. Stop one under File, Watched... first.</source>
+        <translation>Sie beobachten %1 Abfragen, mehr können es nicht sein. Stoppen Sie zuerst eine unter Datei, Beobachtete Abfragen...</translation>
+    </message>
+    <message>
+        <source>Watching %1 every minute</source>
+        <translation>%1 wird jede Minute beobachtet</translation>
+    </message>
+    <message>
+        <source>Watching %1 every %2 minutes</source>
+        <translation>%1 wird alle %2 Minuten beobachtet</translation>
+    </message>
+    <message>
+        <source>%1 changed at %2</source>
+        <translation>%1 hat sich um %2 geändert</translation>
     </message>
 </context>
 <context>

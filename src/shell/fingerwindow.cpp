@@ -11,13 +11,11 @@
 #include "queryrow.h"
 #include "querysession.h"
 #include "serverindicator.h"
-#include "watchdialog.h"
-#include "watcheddialog.h"
+#include "watchcommands.h"
 #include "weblinks.h"
 
 #include "client/answerdecoder.h"
 #include "client/asciiform.h"
-#include "client/changedblock.h"
 #include "client/planwatcher.h"
 #include "client/watchstore.h"
 #include "export/logwriter.h"
@@ -104,24 +102,12 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
             [this](const ArrivedText &text) { pane->appendArrival(text); });
     connect(&query, &FingerQuery::failed, this,
             [this](const QString &reasonLine) { pane->appendLineOnItsOwn(reasonLine); });
-    // Kept for Watch..., which takes a whole answer the user has seen as the watch's first.
-    query.setKeptBytesLimit(PlanWatcher::AnswerLimit);
 
     printJob = new PrintJob(services.makePrinter, *this, this);
     connect(printJob, &PrintJob::failed, this, &FingerWindow::showPrintFailure);
     // Without a context object: the job's last busyChanged(false) may come from the window's
     // destructor, and the pointer must be given back even then.
     connect(printJob, &PrintJob::busyChanged, &showWaitCursorEverywhere);
-
-    // The watches fetch on a connection of their own and wait while the user's query runs.
-    watcher = new PlanWatcher(services.clock, services.fingerPort, services.connectTimeout,
-                              services.idleTimeout, this);
-    connect(session, &QuerySession::busyChanged, watcher, &PlanWatcher::setUserQueryRunning);
-    connect(watcher, &PlanWatcher::changed, this, &FingerWindow::showChangedAnswer);
-    connect(watcher, &PlanWatcher::answerCut, this, [this](const QString &name, qint64 bytes) {
-        setStatusText(
-            tr("Watched answer from %1 cut after %2 bytes").arg(name, QString::number(bytes)));
-    });
 
     // Every notification of the program shares one throttle; a desktop without a notification
     // service is said once on the status bar, leaving the status line as it was.
@@ -145,6 +131,7 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     services.urlOpener->setFailureHandler([this](const QUrl &url) { showUnopenedAddress(url); });
 
     buildControls();
+    watches = new WatchCommands(services, *session, *pane, *this, *notifications, *this);
     buildMenus();
     addZoomKeys();
     paneCommands =
@@ -154,7 +141,7 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     paneCommands->setWatchAction(watchAction);
     connect(paneCommands, &PaneCommands::menuAboutToShow, this, [this] {
         updateEditMenu();
-        watchAction->setEnabled(canWatchShownQuery());
+        watchAction->setEnabled(watches->canWatchShownQuery());
     });
     connect(findAction, &QAction::triggered, paneCommands->findBar(), &FindBar::open);
     paneCommands->findBar()->installEventFilter(this); // the pane makes room for it
@@ -222,9 +209,9 @@ void FingerWindow::buildMenus()
     connect(exportPdfAction, &QAction::triggered, this, &FingerWindow::exportPdf);
     fileMenu->addSeparator();
     watchAction = addItem(fileMenu, "watchAction", tr("&Watch..."));
-    connect(watchAction, &QAction::triggered, this, &FingerWindow::watchShownQuery);
+    connect(watchAction, &QAction::triggered, watches, &WatchCommands::watchShownQuery);
     watchedAction = addItem(fileMenu, "watchedAction", tr("Watch&ed..."));
-    connect(watchedAction, &QAction::triggered, this, &FingerWindow::openWatchedList);
+    connect(watchedAction, &QAction::triggered, watches, &WatchCommands::openWatchedList);
     callersAction = addItem(fileMenu, "callersAction", tr("&Callers..."));
     connect(callersAction, &QAction::triggered, this, &FingerWindow::openCallersWindow);
     fileMenu->addSeparator();
@@ -327,7 +314,7 @@ void FingerWindow::start()
     session->setBusy(false);
     setStatusText(tr("Finger Wumble is ready for action!"));
     for (const WatchedQuery &watched : readWatchList(*services.settings))
-        watcher->add(watched);
+        watches->watcher().add(watched);
 }
 
 // What the pane shows is the log, saved, printed and copied as it stands: its lines are the
@@ -538,7 +525,7 @@ void FingerWindow::updateFileMenu()
     saveAction->setEnabled(enabled);
     printAction->setEnabled(enabled);
     exportPdfAction->setEnabled(enabled);
-    watchAction->setEnabled(canWatchShownQuery());
+    watchAction->setEnabled(watches->canWatchShownQuery());
 }
 
 void FingerWindow::updateEditMenu()
@@ -583,7 +570,7 @@ void FingerWindow::setShowColours(bool show)
 {
     view.showColours = show;
     session->query().setShowColours(show);
-    watcher->setShowColours(show);
+    watches->watcher().setShowColours(show);
 }
 
 // The pane shows what it holds broken at its width, or as it came; the text stays the same.
@@ -666,67 +653,6 @@ void FingerWindow::openAboutBox()
     about.exec();
 }
 
-// A query that ended with an answer, the one the pane shows, can be watched.
-bool FingerWindow::canWatchShownQuery() const
-{
-    return session->lastQuery() && !session->isBusy()
-           && session->query().ending() != FingerQuery::Ending::Failed && pane->showsNewestPage();
-}
-
-void FingerWindow::watchShownQuery()
-{
-    if (!canWatchShownQuery())
-        return;
-    // The box does not hold up the window: the pane and the watches go on while it is open.
-    const WatchedQuery asked = *session->lastQuery();
-    auto *dialog = new WatchDialog(asked.name(), watcher->intervalOf(asked), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // The answer the user has seen is the first one kept, when it is whole: the first check
-    // then already tells what changed since.
-    const FingerQuery &query = session->query();
-    const bool whole = query.ending() == FingerQuery::Ending::Whole && query.keptAllBytes()
-                       && query.answerCharacters() <= PlanWatcher::AnswerLimit;
-    const QByteArray answer = query.keptBytes();
-    connect(dialog, &QDialog::accepted, this, [this, dialog, asked, whole, answer] {
-        WatchedQuery watched = asked;
-        watched.intervalMinutes = dialog->intervalMinutes();
-        if (watcher->add(watched, whole ? &answer : nullptr) == WatchSchedule::Added::Full) {
-            services.messageBoxes->show(
-                this,
-                tr("You are watching %1 queries, the most there can be. Stop one under "
-                   "File, Watched... first.")
-                    .arg(WatchSchedule::MostWatches),
-                BoxStyle::Warning, applicationTitle());
-            return;
-        }
-        setStatusText(watched.intervalMinutes == 1
-                          ? tr("Watching %1 every minute").arg(watched.name())
-                          : tr("Watching %1 every %2 minutes")
-                                .arg(watched.name(), QString::number(watched.intervalMinutes)));
-    });
-    dialog->open();
-}
-
-void FingerWindow::openWatchedList()
-{
-    if (!watchedDialog) {
-        watchedDialog = new WatchedDialog(*watcher, this);
-        watchedDialog->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    watchedDialog->show();
-    watchedDialog->raise();
-    watchedDialog->activateWindow();
-}
-
-// A changed answer is logged in the pane as a caller is, and said on the status line and on
-// the desktop.
-void FingerWindow::showChangedAnswer(const QString &name, const ArrivedText &block, qint64 at)
-{
-    pane->appendLineOnItsOwn(block);
-    setStatusText(tr("%1 changed at %2").arg(name, changeTime(QDateTime::fromMSecsSinceEpoch(at))));
-    notifications->planChanged(name);
-}
-
 // Who fingered the user: each caller the pane logs becomes a row of File > Callers..., told on
 // the desktop when the user asked for it; a port another program held is said when it comes.
 void FingerWindow::connectCallers()
@@ -764,7 +690,7 @@ QStringList FingerWindow::writeSettings()
     view.normalGeometry = view.maximized ? normalGeometry() : geometry();
     writeViewState(*services.settings, view);
     session->history().copyInto(values.hostSlots);
-    writeWatchList(*services.settings, watcher->queries());
+    writeWatchList(*services.settings, watches->watcher().queries());
     writeServerSettings(*services.settings, {notifyAction->isChecked()});
     return writeFingerValues(*services.settings, values);
 }
@@ -835,4 +761,9 @@ QComboBox *FingerWindow::hostBox() const
 QLineEdit *FingerWindow::userBox() const
 {
     return row->userBox();
+}
+
+PlanWatcher *FingerWindow::planWatcher() const
+{
+    return &watches->watcher();
 }

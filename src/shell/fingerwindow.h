@@ -28,7 +28,7 @@ class PaneCommands;
 class PlanWatcher;
 class QueryRow;
 class QuerySession;
-class WatchedDialog;
+class WatchCommands;
 class QAction;
 class QComboBox;
 
@@ -59,7 +59,7 @@ public:
     QComboBox *hostBox() const;
     QLineEdit *userBox() const;
     FingerServer *fingerServer() const { return server; }
-    PlanWatcher *planWatcher() const { return watcher; }
+    PlanWatcher *planWatcher() const;
     FingerValues &fingerValues() { return values; }
 
     QuerySession &querySession() const { return *session; }
@@ -116,10 +116,6 @@ private:
     void exportPdf();
     void openMailForm(QWidget *parent);
     void openAboutBox();
-    bool canWatchShownQuery() const;
-    void watchShownQuery();
-    void openWatchedList();
-    void showChangedAnswer(const QString &name, const ArrivedText &block, qint64 at);
     void connectCallers();
     void openCallersWindow();
 
@@ -137,10 +133,9 @@ private:
     PrintJob *printJob = nullptr;
     RunningLogWrite logWrite; // Save As...'s write while it runs
     SaveFolder saveFolder;    // where the save dialogs open
-    PlanWatcher *watcher = nullptr;
+    WatchCommands *watches = nullptr;
     NotificationThrottle *notifications = nullptr; // every desktop notification goes through it
-    QPointer<WatchedDialog> watchedDialog;
-    CallerTable *callerTable = nullptr; // who fingered the user since the start
+    CallerTable *callerTable = nullptr;            // who fingered the user since the start
     QPointer<CallersWindow> callersWindow;
     bool settingsStored = false;
     ViewState view;
