@@ -468,14 +468,6 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <translation>Druckfehler</translation>
     </message>
     <message>
-        <source>Your profile and host history could not be saved.</source>
-        <translation>Ihr Profil und Ihr Hostverlauf konnten nicht gespeichert werden.</translation>
-    </message>
-    <message>
-        <source>Finger Wumble: %1</source>
-        <translation>Finger Wumble: %1</translation>
-    </message>
-    <message>
         <source>No program could open this address:
 
 %1</source>
@@ -1211,6 +1203,17 @@ Grund: %3</translation>
     <message>
         <source>Web: %1</source>
         <translation>Web: %1</translation>
+    </message>
+</context>
+<context>
+    <name>WindowSettings</name>
+    <message>
+        <source>Your profile and host history could not be saved.</source>
+        <translation>Ihr Profil und Ihr Hostverlauf konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Finger Wumble: %1</source>
+        <translation>Finger Wumble: %1</translation>
     </message>
 </context>
 </TS>

@@ -8,16 +8,17 @@
 #include "findbar.h"
 #include "fingerserversetup.h"
 #include "panecommands.h"
+#include "panezoom.h"
 #include "queryrow.h"
 #include "querysession.h"
 #include "serverindicator.h"
 #include "watchcommands.h"
 #include "weblinks.h"
+#include "windowsettings.h"
 
 #include "client/answerdecoder.h"
 #include "client/asciiform.h"
 #include "client/planwatcher.h"
-#include "client/watchstore.h"
 #include "export/logwriter.h"
 #include "export/pdfexport.h"
 #include "export/printjob.h"
@@ -29,40 +30,30 @@
 #include "gui/selectonfocus.h"
 #include "gui/urlopener.h"
 #include "gui/waitcursor.h"
-#include "gui/windowplacement.h"
 #include "mail/sendform.h"
 #include "pane/outputpane.h"
 #include "platform/trimblanks.h"
 #include "platform/twips.h"
-#include "profile/profilestore.h"
 #include "server/callerlog.h"
 #include "server/callertable.h"
 #include "server/fingerreply.h"
 #include "server/fingerserver.h"
-#include "server/serversettings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QUrl>
-#include <QWheelEvent>
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -76,7 +67,7 @@ constexpr std::chrono::milliseconds NotificationFailureShown = std::chrono::seco
 } // namespace
 
 FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
-    : QMainWindow(parent), services(shellServices)
+    : QMainWindow(parent), services(shellServices), settings(*services.settings)
 {
     setWindowTitle(tr("Finger Wumble %1").arg(QStringLiteral(FINGER_WUMBLE_VERSION)));
     session =
@@ -133,7 +124,9 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     buildControls();
     watches = new WatchCommands(services, *session, *pane, *this, *notifications, *this);
     buildMenus();
-    addZoomKeys();
+    zoom = new PaneZoom(*pane, *this);
+    // A few lines at the size they have now.
+    connect(zoom, &PaneZoom::zoomed, this, [this] { setMinimumSize(smallestUsableSize()); });
     paneCommands =
         new PaneCommands(*pane, *statusBar(), *services.urlOpener, *services.clipboard, this);
     connect(paneCommands, &PaneCommands::queryRequested, this, &FingerWindow::queryRequested);
@@ -167,7 +160,8 @@ void FingerWindow::buildControls()
     setCentralWidget(central);
 
     row = new QueryRow(
-        [this](int entry) { return session->history().remove(entry, values.hostSlots); }, central);
+        [this](int entry) { return session->history().remove(entry, settings.values().hostSlots); },
+        central);
     connect(row, &QueryRow::fingerRequested, this, &FingerWindow::startFinger);
 
     pane = new OutputPane(central);
@@ -292,7 +286,7 @@ void FingerWindow::buildMenus()
 void FingerWindow::start()
 {
     openWhereLeft();
-    notifyAction->setChecked(readServerSettings(*services.settings).notifyWhenFingered);
+    notifyAction->setChecked(settings.notifyWhenFingered());
     show();
 
     row->setButtonsEnabled(false);
@@ -301,7 +295,7 @@ void FingerWindow::start()
     appendStartupLines();
     row->hostBox()->setFocus();
     pane->appendLine(QStringLiteral("Starting Finger Server"));
-    readFingerValues(*services.settings, values);
+    settings.readProfile();
     startFingerServer();
     restoreHostHistory();
 
@@ -313,7 +307,7 @@ void FingerWindow::start()
     row->setButtonsEnabled(true);
     session->setBusy(false);
     setStatusText(tr("Finger Wumble is ready for action!"));
-    for (const WatchedQuery &watched : readWatchList(*services.settings))
+    for (const WatchedQuery &watched : settings.watches())
         watches->watcher().add(watched);
 }
 
@@ -337,8 +331,8 @@ void FingerWindow::appendStartupLines()
 
 void FingerWindow::startFingerServer()
 {
-    buildStartupReply(values);
-    server->setReply(values.reply);
+    buildStartupReply(settings.values());
+    server->setReply(settings.values().reply);
     server->setPortHelper(services.portHelper);
     if (server->listen(services.listenAddress, services.listenPort))
         pane->appendLine(QStringLiteral("Finger Server Ready!"));
@@ -349,7 +343,7 @@ void FingerWindow::startFingerServer()
 
 void FingerWindow::restoreHostHistory()
 {
-    session->history().restore(values.hostSlots);
+    session->history().restore(settings.values().hostSlots);
     row->showHistory(session->history().entries());
 }
 
@@ -393,42 +387,6 @@ void FingerWindow::setStatusText(const QString &text)
     statusLabel->setText(visibleLine(text));
 }
 
-// Ctrl++ (and Ctrl+=, where + needs Shift), Ctrl+- and Ctrl+0, and Ctrl with the wheel over
-// the pane: the pane's text size, wherever the focus is in the window.
-void FingerWindow::addZoomKeys()
-{
-    const std::pair<QKeySequence, int> keys[] = {
-        {QKeySequence(QKeySequence::ZoomIn), 1},
-        {QKeySequence(Qt::CTRL | Qt::Key_Equal), 1},
-        {QKeySequence(QKeySequence::ZoomOut), -1},
-        {QKeySequence(Qt::CTRL | Qt::Key_0), 0},
-    };
-    for (const auto &[sequence, steps] : keys) {
-        auto *shortcut = new QShortcut(sequence, this);
-        connect(shortcut, &QShortcut::activated, this, [this, steps = steps] {
-            if (steps == 0)
-                setPanePoints(ViewState::DesignedPoints);
-            else
-                zoomPane(steps);
-        });
-    }
-    pane->viewport()->installEventFilter(this);
-}
-
-void FingerWindow::zoomPane(int steps)
-{
-    setPanePoints(zoomedPoints(view.panePoints, steps));
-}
-
-void FingerWindow::setPanePoints(double points)
-{
-    view.panePoints = points;
-    QFont font = pane->font();
-    font.setPointSizeF(points);
-    pane->setFont(font);
-    setMinimumSize(smallestUsableSize()); // a few lines at the size they have now
-}
-
 // Every control stays whole, and the pane keeps a few lines.
 QSize FingerWindow::smallestUsableSize() const
 {
@@ -441,31 +399,13 @@ QSize FingerWindow::smallestUsableSize() const
     return QSize(width, height);
 }
 
-// The first start opens at the designed size, centred; later ones as the user left the window.
 void FingerWindow::openWhereLeft()
 {
-    view = readViewState(*services.settings);
-    setPanePoints(view.panePoints);
+    const ViewState view = settings.view();
+    zoom->setPoints(view.panePoints);
     showColoursAction->setChecked(view.showColours); // its toggled signal passes it on
     wrapAction->setChecked(view.wrapLongLines);
-
-    QList<QRect> areas;
-    for (const QScreen *screen : QGuiApplication::screens())
-        areas << screen->availableGeometry();
-    // Wayland lets no program read or choose where its window stands.
-    const bool placeable = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    const QSize designed(twips(DesignWidth), twips(DesignHeight));
-    const WindowOpening opening = windowOpening(view, designed, minimumSize(), areas, placeable);
-    if (!view.normalGeometry.isValid()) {
-        centreOnScreen(this, designed); // the designed size is the frame's
-    } else if (opening.position) {
-        setGeometry(QRect(*opening.position, opening.size));
-    } else {
-        resize(opening.size);
-        centreOnScreen(this);
-    }
-    if (opening.maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    WindowSettings::placeWindow(*this, view, QSize(twips(DesignWidth), twips(DesignHeight)));
 }
 
 void FingerWindow::layOutPane()
@@ -484,18 +424,6 @@ void FingerWindow::layOutPane()
 
 bool FingerWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (pane && watched == pane->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        if (wheel->modifiers() & Qt::ControlModifier) {
-            // A notch is 120; finer wheels add up to one.
-            wheelZoom += wheel->angleDelta().y();
-            const int steps = wheelZoom / 120;
-            wheelZoom -= steps * 120;
-            if (steps != 0)
-                zoomPane(steps);
-            return true;
-        }
-    }
     const bool barShownOrHidden = event->type() == QEvent::Show || event->type() == QEvent::Hide;
     if ((watched == central && event->type() == QEvent::Resize)
         || (paneCommands && watched == paneCommands->findBar() && barShownOrHidden)) {
@@ -568,7 +496,6 @@ void FingerWindow::selectAllOfPane()
 // blocks of changed watches.
 void FingerWindow::setShowColours(bool show)
 {
-    view.showColours = show;
     session->query().setShowColours(show);
     watches->watcher().setShowColours(show);
 }
@@ -576,15 +503,14 @@ void FingerWindow::setShowColours(bool show)
 // The pane shows what it holds broken at its width, or as it came; the text stays the same.
 void FingerWindow::setWrapLongLines(bool wrap)
 {
-    view.wrapLongLines = wrap;
     pane->setWrapLongLines(wrap);
 }
 
 void FingerWindow::openServerSetup()
 {
-    FingerServerSetup dialog(values, *services.messageBoxes, this);
+    FingerServerSetup dialog(settings.values(), *services.messageBoxes, this);
     if (dialog.exec() == QDialog::Accepted)
-        server->setReply(values.reply);
+        server->setReply(settings.values().reply);
 }
 
 void FingerWindow::saveOutput()
@@ -685,46 +611,33 @@ void FingerWindow::openCallersWindow()
 
 QStringList FingerWindow::writeSettings()
 {
-    settingsStored = true;
+    ViewState view;
+    view.panePoints = zoom->points();
+    view.showColours = showColoursAction->isChecked();
+    view.wrapLongLines = wrapAction->isChecked();
     view.maximized = isMaximized();
     view.normalGeometry = view.maximized ? normalGeometry() : geometry();
-    writeViewState(*services.settings, view);
-    session->history().copyInto(values.hostSlots);
-    writeWatchList(*services.settings, watches->watcher().queries());
-    writeServerSettings(*services.settings, {notifyAction->isChecked()});
-    return writeFingerValues(*services.settings, values);
-}
-
-static QString notSavedText(const QStringList &failures)
-{
-    return QCoreApplication::translate("FingerWindow",
-                                       "Your profile and host history could not be saved.")
-           + QLatin1Char('\n') + failures.join(QLatin1Char('\n'));
+    return settings.write(view, session->history(), watches->watcher().queries(),
+                          notifyAction->isChecked());
 }
 
 void FingerWindow::storeSettings()
 {
     const QStringList failures = writeSettings();
     if (!failures.isEmpty()) {
-        services.messageBoxes->show(this, notSavedText(failures), BoxStyle::Warning,
+        services.messageBoxes->show(this, WindowSettings::notSavedText(failures), BoxStyle::Warning,
                                     applicationTitle());
     }
 }
 
 bool FingerWindow::storeSettingsUnattended()
 {
-    if (settingsStored)
+    if (settings.isWritten())
         return true;
     const QStringList failures = writeSettings();
     if (failures.isEmpty())
         return true;
-    // A path in it may hold controls: they go to the terminal in caret notation, line by line.
-    QStringList lines = tr("Finger Wumble: %1").arg(notSavedText(failures)).split(u'\n');
-    for (QString &line : lines)
-        line = visibleLine(line);
-    const QByteArray text = (lines.join(u'\n') + u'\n').toLocal8Bit();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
-    std::fflush(stderr);
+    WindowSettings::tellOnTerminal(failures);
     return false;
 }
 
@@ -737,7 +650,7 @@ void FingerWindow::exitProgram()
 
 void FingerWindow::closeEvent(QCloseEvent *event)
 {
-    if (!settingsStored)
+    if (!settings.isWritten())
         storeSettings();
     event->accept();
     emit programEnded();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shellservices.h"
-#include "viewstate.h"
+#include "windowsettings.h"
 
 #include "client/fingerquery.h"
 #include "client/watchedquery.h"
@@ -25,6 +25,7 @@ class FingerServer;
 class NotificationThrottle;
 class OutputPane;
 class PaneCommands;
+class PaneZoom;
 class PlanWatcher;
 class QueryRow;
 class QuerySession;
@@ -60,7 +61,7 @@ public:
     QLineEdit *userBox() const;
     FingerServer *fingerServer() const { return server; }
     PlanWatcher *planWatcher() const;
-    FingerValues &fingerValues() { return values; }
+    FingerValues &fingerValues() { return settings.values(); }
 
     QuerySession &querySession() const { return *session; }
     bool isBusy() const;
@@ -90,9 +91,6 @@ protected:
 
 private:
     void showUnopenedAddress(const QUrl &url);
-    void addZoomKeys();
-    void zoomPane(int steps);
-    void setPanePoints(double points);
     void openWhereLeft();
     QSize smallestUsableSize() const;
     void buildControls();
@@ -127,7 +125,7 @@ private:
     void selectAllOfPane();
 
     ShellServices services;
-    FingerValues values;
+    WindowSettings settings;
     QuerySession *session = nullptr;
     FingerServer *server = nullptr;
     PrintJob *printJob = nullptr;
@@ -137,9 +135,7 @@ private:
     NotificationThrottle *notifications = nullptr; // every desktop notification goes through it
     CallerTable *callerTable = nullptr;            // who fingered the user since the start
     QPointer<CallersWindow> callersWindow;
-    bool settingsStored = false;
-    ViewState view;
-    int wheelZoom = 0; // wheel turns with Ctrl held, not yet a whole step
+    PaneZoom *zoom = nullptr;
 
     QWidget *central = nullptr;
     QueryRow *row = nullptr;

@@ -1,0 +1,55 @@
+#include "panezoom.h"
+
+#include "viewstate.h"
+
+#include "pane/outputpane.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <QWheelEvent>
+
+#include <utility>
+
+PaneZoom::PaneZoom(OutputPane &outputPane, QWidget &window)
+    : QObject(&window), pane(outputPane), size(ViewState::DesignedPoints)
+{
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(QKeySequence::ZoomIn), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), 1},
+        {QKeySequence(QKeySequence::ZoomOut), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_0), 0},
+    };
+    for (const auto &[sequence, steps] : keys) {
+        auto *shortcut = new QShortcut(sequence, &window);
+        connect(shortcut, &QShortcut::activated, this, [this, steps = steps] {
+            setPoints(steps == 0 ? ViewState::DesignedPoints : zoomedPoints(size, steps));
+        });
+    }
+    pane.viewport()->installEventFilter(this);
+}
+
+void PaneZoom::setPoints(double points)
+{
+    size = points;
+    QFont font = pane.font();
+    font.setPointSizeF(points);
+    pane.setFont(font);
+    emit zoomed();
+}
+
+bool PaneZoom::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == pane.viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            // A notch is 120; finer wheels add up to one.
+            wheelTurned += wheel->angleDelta().y();
+            const int steps = wheelTurned / 120;
+            wheelTurned -= steps * 120;
+            if (steps != 0)
+                setPoints(zoomedPoints(size, steps));
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
