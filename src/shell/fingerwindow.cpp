@@ -347,16 +347,6 @@ void FingerWindow::restoreHostHistory()
     row->showHistory(session->history().entries());
 }
 
-void FingerWindow::shortFinger()
-{
-    startFinger(FingerQuery::Kind::Short);
-}
-
-void FingerWindow::longFinger()
-{
-    startFinger(FingerQuery::Kind::Long);
-}
-
 void FingerWindow::startFinger(FingerQuery::Kind kind)
 {
     session->start(kind, row->host(), row->user());
@@ -654,29 +644,4 @@ void FingerWindow::closeEvent(QCloseEvent *event)
         storeSettings();
     event->accept();
     emit programEnded();
-}
-
-bool FingerWindow::isBusy() const
-{
-    return session->isBusy();
-}
-
-void FingerWindow::setBusy(bool busy)
-{
-    session->setBusy(busy);
-}
-
-QComboBox *FingerWindow::hostBox() const
-{
-    return row->hostBox();
-}
-
-QLineEdit *FingerWindow::userBox() const
-{
-    return row->userBox();
-}
-
-PlanWatcher *FingerWindow::planWatcher() const
-{
-    return &watches->watcher();
 }

@@ -53,19 +53,9 @@ public:
     // restores the host history.
     void start();
 
-    void shortFinger();
-    void longFinger();
-
-    OutputPane *outputPane() const { return pane; }
-    QComboBox *hostBox() const;
-    QLineEdit *userBox() const;
-    FingerServer *fingerServer() const { return server; }
-    PlanWatcher *planWatcher() const;
-    FingerValues &fingerValues() { return settings.values(); }
-
+    // The user's queries, wherever they come from.
     QuerySession &querySession() const { return *session; }
-    bool isBusy() const;
-    void setBusy(bool busy);
+    FingerValues &fingerValues() { return settings.values(); }
 
     QString statusText() const override;
     void setStatusText(const QString &text) override;
