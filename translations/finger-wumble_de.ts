@@ -464,10 +464,6 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <translation>Finger Wumble ist einsatzbereit!</translation>
     </message>
     <message>
-        <source>Print Error</source>
-        <translation>Druckfehler</translation>
-    </message>
-    <message>
         <source>No program could open this address:
 
 %1</source>
@@ -502,10 +498,6 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>&amp;Stop</source>
         <translation>Sto&amp;pp</translation>
-    </message>
-    <message>
-        <source>File, Export as PDF... writes the pages to a file instead.</source>
-        <translation>Datei, Als PDF exportieren... schreibt die Seiten stattdessen in eine Datei.</translation>
     </message>
     <message>
         <source>&amp;Callers...</source>
@@ -614,6 +606,17 @@ Grund: %3</translation>
     <message>
         <source>Fingered %1 times by %2 addresses</source>
         <translation>%1-mal gefingert von %2 Adressen</translation>
+    </message>
+</context>
+<context>
+    <name>OutputCommands</name>
+    <message>
+        <source>Print Error</source>
+        <translation>Druckfehler</translation>
+    </message>
+    <message>
+        <source>File, Export as PDF... writes the pages to a file instead.</source>
+        <translation>Datei, Als PDF exportieren... schreibt die Seiten stattdessen in eine Datei.</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "callerswindow.h"
 #include "findbar.h"
 #include "fingerserversetup.h"
+#include "outputcommands.h"
 #include "panecommands.h"
 #include "panezoom.h"
 #include "queryrow.h"
@@ -19,17 +20,12 @@
 #include "client/answerdecoder.h"
 #include "client/asciiform.h"
 #include "client/planwatcher.h"
-#include "export/logwriter.h"
-#include "export/pdfexport.h"
-#include "export/printjob.h"
-#include "export/savelog.h"
 #include "gui/clipboard.h"
 #include "gui/desktopnotifier.h"
 #include "gui/messageboxes.h"
 #include "gui/notificationthrottle.h"
 #include "gui/selectonfocus.h"
 #include "gui/urlopener.h"
-#include "gui/waitcursor.h"
 #include "mail/sendform.h"
 #include "pane/outputpane.h"
 #include "platform/trimblanks.h"
@@ -94,12 +90,6 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     connect(&query, &FingerQuery::failed, this,
             [this](const QString &reasonLine) { pane->appendLineOnItsOwn(reasonLine); });
 
-    printJob = new PrintJob(services.makePrinter, *this, this);
-    connect(printJob, &PrintJob::failed, this, &FingerWindow::showPrintFailure);
-    // Without a context object: the job's last busyChanged(false) may come from the window's
-    // destructor, and the pointer must be given back even then.
-    connect(printJob, &PrintJob::busyChanged, &showWaitCursorEverywhere);
-
     // Every notification of the program shares one throttle; a desktop without a notification
     // service is said once on the status bar, leaving the status line as it was.
     notifications = new NotificationThrottle(services.notifier, services.clock, this);
@@ -122,6 +112,7 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     services.urlOpener->setFailureHandler([this](const QUrl &url) { showUnopenedAddress(url); });
 
     buildControls();
+    output = new OutputCommands(services, *pane, *row, *session, *this, *this);
     watches = new WatchCommands(services, *session, *pane, *this, *notifications, *this);
     buildMenus();
     zoom = new PaneZoom(*pane, *this);
@@ -151,7 +142,7 @@ FingerWindow::~FingerWindow()
         services.notifier->setFailureHandler(nullptr);
     // A print job that is still running gives back the status line as it ends, so it ends
     // while the window is whole, not among the children QWidget deletes after it.
-    delete printJob;
+    delete output;
 }
 
 void FingerWindow::buildControls()
@@ -196,11 +187,11 @@ void FingerWindow::buildMenus()
     QMenu *fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->setObjectName(QStringLiteral("fileMenu"));
     saveAction = addItem(fileMenu, "saveAction", tr("Save &As..."));
-    connect(saveAction, &QAction::triggered, this, &FingerWindow::saveOutput);
+    connect(saveAction, &QAction::triggered, output, &OutputCommands::saveOutput);
     printAction = addItem(fileMenu, "printAction", tr("&Print"));
-    connect(printAction, &QAction::triggered, this, &FingerWindow::printOutput);
+    connect(printAction, &QAction::triggered, output, &OutputCommands::printOutput);
     exportPdfAction = addItem(fileMenu, "exportPdfAction", tr("Export as P&DF..."));
-    connect(exportPdfAction, &QAction::triggered, this, &FingerWindow::exportPdf);
+    connect(exportPdfAction, &QAction::triggered, output, &OutputCommands::exportPdf);
     fileMenu->addSeparator();
     watchAction = addItem(fileMenu, "watchAction", tr("&Watch..."));
     connect(watchAction, &QAction::triggered, watches, &WatchCommands::watchShownQuery);
@@ -503,25 +494,6 @@ void FingerWindow::openServerSetup()
         server->setReply(settings.values().reply);
 }
 
-void FingerWindow::saveOutput()
-{
-    LogWriter *writer =
-        saveOutputAsLog(this, logWrite, pane->text(), *services.saveDialog, saveFolder, *session);
-    if (writer)
-        connect(writer, &LogWriter::failed, this, &FingerWindow::showSaveFailure);
-}
-
-void FingerWindow::showSaveFailure(const QString &reason)
-{
-    services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
-}
-
-// A second Print while one is printing does nothing: the job refuses it.
-void FingerWindow::printOutput()
-{
-    printJob->printMessage(pane->text(), row->host(), row->user());
-}
-
 // Over whichever window asked for the page: the main window, or a box above it.
 void FingerWindow::showUnopenedAddress(const QUrl &url)
 {
@@ -530,30 +502,6 @@ void FingerWindow::showUnopenedAddress(const QUrl &url)
         above ? above : this,
         tr("No program could open this address:\n\n%1").arg(addressWithAsciiForm(url)),
         BoxStyle::Warning);
-}
-
-void FingerWindow::showPrintFailure(const QString &reason, PrintJob::Failure what)
-{
-    switch (what) {
-    case PrintJob::Failure::Printer:
-        services.messageBoxes->show(this, reason, BoxStyle::Critical, tr("Print Error"));
-        break;
-    case PrintJob::Failure::NoPrinter:
-        services.messageBoxes->show(
-            this, reason + u' ' + tr("File, Export as PDF... writes the pages to a file instead."),
-            BoxStyle::Critical, tr("Print Error"));
-        break;
-    case PrintJob::Failure::PdfFile: // as Save As tells its failures
-        services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
-        break;
-    }
-}
-
-// The pages Print would print, into a file: a printer is not needed.
-void FingerWindow::exportPdf()
-{
-    PdfExport::exportOutput(this, *printJob, *services.saveDialog, saveFolder, services.openPdfFile,
-                            pane->text(), row->host(), row->user());
 }
 
 void FingerWindow::openMailForm(QWidget *parent)

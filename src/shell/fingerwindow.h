@@ -4,11 +4,6 @@
 #include "windowsettings.h"
 
 #include "client/fingerquery.h"
-#include "client/watchedquery.h"
-#include "export/printjob.h"
-#include "export/savefolder.h"
-#include "export/savelog.h"
-#include "platform/busystate.h"
 #include "platform/statusline.h"
 #include "profile/fingervalues.h"
 #include "profile/hosthistory.h"
@@ -16,14 +11,13 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <optional>
-
 class AnswerHistory;
 class CallerTable;
 class CallersWindow;
 class FingerServer;
 class NotificationThrottle;
 class OutputPane;
+class OutputCommands;
 class PaneCommands;
 class PaneZoom;
 class PlanWatcher;
@@ -97,11 +91,6 @@ private:
     void openServerSetup();
     void setShowColours(bool show);
     void setWrapLongLines(bool wrap);
-    void saveOutput();
-    void showSaveFailure(const QString &reason);
-    void printOutput();
-    void showPrintFailure(const QString &reason, PrintJob::Failure what);
-    void exportPdf();
     void openMailForm(QWidget *parent);
     void openAboutBox();
     void connectCallers();
@@ -118,9 +107,7 @@ private:
     WindowSettings settings;
     QuerySession *session = nullptr;
     FingerServer *server = nullptr;
-    PrintJob *printJob = nullptr;
-    RunningLogWrite logWrite; // Save As...'s write while it runs
-    SaveFolder saveFolder;    // where the save dialogs open
+    OutputCommands *output = nullptr;
     WatchCommands *watches = nullptr;
     NotificationThrottle *notifications = nullptr; // every desktop notification goes through it
     CallerTable *callerTable = nullptr;            // who fingered the user since the start
