@@ -464,14 +464,6 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <translation>Finger Wumble ist einsatzbereit!</translation>
     </message>
     <message>
-        <source>No program could open this address:
-
-%1</source>
-        <translation>Kein Programm konnte diese Adresse öffnen:
-
-%1</translation>
-    </message>
-    <message>
         <source>&amp;Find...</source>
         <translation>&amp;Suchen...</translation>
     </message>
@@ -518,6 +510,17 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>F&amp;orward</source>
         <translation>&amp;Vorwärts</translation>
+    </message>
+</context>
+<context>
+    <name>HelpCommands</name>
+    <message>
+        <source>No program could open this address:
+
+%1</source>
+        <translation>Kein Programm konnte diese Adresse öffnen:
+
+%1</translation>
     </message>
 </context>
 <context>

@@ -7,11 +7,13 @@
 #include "callerswindow.h"
 #include "findbar.h"
 #include "fingerserversetup.h"
+#include "helpcommands.h"
 #include "outputcommands.h"
 #include "panecommands.h"
 #include "panezoom.h"
 #include "queryrow.h"
 #include "querysession.h"
+#include "servercommands.h"
 #include "serverindicator.h"
 #include "watchcommands.h"
 #include "weblinks.h"
@@ -101,17 +103,14 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
         });
     }
 
-    server = new FingerServer(this);
-    connect(server, &FingerServer::callerLogged, this,
-            [this](const QString &line) { pane->insertLineAtEnd(line); });
-    connect(server, &FingerServer::closuresLogged, this,
-            [this](const QString &line) { pane->insertLineAtEnd(line); });
-    connectCallers();
-
     // No page the program hands on fails unseen: not the Help menu's, not the About box's.
-    services.urlOpener->setFailureHandler([this](const QUrl &url) { showUnopenedAddress(url); });
+    help = new HelpCommands(services, *this);
 
     buildControls();
+    servers = new ServerCommands(services, settings.values(), *pane, *notifications, *this);
+    // Whether the server serves, right of the status line.
+    statusBar()->addPermanentWidget(
+        new ServerIndicator(servers->server(), services.listenPort, this));
     output = new OutputCommands(services, *pane, *row, *session, *this, *this);
     watches = new WatchCommands(services, *session, *pane, *this, *notifications, *this);
     buildMenus();
@@ -137,7 +136,6 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
 
 FingerWindow::~FingerWindow()
 {
-    services.urlOpener->setFailureHandler(nullptr);
     if (services.notifier)
         services.notifier->setFailureHandler(nullptr);
     // A print job that is still running gives back the status line as it ends, so it ends
@@ -168,10 +166,8 @@ void FingerWindow::buildControls()
     statusBar()->setAccessibleName(tr("Status"));
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(twips(270) + 2);
-    // Whether the server serves, right of the status line, which is cut to make room for it.
+    // It is cut to make room for what stands right of it.
     statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    serverIndicator = new ServerIndicator(*server, services.listenPort, this);
-    statusBar()->addPermanentWidget(serverIndicator);
 
     central->installEventFilter(this);
 }
@@ -198,7 +194,7 @@ void FingerWindow::buildMenus()
     watchedAction = addItem(fileMenu, "watchedAction", tr("Watch&ed..."));
     connect(watchedAction, &QAction::triggered, watches, &WatchCommands::openWatchedList);
     callersAction = addItem(fileMenu, "callersAction", tr("&Callers..."));
-    connect(callersAction, &QAction::triggered, this, &FingerWindow::openCallersWindow);
+    connect(callersAction, &QAction::triggered, servers, &ServerCommands::openCallersWindow);
     fileMenu->addSeparator();
     QAction *exitAction = addItem(fileMenu, "exitAction", tr("E&xit"));
     connect(exitAction, &QAction::triggered, this, &FingerWindow::exitProgram);
@@ -236,7 +232,7 @@ void FingerWindow::buildMenus()
     QMenu *setupMenu = menuBar()->addMenu(tr("&Setup"));
     setupMenu->setObjectName(QStringLiteral("setupMenu"));
     serverAction = addItem(setupMenu, "serverAction", tr("Ser&ver"));
-    connect(serverAction, &QAction::triggered, this, &FingerWindow::openServerSetup);
+    connect(serverAction, &QAction::triggered, servers, &ServerCommands::openServerSetup);
     showColoursAction = addItem(setupMenu, "showColoursAction", tr("Show &Colours"));
     showColoursAction->setCheckable(true);
     connect(showColoursAction, &QAction::toggled, this, &FingerWindow::setShowColours);
@@ -245,6 +241,7 @@ void FingerWindow::buildMenus()
     connect(wrapAction, &QAction::toggled, this, &FingerWindow::setWrapLongLines);
     notifyAction = addItem(setupMenu, "notifyAction", tr("&Notify When Fingered"));
     notifyAction->setCheckable(true);
+    connect(notifyAction, &QAction::toggled, servers, &ServerCommands::setNotifyWhenFingered);
     connect(setupMenu, &QMenu::aboutToShow, this, &FingerWindow::updateSetupMenu);
 
     QMenu *helpMenu = menuBar()->addMenu(tr("&Help"));
@@ -253,14 +250,13 @@ void FingerWindow::buildMenus()
         const WebLink &link = webLink(web);
         QAction *action = menu->addAction(webLinkCaption(link));
         action->setObjectName(link.menuItemName);
-        connect(action, &QAction::triggered, this,
-                [this, web] { openWebItem(*services.urlOpener, web); });
+        connect(action, &QAction::triggered, this, [this, web] { help->openPage(web); });
     };
     addWebItem(helpMenu, WebItem::HelpOnTheWeb);
     QMenu *vorpelMenu = helpMenu->addMenu(tr("&Vorpel on the Web"));
     vorpelMenu->setObjectName(QStringLiteral("vorpelMenu"));
     QAction *emailAction = addItem(vorpelMenu, "emailAction", tr("Email Vorpel"));
-    connect(emailAction, &QAction::triggered, this, [this] { openMailForm(this); });
+    connect(emailAction, &QAction::triggered, help, [this] { help->openMailForm(this); });
     addWebItem(vorpelMenu, WebItem::AboutVorpel);
     vorpelMenu->addSeparator();
     addWebItem(vorpelMenu, WebItem::FingerWumbleHomepage);
@@ -270,7 +266,7 @@ void FingerWindow::buildMenus()
     addWebItem(vorpelMenu, WebItem::LandOfVorpel);
     helpMenu->addSeparator();
     aboutAction = addItem(helpMenu, "aboutAction", tr("&About Finger Wumble"));
-    connect(aboutAction, &QAction::triggered, this, &FingerWindow::openAboutBox);
+    connect(aboutAction, &QAction::triggered, help, &HelpCommands::openAboutBox);
     connect(helpMenu, &QMenu::aboutToShow, this, &FingerWindow::updateHelpMenu);
 }
 
@@ -287,7 +283,7 @@ void FingerWindow::start()
     row->hostBox()->setFocus();
     pane->appendLine(QStringLiteral("Starting Finger Server"));
     settings.readProfile();
-    startFingerServer();
+    servers->startServing();
     restoreHostHistory();
 
     // The host box has had the focus since the first lines; typing replaces the host shown.
@@ -318,18 +314,6 @@ void FingerWindow::appendStartupLines()
     pane->appendLine(QStringLiteral("Max Sockets Available: %1").arg(QString::number(maxSockets)));
     pane->appendLine(QString());
     pane->appendLine(QStringLiteral("Finger Client Ready!"));
-}
-
-void FingerWindow::startFingerServer()
-{
-    buildStartupReply(settings.values());
-    server->setReply(settings.values().reply);
-    server->setPortHelper(services.portHelper);
-    if (server->listen(services.listenAddress, services.listenPort))
-        pane->appendLine(QStringLiteral("Finger Server Ready!"));
-    else
-        pane->appendLine(
-            QStringLiteral("Finger Server could not start: %1").arg(server->errorString()));
 }
 
 void FingerWindow::restoreHostHistory()
@@ -485,66 +469,6 @@ void FingerWindow::setShowColours(bool show)
 void FingerWindow::setWrapLongLines(bool wrap)
 {
     pane->setWrapLongLines(wrap);
-}
-
-void FingerWindow::openServerSetup()
-{
-    FingerServerSetup dialog(settings.values(), *services.messageBoxes, this);
-    if (dialog.exec() == QDialog::Accepted)
-        server->setReply(settings.values().reply);
-}
-
-// Over whichever window asked for the page: the main window, or a box above it.
-void FingerWindow::showUnopenedAddress(const QUrl &url)
-{
-    QWidget *above = QApplication::activeModalWidget();
-    services.messageBoxes->show(
-        above ? above : this,
-        tr("No program could open this address:\n\n%1").arg(addressWithAsciiForm(url)),
-        BoxStyle::Warning);
-}
-
-void FingerWindow::openMailForm(QWidget *parent)
-{
-    SendForm form(services.mailServer, *services.messageBoxes, *services.clipboard, parent);
-    form.exec();
-}
-
-void FingerWindow::openAboutBox()
-{
-    AboutBox about(
-        *services.urlOpener, [this](QWidget *parent) { openMailForm(parent); }, this);
-    about.exec();
-}
-
-// Who fingered the user: each caller the pane logs becomes a row of File > Callers..., told on
-// the desktop when the user asked for it; a port another program held is said when it comes.
-void FingerWindow::connectCallers()
-{
-    callerTable = new CallerTable([] { return QDateTime::currentMSecsSinceEpoch(); }, this);
-    // After the pane's own connection: the row comes as the line is written.
-    connect(server, &FingerServer::callerLogged, this,
-            [this](const QString &, const CallerEntry &caller) {
-                callerTable->addCaller(caller);
-                if (notifyAction->isChecked())
-                    notifications->fingeredBy(caller.name, caller.address);
-            });
-    connect(server, &FingerServer::callerEnded, callerTable, &CallerTable::setEnding);
-    connect(server, &FingerServer::askedNothing, callerTable, &CallerTable::countAskedNothing);
-    connect(server, &FingerServer::portCameFree, this,
-            [this] { pane->appendLineOnItsOwn(portCameFreeLine(server->serverPort())); });
-}
-
-// It does not hold up the window: the pane and the server go on while it is open.
-void FingerWindow::openCallersWindow()
-{
-    if (!callersWindow) {
-        callersWindow = new CallersWindow(*callerTable, *services.clipboard, this);
-        callersWindow->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    callersWindow->show();
-    callersWindow->raise();
-    callersWindow->activateWindow();
 }
 
 QStringList FingerWindow::writeSettings()

@@ -12,26 +12,18 @@
 #include <QPointer>
 
 class AnswerHistory;
-class CallerTable;
-class CallersWindow;
-class FingerServer;
+class HelpCommands;
 class NotificationThrottle;
-class OutputPane;
 class OutputCommands;
+class OutputPane;
 class PaneCommands;
 class PaneZoom;
-class PlanWatcher;
+class QAction;
+class QLabel;
 class QueryRow;
 class QuerySession;
+class ServerCommands;
 class WatchCommands;
-class QAction;
-class QComboBox;
-
-class QLabel;
-class QLineEdit;
-class QMenu;
-
-class ServerIndicator;
 
 // The main window: the query row, the output pane that journals queries and callers, the
 // status line and the menu bar. It is busy exactly while its own pointer is the wait cursor.
@@ -74,7 +66,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showUnopenedAddress(const QUrl &url);
     void openWhereLeft();
     QSize smallestUsableSize() const;
     void buildControls();
@@ -82,19 +73,13 @@ private:
     void layOutPane();
     void startFinger(FingerQuery::Kind kind);
     void appendStartupLines();
-    void startFingerServer();
     void restoreHostHistory();
     void showStartingQuery(const QString &host, const QString &user);
     void showRefusal(const QString &reason);
     void storeSettings();
     QStringList writeSettings();
-    void openServerSetup();
     void setShowColours(bool show);
     void setWrapLongLines(bool wrap);
-    void openMailForm(QWidget *parent);
-    void openAboutBox();
-    void connectCallers();
-    void openCallersWindow();
 
     void updateFileMenu();
     void updateEditMenu();
@@ -106,19 +91,17 @@ private:
     ShellServices services;
     WindowSettings settings;
     QuerySession *session = nullptr;
-    FingerServer *server = nullptr;
+    ServerCommands *servers = nullptr;
     OutputCommands *output = nullptr;
+    HelpCommands *help = nullptr;
     WatchCommands *watches = nullptr;
     NotificationThrottle *notifications = nullptr; // every desktop notification goes through it
-    CallerTable *callerTable = nullptr;            // who fingered the user since the start
-    QPointer<CallersWindow> callersWindow;
     PaneZoom *zoom = nullptr;
 
     QWidget *central = nullptr;
     QueryRow *row = nullptr;
     OutputPane *pane = nullptr;
     QLabel *statusLabel = nullptr;
-    ServerIndicator *serverIndicator = nullptr;
     PaneCommands *paneCommands = nullptr;
     AnswerHistory *answers = nullptr; // Back and Forward
 
