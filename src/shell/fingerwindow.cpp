@@ -120,6 +120,8 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     paneCommands =
         new PaneCommands(*pane, *statusBar(), *services.urlOpener, *services.clipboard, this);
     connect(paneCommands, &PaneCommands::queryRequested, this, &FingerWindow::queryRequested);
+    connect(copyAction, &QAction::triggered, paneCommands, &PaneCommands::copy);
+    connect(selectAllAction, &QAction::triggered, paneCommands, &PaneCommands::selectAll);
     paneCommands->setEditActions({copyAction, selectAllAction, findAction});
     paneCommands->setWatchAction(watchAction);
     connect(paneCommands, &PaneCommands::menuAboutToShow, this, [this] {
@@ -204,10 +206,8 @@ void FingerWindow::buildMenus()
     editMenu->setObjectName(QStringLiteral("editMenu"));
     copyAction = addItem(editMenu, "copyAction", tr("&Copy"));
     copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    connect(copyAction, &QAction::triggered, this, &FingerWindow::copyPane);
     selectAllAction = addItem(editMenu, "selectAllAction", tr("Selec&t All"));
     selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(selectAllAction, &QAction::triggered, this, &FingerWindow::selectAllOfPane);
     findAction = addItem(editMenu, "findAction", tr("&Find..."));
     findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(editMenu, &QMenu::aboutToShow, this, &FingerWindow::updateEditMenu);
@@ -438,22 +438,6 @@ void FingerWindow::updateSetupMenu()
 void FingerWindow::updateHelpMenu()
 {
     aboutAction->setEnabled(!session->isBusy());
-}
-
-// With nothing selected the clipboard keeps what the user put there.
-void FingerWindow::copyPane()
-{
-    pane->setFocus();
-    if (pane->selectionLength() == 0)
-        return;
-    services.clipboard->clear();
-    services.clipboard->setText(pane->selectedText());
-}
-
-void FingerWindow::selectAllOfPane()
-{
-    pane->setFocus();
-    pane->selectAll();
 }
 
 // Answers that start from now on show their colours, or their escapes in caret notation; the

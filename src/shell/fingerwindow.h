@@ -85,8 +85,6 @@ private:
     void updateEditMenu();
     void updateSetupMenu();
     void updateHelpMenu();
-    void copyPane();
-    void selectAllOfPane();
 
     ShellServices services;
     WindowSettings settings;
