@@ -2,11 +2,8 @@
 
 #include "fingerwumbleversion.h"
 
-#include "aboutbox.h"
 #include "answerhistory.h"
-#include "callerswindow.h"
 #include "findbar.h"
-#include "fingerserversetup.h"
 #include "helpcommands.h"
 #include "outputcommands.h"
 #include "panecommands.h"
@@ -15,43 +12,31 @@
 #include "querysession.h"
 #include "servercommands.h"
 #include "serverindicator.h"
+#include "startuplines.h"
 #include "watchcommands.h"
 #include "weblinks.h"
 #include "windowsettings.h"
 
 #include "client/answerdecoder.h"
-#include "client/asciiform.h"
 #include "client/planwatcher.h"
-#include "gui/clipboard.h"
 #include "gui/desktopnotifier.h"
 #include "gui/messageboxes.h"
 #include "gui/notificationthrottle.h"
 #include "gui/selectonfocus.h"
-#include "gui/urlopener.h"
-#include "mail/sendform.h"
 #include "pane/outputpane.h"
-#include "platform/trimblanks.h"
 #include "platform/twips.h"
-#include "server/callerlog.h"
-#include "server/callertable.h"
-#include "server/fingerreply.h"
-#include "server/fingerserver.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QUrl>
 
 #include <chrono>
-#include <cmath>
 
 namespace {
 
@@ -65,7 +50,8 @@ constexpr std::chrono::milliseconds NotificationFailureShown = std::chrono::seco
 } // namespace
 
 FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
-    : QMainWindow(parent), services(shellServices), settings(*services.settings)
+    : QMainWindow(parent), services(shellServices),
+      settings(*services.settings, *services.messageBoxes)
 {
     setWindowTitle(tr("Finger Wumble %1").arg(QStringLiteral(FINGER_WUMBLE_VERSION)));
     session =
@@ -77,20 +63,6 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
         else
             unsetCursor();
     });
-    connect(session, &QuerySession::starting, this, &FingerWindow::showStartingQuery);
-    connect(session, &QuerySession::refused, this, &FingerWindow::showRefusal);
-    connect(session, &QuerySession::hostRemembered, this,
-            [this](const QString &host, HostHistory::Update change) {
-                row->showRemembered(host, change);
-            });
-    connect(session, &QuerySession::runningChanged, this,
-            [this](bool running) { stopAction->setEnabled(running); });
-    FingerQuery &query = session->query();
-    connect(&query, &FingerQuery::statusChanged, this, &FingerWindow::setStatusText);
-    connect(&query, &FingerQuery::textArrived, this,
-            [this](const ArrivedText &text) { pane->appendArrival(text); });
-    connect(&query, &FingerQuery::failed, this,
-            [this](const QString &reasonLine) { pane->appendLineOnItsOwn(reasonLine); });
 
     // Every notification of the program shares one throttle; a desktop without a notification
     // service is said once on the status bar, leaving the status line as it was.
@@ -102,7 +74,6 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
                 int(NotificationFailureShown.count()));
         });
     }
-
     // No page the program hands on fails unseen: not the Help menu's, not the About box's.
     help = new HelpCommands(services, *this);
 
@@ -132,8 +103,33 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
     paneCommands->findBar()->installEventFilter(this); // the pane makes room for it
     answers = new AnswerHistory(*pane, *backAction, *forwardAction, *row->hostBox(),
                                 *row->userBox(), *statusBar(), this);
-    connect(session, &QuerySession::busyChanged, answers, &AnswerHistory::setQueryRunning);
+    connectQueries();
     resize(twips(DesignWidth), twips(DesignHeight));
+}
+
+// The row asks for a query, the session runs it, and the row, the pane, the status line, Stop
+// and Back and Forward follow it.
+void FingerWindow::connectQueries()
+{
+    connect(row, &QueryRow::fingerRequested, this,
+            [this](FingerQuery::Kind kind) { session->start(kind, row->host(), row->user()); });
+    // A query handed on from outside shows in the boxes as if typed there; the pane keeps what
+    // it held.
+    connect(session, &QuerySession::starting, row, &QueryRow::showQuery);
+    connect(session, &QuerySession::starting, answers, &AnswerHistory::startQuery);
+    connect(session, &QuerySession::refused, this, [this](const QString &reason) {
+        services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
+        setStatusText(reason);
+        row->hostBox()->setFocus();
+    });
+    connect(session, &QuerySession::hostRemembered, row, &QueryRow::showRemembered);
+    connect(session, &QuerySession::runningChanged, stopAction, &QAction::setEnabled);
+    connect(session, &QuerySession::busyChanged, answers, &AnswerHistory::setQueryRunning);
+    FingerQuery &query = session->query();
+    connect(&query, &FingerQuery::statusChanged, this, &FingerWindow::setStatusText);
+    connect(&query, &FingerQuery::textArrived, pane, &OutputPane::appendArrival);
+    connect(&query, &FingerQuery::failed, pane,
+            [this](const QString &reasonLine) { pane->appendLineOnItsOwn(reasonLine); });
 }
 
 FingerWindow::~FingerWindow()
@@ -153,7 +149,6 @@ void FingerWindow::buildControls()
     row = new QueryRow(
         [this](int entry) { return session->history().remove(entry, settings.values().hostSlots); },
         central);
-    connect(row, &QueryRow::fingerRequested, this, &FingerWindow::startFinger);
 
     pane = new OutputPane(central);
     pane->setObjectName(QStringLiteral("outputPane"));
@@ -193,9 +188,9 @@ void FingerWindow::buildMenus()
     fileMenu->addSeparator();
     watchAction = addItem(fileMenu, "watchAction", tr("&Watch..."));
     connect(watchAction, &QAction::triggered, watches, &WatchCommands::watchShownQuery);
-    watchedAction = addItem(fileMenu, "watchedAction", tr("Watch&ed..."));
+    QAction *watchedAction = addItem(fileMenu, "watchedAction", tr("Watch&ed..."));
     connect(watchedAction, &QAction::triggered, watches, &WatchCommands::openWatchedList);
-    callersAction = addItem(fileMenu, "callersAction", tr("&Callers..."));
+    QAction *callersAction = addItem(fileMenu, "callersAction", tr("&Callers..."));
     connect(callersAction, &QAction::triggered, servers, &ServerCommands::openCallersWindow);
     fileMenu->addSeparator();
     QAction *exitAction = addItem(fileMenu, "exitAction", tr("E&xit"));
@@ -238,7 +233,8 @@ void FingerWindow::buildMenus()
     connect(showColoursAction, &QAction::toggled, this, &FingerWindow::setShowColours);
     wrapAction = addItem(setupMenu, "wrapAction", tr("&Wrap Long Lines"));
     wrapAction->setCheckable(true);
-    connect(wrapAction, &QAction::toggled, this, &FingerWindow::setWrapLongLines);
+    // The pane shows what it holds broken at its width, or as it came; the text stays the same.
+    connect(wrapAction, &QAction::toggled, pane, &OutputPane::setWrapLongLines);
     notifyAction = addItem(setupMenu, "notifyAction", tr("&Notify When Fingered"));
     notifyAction->setCheckable(true);
     connect(notifyAction, &QAction::toggled, servers, &ServerCommands::setNotifyWhenFingered);
@@ -279,12 +275,14 @@ void FingerWindow::start()
     row->setButtonsEnabled(false);
     setStatusText(tr("Loading TCP/IP & System information"));
     session->setBusy(true);
-    appendStartupLines();
+    for (const QString &line : clientStartLines(services.localNetwork()))
+        pane->appendLine(line);
     row->hostBox()->setFocus();
     pane->appendLine(QStringLiteral("Starting Finger Server"));
     settings.readProfile();
     servers->startServing();
-    restoreHostHistory();
+    session->history().restore(settings.values().hostSlots);
+    row->showHistory(session->history().entries());
 
     // The host box has had the focus since the first lines; typing replaces the host shown.
     if (focusWidget() == row->hostBox())
@@ -296,49 +294,6 @@ void FingerWindow::start()
     setStatusText(tr("Finger Wumble is ready for action!"));
     for (const WatchedQuery &watched : settings.watches())
         watches->watcher().add(watched);
-}
-
-// What the pane shows is the log, saved, printed and copied as it stands: its lines are the
-// same in every language, so they are not translated.
-void FingerWindow::appendStartupLines()
-{
-    const LocalNetworkDetails local = services.localNetwork();
-    const bool blank = trimBlanks(local.address).isEmpty();
-    pane->appendLine(QStringLiteral("Local Address: %1")
-                         .arg(blank ? QStringLiteral("127.0.0.1") : local.address));
-    pane->appendLine(QStringLiteral("Local Hostname: %1").arg(local.hostName));
-    pane->appendLine(QStringLiteral("Winsock: %1").arg(local.stackDescription));
-    // Shown as a 16-bit whole number, rounded half to even.
-    const auto maxSockets =
-        static_cast<qint16>(std::lrint(qBound(-32768.0, local.maxSockets, 32767.0)));
-    pane->appendLine(QStringLiteral("Max Sockets Available: %1").arg(QString::number(maxSockets)));
-    pane->appendLine(QString());
-    pane->appendLine(QStringLiteral("Finger Client Ready!"));
-}
-
-void FingerWindow::restoreHostHistory()
-{
-    session->history().restore(settings.values().hostSlots);
-    row->showHistory(session->history().entries());
-}
-
-void FingerWindow::startFinger(FingerQuery::Kind kind)
-{
-    session->start(kind, row->host(), row->user());
-}
-
-// A query handed on from outside shows in the boxes as if typed there.
-void FingerWindow::showStartingQuery(const QString &host, const QString &user)
-{
-    row->showQuery(host, user);
-    answers->startQuery(host, user); // the pane keeps what it held
-}
-
-void FingerWindow::showRefusal(const QString &reason)
-{
-    services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
-    setStatusText(reason);
-    row->hostBox()->setFocus();
 }
 
 QString FingerWindow::statusText() const
@@ -449,13 +404,7 @@ void FingerWindow::setShowColours(bool show)
     watches->watcher().setShowColours(show);
 }
 
-// The pane shows what it holds broken at its width, or as it came; the text stays the same.
-void FingerWindow::setWrapLongLines(bool wrap)
-{
-    pane->setWrapLongLines(wrap);
-}
-
-QStringList FingerWindow::writeSettings()
+WindowSettings::Kept FingerWindow::kept() const
 {
     ViewState view;
     view.panePoints = zoom->points();
@@ -463,33 +412,17 @@ QStringList FingerWindow::writeSettings()
     view.wrapLongLines = wrapAction->isChecked();
     view.maximized = isMaximized();
     view.normalGeometry = view.maximized ? normalGeometry() : geometry();
-    return settings.write(view, session->history(), watches->watcher().queries(),
-                          notifyAction->isChecked());
-}
-
-void FingerWindow::storeSettings()
-{
-    const QStringList failures = writeSettings();
-    if (!failures.isEmpty()) {
-        services.messageBoxes->show(this, WindowSettings::notSavedText(failures), BoxStyle::Warning,
-                                    applicationTitle());
-    }
+    return {view, session->history(), watches->watcher().queries(), notifyAction->isChecked()};
 }
 
 bool FingerWindow::storeSettingsUnattended()
 {
-    if (settings.isWritten())
-        return true;
-    const QStringList failures = writeSettings();
-    if (failures.isEmpty())
-        return true;
-    WindowSettings::tellOnTerminal(failures);
-    return false;
+    return settings.storeUnattended(kept());
 }
 
 void FingerWindow::exitProgram()
 {
-    storeSettings();
+    settings.store(kept(), *this);
     hide();
     emit programEnded();
 }
@@ -497,7 +430,7 @@ void FingerWindow::exitProgram()
 void FingerWindow::closeEvent(QCloseEvent *event)
 {
     if (!settings.isWritten())
-        storeSettings();
+        settings.store(kept(), *this);
     event->accept();
     emit programEnded();
 }

@@ -3,13 +3,9 @@
 #include "shellservices.h"
 #include "windowsettings.h"
 
-#include "client/fingerquery.h"
 #include "platform/statusline.h"
-#include "profile/fingervalues.h"
-#include "profile/hosthistory.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 class AnswerHistory;
 class HelpCommands;
@@ -70,16 +66,11 @@ private:
     QSize smallestUsableSize() const;
     void buildControls();
     void buildMenus();
+    void connectQueries();
     void layOutPane();
-    void startFinger(FingerQuery::Kind kind);
-    void appendStartupLines();
-    void restoreHostHistory();
-    void showStartingQuery(const QString &host, const QString &user);
-    void showRefusal(const QString &reason);
-    void storeSettings();
-    QStringList writeSettings();
+    // What the settings keep, as the window stands now.
+    WindowSettings::Kept kept() const;
     void setShowColours(bool show);
-    void setWrapLongLines(bool wrap);
 
     void updateFileMenu();
     void updateEditMenu();
@@ -107,8 +98,6 @@ private:
     QAction *printAction = nullptr;
     QAction *exportPdfAction = nullptr;
     QAction *watchAction = nullptr;
-    QAction *watchedAction = nullptr;
-    QAction *callersAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *selectAllAction = nullptr;
     QAction *findAction = nullptr;

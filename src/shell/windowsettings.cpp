@@ -2,6 +2,7 @@
 
 #include "client/answerdecoder.h"
 #include "client/watchstore.h"
+#include "gui/messageboxes.h"
 #include "gui/windowplacement.h"
 #include "platform/settingsstore.h"
 #include "profile/hosthistory.h"
@@ -14,54 +15,72 @@
 
 #include <cstdio>
 
-WindowSettings::WindowSettings(SettingsStore &settingsStore) : store(settingsStore) {}
+namespace {
+
+QString notSavedText(const QStringList &failures)
+{
+    return WindowSettings::tr("Your profile and host history could not be saved.")
+           + QLatin1Char('\n') + failures.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+WindowSettings::WindowSettings(SettingsStore &settingsStore, MessageBoxes &messageBoxes)
+    : storage(settingsStore), boxes(messageBoxes)
+{}
 
 void WindowSettings::readProfile()
 {
-    readFingerValues(store, profile);
+    readFingerValues(storage, profile);
 }
 
 ViewState WindowSettings::view() const
 {
-    return readViewState(store);
+    return readViewState(storage);
 }
 
 bool WindowSettings::notifyWhenFingered() const
 {
-    return readServerSettings(store).notifyWhenFingered;
+    return readServerSettings(storage).notifyWhenFingered;
 }
 
 QList<WatchedQuery> WindowSettings::watches() const
 {
-    return readWatchList(store);
+    return readWatchList(storage);
 }
 
-QStringList WindowSettings::write(const ViewState &view, const HostHistory &history,
-                                  const QList<WatchedQuery> &watched, bool notifyWhenFingered)
+QStringList WindowSettings::write(const Kept &kept)
 {
     written = true;
-    writeViewState(store, view);
-    history.copyInto(profile.hostSlots);
-    writeWatchList(store, watched);
-    writeServerSettings(store, {notifyWhenFingered});
-    return writeFingerValues(store, profile);
+    writeViewState(storage, kept.view);
+    kept.history.copyInto(profile.hostSlots);
+    writeWatchList(storage, kept.watches);
+    writeServerSettings(storage, {kept.notifyWhenFingered});
+    return writeFingerValues(storage, profile);
 }
 
-QString WindowSettings::notSavedText(const QStringList &failures)
+void WindowSettings::store(const Kept &kept, QWidget &window)
 {
-    return tr("Your profile and host history could not be saved.") + QLatin1Char('\n')
-           + failures.join(QLatin1Char('\n'));
+    const QStringList failures = write(kept);
+    if (!failures.isEmpty())
+        boxes.show(&window, notSavedText(failures), BoxStyle::Warning, applicationTitle());
 }
 
-// A path in it may hold controls: they go to the terminal in caret notation, line by line.
-void WindowSettings::tellOnTerminal(const QStringList &failures)
+bool WindowSettings::storeUnattended(const Kept &kept)
 {
+    if (written)
+        return true;
+    const QStringList failures = write(kept);
+    if (failures.isEmpty())
+        return true;
+    // A path in it may hold controls: they go to the terminal in caret notation, line by line.
     QStringList lines = tr("Finger Wumble: %1").arg(notSavedText(failures)).split(u'\n');
     for (QString &line : lines)
         line = visibleLine(line);
     const QByteArray text = (lines.join(u'\n') + u'\n').toLocal8Bit();
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
     std::fflush(stderr);
+    return false;
 }
 
 void WindowSettings::placeWindow(QWidget &window, const ViewState &view, QSize designed)
