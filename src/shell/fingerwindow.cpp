@@ -330,7 +330,7 @@ void FingerWindow::openWhereLeft()
 
 void FingerWindow::layOutPane()
 {
-    // The pane fills the window below the query row; the rule runs past both edges.
+    // The query row stands above the pane, which fills the rest of the window.
     const QSize area = central->size();
     // The find bar, while open, takes the foot of the pane's place.
     FindBar *findBar = paneCommands ? paneCommands->findBar() : nullptr;

@@ -78,7 +78,7 @@ private:
     void updateHelpMenu();
 
     ShellServices services;
-    WindowSettings settings;
+    WindowSettings settings; // what is kept between runs
     QuerySession *session = nullptr;
     ServerCommands *servers = nullptr;
     OutputCommands *output = nullptr;

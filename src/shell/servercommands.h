@@ -34,13 +34,14 @@ public:
     void setNotifyWhenFingered(bool notify) { notifyWhenFingered = notify; }
 
 private:
+    FingerServer *fingerServer = nullptr;
+    CallerTable *callerTable = nullptr; // who fingered the user since the start
+    QPointer<CallersWindow> callersWindow;
+    bool notifyWhenFingered = false;
+
     const ShellServices &services;
     FingerValues &values;
     OutputPane &pane;
     NotificationThrottle &notifications;
     QWidget &window;
-    FingerServer *fingerServer = nullptr;
-    CallerTable *callerTable = nullptr; // who fingered the user since the start
-    QPointer<CallersWindow> callersWindow;
-    bool notifyWhenFingered = false;
 };
