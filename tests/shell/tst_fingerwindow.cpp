@@ -142,6 +142,7 @@ private slots:
     void accessKeysAreUnique();
     void accessKeysOpenMenuAndStartQuery();
     void saveAndPrintTakeThePane();
+    void logWriteHoldsQueriesOff();
     void windowClosedWhilePrinting();
     void saveAndPrintFailuresAreShown_data();
     void saveAndPrintFailuresAreShown();
@@ -1063,6 +1064,32 @@ void TestFingerWindow::saveAndPrintTakeThePane()
     QTRY_COMPARE(window.statusText(), status);
     QVERIFY(QFileInfo(fixture.dir.filePath(QStringLiteral("printed.pdf"))).size() > 0);
     QVERIFY(fixture.boxes.shown.isEmpty());
+}
+
+// The log write marks the window busy as a query does, until the event loop tells its end: a
+// query asked for meanwhile starts nothing, and the File menu's rule holds Save As off.
+void TestFingerWindow::logWriteHoldsQueriesOff()
+{
+    AnsweringServer server({"Login: bob\r\n"});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    hostBoxOf(window)->setEditText(QStringLiteral("127.0.0.1"));
+    fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("log.txt"));
+    const QString status = window.statusText();
+
+    item(window, "saveAction")->trigger();
+    QVERIFY(isBusy(window));
+    pressShortFinger(window);
+    QCOMPARE(window.statusText(), status);
+    openMenu(window, "fileMenu");
+    QVERIFY(!item(window, "saveAction")->isEnabled());
+
+    QTRY_VERIFY(!isBusy(window));
+    pressShortFinger(window);
+    QTRY_COMPARE(server.received, QByteArray("\r\n"));
+    QVERIFY(QFile::exists(fixture.saveDialog.path));
 }
 
 // The job ends with the window, while the window is still whole: it gives back the status line
