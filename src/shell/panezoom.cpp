@@ -25,7 +25,8 @@ PaneZoom::PaneZoom(OutputPane &outputPane, QWidget &window)
             setPoints(steps == 0 ? ViewState::DesignedPoints : zoomedPoints(size, steps));
         });
     }
-    pane.viewport()->installEventFilter(this);
+    viewport = pane.viewport();
+    viewport->installEventFilter(this);
 }
 
 void PaneZoom::setPoints(double points)
@@ -39,7 +40,7 @@ void PaneZoom::setPoints(double points)
 
 bool PaneZoom::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == pane.viewport() && event->type() == QEvent::Wheel) {
+    if (event->type() == QEvent::Wheel && watched == viewport) {
         auto *wheel = static_cast<QWheelEvent *>(event);
         if (wheel->modifiers() & Qt::ControlModifier) {
             // A notch is 120; finer wheels add up to one.

@@ -27,6 +27,8 @@ protected:
 
 private:
     OutputPane &pane;
+    // Compared with, never called: the filter also sees the events of the pane's last moments.
+    QWidget *viewport = nullptr;
     double size;
     int wheelTurned = 0; // with Ctrl held, not yet a whole step
 };
