@@ -68,8 +68,9 @@ void runStream(const Stream &stream, OutputPane &pane)
     const double processorBefore = processorSeconds();
     QElapsedTimer clock;
     clock.start();
-    query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QStringLiteral("hostile"),
-                server.port());
+    query.start(
+        FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QStringLiteral("hostile"),
+        FingerQuery::target(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), server.port()));
     loop.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
     const double processor = processorSeconds() - processorBefore;

@@ -382,8 +382,9 @@ Run paneFromLoopback(OutputPane &pane, Client &client, quint16 port)
     const QMetaObject::Connection finished =
         QObject::connect(&client.query, &FingerQuery::finished, &loop, &QEventLoop::quit);
     const Stopwatch watch;
-    client.query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"),
-                       QStringLiteral("bench"), port);
+    client.query.start(
+        FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QStringLiteral("bench"),
+        FingerQuery::target(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), port));
     loop.exec();
     Run run {timingOf(watch), 0};
     run.memoryRatio = memory.growthRatio();

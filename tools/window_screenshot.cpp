@@ -2,6 +2,7 @@
 // against a small finger server on loopback. Run by scripts/screenshot.sh under a virtual display.
 
 #include "shell/fingerwindow.h"
+#include "shell/querysession.h"
 
 #include "gui/clipboard.h"
 #include "gui/messageboxes.h"
@@ -10,8 +11,6 @@
 #include "platform/settingsstore.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -65,11 +64,13 @@ int main(int argc, char *argv[])
     FingerWindow window(services);
     window.start();
     window.resize(640, 360);
-    window.hostBox()->setEditText(QStringLiteral("localhost"));
-    window.userBox()->setText(QStringLiteral("wumble"));
     QObject::connect(&window, &FingerWindow::programEnded, &app, &QApplication::quit);
 
-    QTimer::singleShot(300, &window, [&window] { window.longFinger(); });
+    // A long finger as a link would hand it on: the boxes show it as if typed.
+    QTimer::singleShot(300, &window, [&window] {
+        window.querySession().start(FingerQuery::Kind::Long, QStringLiteral("localhost"),
+                                    QStringLiteral("wumble"));
+    });
     QTimer::singleShot(1500, &window, [&window, output] {
         const bool saved = window.grab().save(output);
         QCoreApplication::exit(saved ? 0 : 1);

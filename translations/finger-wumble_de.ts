@@ -396,22 +396,6 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <translation>Finger Wumble %1</translation>
     </message>
     <message>
-        <source>Hostname:</source>
-        <translation>Hostname:</translation>
-    </message>
-    <message>
-        <source>Username (optional):</source>
-        <translation>Benutzername (optional):</translation>
-    </message>
-    <message>
-        <source>Sh&amp;ort Finger</source>
-        <translation>Finger &amp;kurz</translation>
-    </message>
-    <message>
-        <source>Long Fi&amp;nger</source>
-        <translation>Finger &amp;lang</translation>
-    </message>
-    <message>
         <source>Output</source>
         <translation>Ausgabe</translation>
     </message>
@@ -480,30 +464,6 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <translation>Finger Wumble ist einsatzbereit!</translation>
     </message>
     <message>
-        <source>Please enter a Host name</source>
-        <translation>Bitte geben Sie einen Hostnamen ein</translation>
-    </message>
-    <message>
-        <source>Print Error</source>
-        <translation>Druckfehler</translation>
-    </message>
-    <message>
-        <source>Your profile and host history could not be saved.</source>
-        <translation>Ihr Profil und Ihr Hostverlauf konnten nicht gespeichert werden.</translation>
-    </message>
-    <message>
-        <source>Finger Wumble: %1</source>
-        <translation>Finger Wumble: %1</translation>
-    </message>
-    <message>
-        <source>No program could open this address:
-
-%1</source>
-        <translation>Kein Programm konnte diese Adresse öffnen:
-
-%1</translation>
-    </message>
-    <message>
         <source>&amp;Find...</source>
         <translation>&amp;Suchen...</translation>
     </message>
@@ -512,32 +472,12 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
         <translation>Farben &amp;zeigen</translation>
     </message>
     <message>
-        <source>Watched answer from %1 cut after %2 bytes</source>
-        <translation>Beobachtete Antwort von %1 nach %2 Bytes abgeschnitten</translation>
-    </message>
-    <message>
         <source>&amp;Watch...</source>
         <translation>Be&amp;obachten...</translation>
     </message>
     <message>
         <source>Watch&amp;ed...</source>
         <translation>Beobachtete &amp;Abfragen...</translation>
-    </message>
-    <message>
-        <source>You are watching %1 queries, the most there can be. Stop one under File, Watched... first.</source>
-        <translation>Sie beobachten %1 Abfragen, mehr können es nicht sein. Stoppen Sie zuerst eine unter Datei, Beobachtete Abfragen...</translation>
-    </message>
-    <message>
-        <source>Watching %1 every %2 minutes</source>
-        <translation>%1 wird alle %2 Minuten beobachtet</translation>
-    </message>
-    <message>
-        <source>%1 changed at %2</source>
-        <translation>%1 hat sich um %2 geändert</translation>
-    </message>
-    <message>
-        <source>Watching %1 every minute</source>
-        <translation>%1 wird jede Minute beobachtet</translation>
     </message>
     <message>
         <source>No desktop notification could be shown: %1</source>
@@ -550,10 +490,6 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>&amp;Stop</source>
         <translation>Sto&amp;pp</translation>
-    </message>
-    <message>
-        <source>File, Export as PDF... writes the pages to a file instead.</source>
-        <translation>Datei, Als PDF exportieren... schreibt die Seiten stattdessen in eine Datei.</translation>
     </message>
     <message>
         <source>&amp;Callers...</source>
@@ -574,6 +510,17 @@ Ein zweiter Start übergibt seine QUERY an das Fenster, das bereits läuft.</tra
     <message>
         <source>F&amp;orward</source>
         <translation>&amp;Vorwärts</translation>
+    </message>
+</context>
+<context>
+    <name>HelpCommands</name>
+    <message>
+        <source>No program could open this address:
+
+%1</source>
+        <translation>Kein Programm konnte diese Adresse öffnen:
+
+%1</translation>
     </message>
 </context>
 <context>
@@ -662,6 +609,17 @@ Grund: %3</translation>
     <message>
         <source>Fingered %1 times by %2 addresses</source>
         <translation>%1-mal gefingert von %2 Adressen</translation>
+    </message>
+</context>
+<context>
+    <name>OutputCommands</name>
+    <message>
+        <source>Print Error</source>
+        <translation>Druckfehler</translation>
+    </message>
+    <message>
+        <source>File, Export as PDF... writes the pages to a file instead.</source>
+        <translation>Datei, Als PDF exportieren... schreibt die Seiten stattdessen in eine Datei.</translation>
     </message>
 </context>
 <context>
@@ -851,6 +809,32 @@ Grund: %3</translation>
     <message>
         <source>Finger servers answer on port 79. This query comes from a link or from another start of the program, and a service on port %1 may read its line as a command of its own.</source>
         <translation>Finger-Server antworten auf Port 79. Diese Abfrage kommt aus einem Link oder von einem weiteren Start des Programms, und ein Dienst auf Port %1 könnte ihre Zeile als eigenen Befehl lesen.</translation>
+    </message>
+</context>
+<context>
+    <name>QueryRow</name>
+    <message>
+        <source>Hostname:</source>
+        <translation>Hostname:</translation>
+    </message>
+    <message>
+        <source>Username (optional):</source>
+        <translation>Benutzername (optional):</translation>
+    </message>
+    <message>
+        <source>Sh&amp;ort Finger</source>
+        <translation>Finger &amp;kurz</translation>
+    </message>
+    <message>
+        <source>Long Fi&amp;nger</source>
+        <translation>Finger &amp;lang</translation>
+    </message>
+</context>
+<context>
+    <name>QuerySession</name>
+    <message>
+        <source>Please enter a Host name</source>
+        <translation>Bitte geben Sie einen Hostnamen ein</translation>
     </message>
 </context>
 <context>
@@ -1104,6 +1088,29 @@ Grund: %3</translation>
     </message>
 </context>
 <context>
+    <name>WatchCommands</name>
+    <message>
+        <source>Watched answer from %1 cut after %2 bytes</source>
+        <translation>Beobachtete Antwort von %1 nach %2 Bytes abgeschnitten</translation>
+    </message>
+    <message>
+        <source>You are watching %1 queries, the most there can be. Stop one under File, Watched... first.</source>
+        <translation>Sie beobachten %1 Abfragen, mehr können es nicht sein. Stoppen Sie zuerst eine unter Datei, Beobachtete Abfragen...</translation>
+    </message>
+    <message>
+        <source>Watching %1 every minute</source>
+        <translation>%1 wird jede Minute beobachtet</translation>
+    </message>
+    <message>
+        <source>Watching %1 every %2 minutes</source>
+        <translation>%1 wird alle %2 Minuten beobachtet</translation>
+    </message>
+    <message>
+        <source>%1 changed at %2</source>
+        <translation>%1 hat sich um %2 geändert</translation>
+    </message>
+</context>
+<context>
     <name>WatchDialog</name>
     <message>
         <source>Watch</source>
@@ -1202,6 +1209,17 @@ Grund: %3</translation>
     <message>
         <source>Web: %1</source>
         <translation>Web: %1</translation>
+    </message>
+</context>
+<context>
+    <name>WindowSettings</name>
+    <message>
+        <source>Your profile and host history could not be saved.</source>
+        <translation>Ihr Profil und Ihr Hostverlauf konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Finger Wumble: %1</source>
+        <translation>Finger Wumble: %1</translation>
     </message>
 </context>
 </TS>

@@ -33,7 +33,13 @@ HostAndPort FingerQuery::target(Kind kind, const QString &fingerHost, quint16 de
     return splitHostAndPort(connectNameFor(kind, fingerHost), defaultPort);
 }
 
-void FingerQuery::start(Kind kind, const QString &host, const QString &user, quint16 defaultPort)
+QString FingerQuery::queryText(Kind kind, const QString &user)
+{
+    return kind == Kind::Long ? longFormQuery(user) : user;
+}
+
+void FingerQuery::start(Kind kind, const QString &host, const QString &user,
+                        const HostAndPort &where)
 {
     fingerHost = host;
     fingerUser = user;
@@ -44,7 +50,6 @@ void FingerQuery::start(Kind kind, const QString &host, const QString &user, qui
     keptAll = true;
     ++started;
     connectName = connectNameFor(kind, fingerHost);
-    const HostAndPort where = splitHostAndPort(connectName, defaultPort);
     if (!where.isValid()) {
         // Nothing goes to a port the host does not name clearly. The end comes from the event
         // loop, as every other end does, and only to this query.

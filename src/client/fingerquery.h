@@ -34,10 +34,15 @@ public:
     // defaultPort. Not valid when that port is unclear; the error says why.
     static HostAndPort target(Kind kind, const QString &fingerHost, quint16 defaultPort);
 
-    // Connects to target() and sends fingerUser once connected; when target() is not valid it
-    // sends nothing and finishes with its error as the status.
+    // What a query of this kind sends for the user as typed: the long finger asks for the long
+    // form.
+    static QString queryText(Kind kind, const QString &user);
+
+    // Connects to `where`, the target() of fingerHost, and sends fingerUser (a queryText()) once
+    // connected; when `where` is not valid it sends nothing and finishes with its error as the
+    // status.
     void start(Kind kind, const QString &fingerHost, const QString &fingerUser,
-               quint16 defaultPort);
+               const HostAndPort &where);
     bool isRunning() const { return running; }
     // Ends a running query at once, as the user asked: what has arrived stays shown.
     void cancel();

@@ -3,7 +3,6 @@
 #include "changedblock.h"
 #include "fingerquery.h"
 #include "linecomparison.h"
-#include "querytext.h"
 
 #include "platform/clientsocket.h"
 
@@ -122,8 +121,8 @@ void PlanWatcher::fetch(const WatchSchedule::Entry &watch)
 // Every connect of a watch goes through here.
 void PlanWatcher::connectFor(const WatchedQuery &watched)
 {
-    const QString user = watched.longForm ? longFormQuery(watched.user) : watched.user;
-    query->start(kindOf(watched), watched.host, user, port);
+    query->start(kindOf(watched), watched.host,
+                 FingerQuery::queryText(kindOf(watched), watched.user), targetOf(watched));
 }
 
 HostAndPort PlanWatcher::targetOf(const WatchedQuery &watched) const

@@ -26,6 +26,11 @@ class ClientSocket : public QObject
     Q_OBJECT
 
 public:
+    // The program's time-outs, which a socket has until setTimeouts() gives others: how long a
+    // connect waits for an answer, and a connection for data.
+    static constexpr std::chrono::milliseconds DefaultConnectTimeout = std::chrono::seconds(30);
+    static constexpr std::chrono::milliseconds DefaultIdleTimeout = std::chrono::seconds(60);
+
     explicit ClientSocket(QObject *parent = nullptr);
     ~ClientSocket() override;
 
@@ -94,6 +99,6 @@ private:
 
     quint16 port = 0;
     qint64 readBufferSize = 0;
-    std::chrono::milliseconds connectTimeout {30000};
-    std::chrono::milliseconds idleTimeout {60000};
+    std::chrono::milliseconds connectTimeout = DefaultConnectTimeout;
+    std::chrono::milliseconds idleTimeout = DefaultIdleTimeout;
 };

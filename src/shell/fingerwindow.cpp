@@ -2,72 +2,41 @@
 
 #include "fingerwumbleversion.h"
 
-#include "aboutbox.h"
 #include "answerhistory.h"
-#include "callerswindow.h"
 #include "findbar.h"
-#include "fingerserversetup.h"
+#include "helpcommands.h"
+#include "outputcommands.h"
 #include "panecommands.h"
+#include "panezoom.h"
+#include "queryrow.h"
+#include "querysession.h"
+#include "servercommands.h"
 #include "serverindicator.h"
-#include "watchdialog.h"
-#include "watcheddialog.h"
+#include "startuplines.h"
+#include "watchcommands.h"
 #include "weblinks.h"
+#include "windowsettings.h"
 
-#include "client/asciiform.h"
-#include "client/changedblock.h"
 #include "client/planwatcher.h"
-#include "client/querytext.h"
 #include "client/visibletext.h"
-#include "client/watchstore.h"
-#include "export/logwriter.h"
-#include "export/pdfexport.h"
-#include "export/printjob.h"
-#include "export/savelog.h"
-#include "gui/clipboard.h"
-#include "gui/comboentrydelete.h"
 #include "gui/desktopnotifier.h"
 #include "gui/messageboxes.h"
 #include "gui/notificationthrottle.h"
 #include "gui/selectonfocus.h"
 #include "gui/twips.h"
-#include "gui/urlopener.h"
-#include "gui/waitcursor.h"
-#include "gui/windowplacement.h"
-#include "mail/sendform.h"
 #include "pane/outputpane.h"
-#include "platform/clientsocket.h"
-#include "platform/trimblanks.h"
-#include "profile/profilestore.h"
-#include "server/callerlog.h"
-#include "server/callertable.h"
-#include "server/fingerreply.h"
-#include "server/fingerserver.h"
-#include "server/serversettings.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFontDatabase>
-#include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStatusBar>
-#include <QUrl>
-#include <QWheelEvent>
 
 #include <chrono>
-#include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -81,38 +50,18 @@ constexpr std::chrono::milliseconds NotificationFailureShown = std::chrono::seco
 } // namespace
 
 FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
-    : QMainWindow(parent), services(shellServices)
+    : QMainWindow(parent), services(shellServices),
+      settings(*services.settings, *services.messageBoxes)
 {
     setWindowTitle(tr("Finger Wumble %1").arg(QStringLiteral(FINGER_WUMBLE_VERSION)));
-    fingerSocket = new ClientSocket(this);
-    fingerSocket->setTimeouts(services.connectTimeout, services.idleTimeout);
-    query = new FingerQuery(fingerSocket, this);
-    connect(query, &FingerQuery::statusChanged, this, &FingerWindow::setStatusText);
-    connect(query, &FingerQuery::textArrived, this,
-            [this](const ArrivedText &text) { pane->appendArrival(text); });
-    connect(query, &FingerQuery::failed, this,
-            [this](const QString &reasonLine) { pane->appendLineOnItsOwn(reasonLine); });
-    // Kept for Watch..., which takes a whole answer the user has seen as the watch's first.
-    query->setKeptBytesLimit(PlanWatcher::AnswerLimit);
-    connect(query, &FingerQuery::finished, this, [this] {
-        setBusy(false);
-        stopAction->setEnabled(false);
-    });
-
-    printJob = new PrintJob(services.makePrinter, *this, this);
-    connect(printJob, &PrintJob::failed, this, &FingerWindow::showPrintFailure);
-    // Without a context object: the job's last busyChanged(false) may come from the window's
-    // destructor, and the pointer must be given back even then.
-    connect(printJob, &PrintJob::busyChanged, &showWaitCursorEverywhere);
-
-    // The watches fetch on a connection of their own and wait while the user's query runs.
-    watcher = new PlanWatcher(services.clock, services.fingerPort, services.connectTimeout,
-                              services.idleTimeout, this);
-    connect(this, &FingerWindow::busyChanged, watcher, &PlanWatcher::setUserQueryRunning);
-    connect(watcher, &PlanWatcher::changed, this, &FingerWindow::showChangedAnswer);
-    connect(watcher, &PlanWatcher::answerCut, this, [this](const QString &name, qint64 bytes) {
-        setStatusText(
-            tr("Watched answer from %1 cut after %2 bytes").arg(name, QString::number(bytes)));
+    session =
+        new QuerySession(services.fingerPort, services.connectTimeout, services.idleTimeout, this);
+    // The window is busy exactly while its own pointer is the wait cursor.
+    connect(session, &QuerySession::busyChanged, this, [this](bool busy) {
+        if (busy)
+            setCursor(Qt::WaitCursor);
+        else
+            unsetCursor();
     });
 
     // Every notification of the program shares one throttle; a desktop without a notification
@@ -125,45 +74,71 @@ FingerWindow::FingerWindow(const ShellServices &shellServices, QWidget *parent)
                 int(NotificationFailureShown.count()));
         });
     }
-
-    server = new FingerServer(this);
-    connect(server, &FingerServer::callerLogged, this,
-            [this](const QString &line) { pane->insertLineAtEnd(line); });
-    connect(server, &FingerServer::closuresLogged, this,
-            [this](const QString &line) { pane->insertLineAtEnd(line); });
-    connectCallers();
-
     // No page the program hands on fails unseen: not the Help menu's, not the About box's.
-    services.urlOpener->setFailureHandler([this](const QUrl &url) { showUnopenedAddress(url); });
+    help = new HelpCommands(services, *this);
 
     buildControls();
+    servers = new ServerCommands(services, settings.values(), *pane, *notifications, *this);
+    // Whether the server serves, right of the status line.
+    statusBar()->addPermanentWidget(
+        new ServerIndicator(servers->server(), services.listenPort, this));
+    output = new OutputCommands(services, *pane, *row, *session, *this, *this);
+    watches = new WatchCommands(services, *session, *pane, *this, *notifications, *this);
     buildMenus();
-    addZoomKeys();
+    zoom = new PaneZoom(*pane, *this);
+    // A few lines at the size they have now.
+    connect(zoom, &PaneZoom::zoomed, this, [this] { setMinimumSize(smallestUsableSize()); });
     paneCommands =
         new PaneCommands(*pane, *statusBar(), *services.urlOpener, *services.clipboard, this);
     connect(paneCommands, &PaneCommands::queryRequested, this, &FingerWindow::queryRequested);
+    connect(copyAction, &QAction::triggered, paneCommands, &PaneCommands::copy);
+    connect(selectAllAction, &QAction::triggered, paneCommands, &PaneCommands::selectAll);
     paneCommands->setEditActions({copyAction, selectAllAction, findAction});
     paneCommands->setWatchAction(watchAction);
     connect(paneCommands, &PaneCommands::menuAboutToShow, this, [this] {
         updateEditMenu();
-        watchAction->setEnabled(canWatchShownQuery());
+        watchAction->setEnabled(watches->canWatchShownQuery());
     });
     connect(findAction, &QAction::triggered, paneCommands->findBar(), &FindBar::open);
     paneCommands->findBar()->installEventFilter(this); // the pane makes room for it
-    answers = new AnswerHistory(*pane, *backAction, *forwardAction, *hostCombo, *userEdit,
-                                *statusBar(), this);
-    connect(this, &FingerWindow::busyChanged, answers, &AnswerHistory::setQueryRunning);
+    answers = new AnswerHistory(*pane, *backAction, *forwardAction, *row->hostBox(),
+                                *row->userBox(), *statusBar(), this);
+    connectQueries();
     resize(twips(DesignWidth), twips(DesignHeight));
+}
+
+// The row asks for a query, the session runs it, and the row, the pane, the status line, Stop
+// and Back and Forward follow it.
+void FingerWindow::connectQueries()
+{
+    connect(row, &QueryRow::fingerRequested, this,
+            [this](FingerQuery::Kind kind) { session->start(kind, row->host(), row->user()); });
+    // A query handed on from outside shows in the boxes as if typed there; the pane keeps what
+    // it held.
+    connect(session, &QuerySession::starting, row, &QueryRow::showQuery);
+    connect(session, &QuerySession::starting, answers, &AnswerHistory::startQuery);
+    connect(session, &QuerySession::refused, this, [this](const QString &reason) {
+        services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
+        setStatusText(reason);
+        row->hostBox()->setFocus();
+    });
+    connect(session, &QuerySession::hostRemembered, row, &QueryRow::showRemembered);
+    connect(session, &QuerySession::runningChanged, stopAction, &QAction::setEnabled);
+    connect(session, &QuerySession::busyChanged, answers, &AnswerHistory::setQueryRunning);
+    FingerQuery &query = session->query();
+    connect(&query, &FingerQuery::statusChanged, this, &FingerWindow::setStatusText);
+    connect(&query, &FingerQuery::textArrived, pane, &OutputPane::appendArrival);
+    connect(&query, &FingerQuery::failed, pane,
+            [this](const QString &reasonLine) { pane->appendLineOnItsOwn(reasonLine); });
 }
 
 FingerWindow::~FingerWindow()
 {
-    services.urlOpener->setFailureHandler(nullptr);
     if (services.notifier)
         services.notifier->setFailureHandler(nullptr);
     // A print job that is still running gives back the status line as it ends, so it ends
     // while the window is whole, not among the children QWidget deletes after it.
-    delete printJob;
+    delete output;
 }
 
 void FingerWindow::buildControls()
@@ -171,52 +146,9 @@ void FingerWindow::buildControls()
     central = new QWidget(this);
     setCentralWidget(central);
 
-    auto *hostLabel = new QLabel(tr("Hostname:"), central);
-    hostLabel->move(twips(120), twips(40));
-    hostLabel->adjustSize();
-
-    hostCombo = new QComboBox(central);
-    hostCombo->setObjectName(QStringLiteral("hostCombo"));
-    hostCombo->setEditable(true);
-    hostCombo->setInsertPolicy(QComboBox::NoInsert); // the history decides what enters the list
-    // A query goes to exactly the host typed: nothing is completed from the history inline.
-    hostCombo->setCompleter(nullptr);
-    hostCombo->setGeometry(twipsRect(120, 240, 1930, 315));
-    // Keys reach the combo box, which hands them to its line edit past any filter there.
-    hostCombo->installEventFilter(this);
-    selectAllOnFocus(hostCombo);
-    // Shift+Delete in the open list forgets the highlighted host, also for the next start.
-    deleteEntriesByShiftDelete(hostCombo,
-                               [this](int row) { return history.remove(row, values.hostSlots); });
-
-    auto *userLabel = new QLabel(tr("Username (optional):"), central);
-    userLabel->move(twips(2160), twips(45));
-    userLabel->adjustSize();
-
-    userEdit = new QLineEdit(central);
-    userEdit->setObjectName(QStringLiteral("userEdit"));
-    userEdit->setGeometry(twipsRect(2160, 240, 1935, 315));
-    userEdit->installEventFilter(this);
-    // Screen readers name each box after its caption.
-    hostLabel->setBuddy(hostCombo);
-    userLabel->setBuddy(userEdit);
-    selectAllOnFocus(userEdit);
-
-    // Alt+F belongs to the File menu, so the button takes the O.
-    shortButton = new QPushButton(tr("Sh&ort Finger"), central);
-    shortButton->setObjectName(QStringLiteral("shortButton"));
-    shortButton->setGeometry(twipsRect(4200, 240, 1095, 300));
-    connect(shortButton, &QPushButton::clicked, this, &FingerWindow::shortFinger);
-
-    longButton = new QPushButton(tr("Long Fi&nger"), central);
-    longButton->setObjectName(QStringLiteral("longButton"));
-    longButton->setGeometry(twipsRect(5400, 240, 1095, 300));
-    connect(longButton, &QPushButton::clicked, this, &FingerWindow::longFinger);
-
-    topRule = new QFrame(central);
-    topRule->setFrameShape(QFrame::HLine);
-    topRule->setFrameShadow(QFrame::Sunken);
-    topRule->setGeometry(twipsRect(-80, 0, 7500, 30));
+    row = new QueryRow(
+        [this](int entry) { return session->history().remove(entry, settings.values().hostSlots); },
+        central);
 
     pane = new OutputPane(central);
     pane->setObjectName(QStringLiteral("outputPane"));
@@ -231,15 +163,9 @@ void FingerWindow::buildControls()
     statusBar()->setAccessibleName(tr("Status"));
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(twips(270) + 2);
-    // Whether the server serves, right of the status line, which is cut to make room for it.
+    // It is cut to make room for what stands right of it.
     statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    serverIndicator = new ServerIndicator(*server, services.listenPort, this);
-    statusBar()->addPermanentWidget(serverIndicator);
 
-    setTabOrder(hostCombo, userEdit);
-    setTabOrder(userEdit, shortButton);
-    setTabOrder(shortButton, longButton);
-    setTabOrder(longButton, pane);
     central->installEventFilter(this);
 }
 
@@ -254,18 +180,18 @@ void FingerWindow::buildMenus()
     QMenu *fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->setObjectName(QStringLiteral("fileMenu"));
     saveAction = addItem(fileMenu, "saveAction", tr("Save &As..."));
-    connect(saveAction, &QAction::triggered, this, &FingerWindow::saveOutput);
+    connect(saveAction, &QAction::triggered, output, &OutputCommands::saveOutput);
     printAction = addItem(fileMenu, "printAction", tr("&Print"));
-    connect(printAction, &QAction::triggered, this, &FingerWindow::printOutput);
+    connect(printAction, &QAction::triggered, output, &OutputCommands::printOutput);
     exportPdfAction = addItem(fileMenu, "exportPdfAction", tr("Export as P&DF..."));
-    connect(exportPdfAction, &QAction::triggered, this, &FingerWindow::exportPdf);
+    connect(exportPdfAction, &QAction::triggered, output, &OutputCommands::exportPdf);
     fileMenu->addSeparator();
     watchAction = addItem(fileMenu, "watchAction", tr("&Watch..."));
-    connect(watchAction, &QAction::triggered, this, &FingerWindow::watchShownQuery);
-    watchedAction = addItem(fileMenu, "watchedAction", tr("Watch&ed..."));
-    connect(watchedAction, &QAction::triggered, this, &FingerWindow::openWatchedList);
-    callersAction = addItem(fileMenu, "callersAction", tr("&Callers..."));
-    connect(callersAction, &QAction::triggered, this, &FingerWindow::openCallersWindow);
+    connect(watchAction, &QAction::triggered, watches, &WatchCommands::watchShownQuery);
+    QAction *watchedAction = addItem(fileMenu, "watchedAction", tr("Watch&ed..."));
+    connect(watchedAction, &QAction::triggered, watches, &WatchCommands::openWatchedList);
+    QAction *callersAction = addItem(fileMenu, "callersAction", tr("&Callers..."));
+    connect(callersAction, &QAction::triggered, servers, &ServerCommands::openCallersWindow);
     fileMenu->addSeparator();
     QAction *exitAction = addItem(fileMenu, "exitAction", tr("E&xit"));
     connect(exitAction, &QAction::triggered, this, &FingerWindow::exitProgram);
@@ -275,10 +201,8 @@ void FingerWindow::buildMenus()
     editMenu->setObjectName(QStringLiteral("editMenu"));
     copyAction = addItem(editMenu, "copyAction", tr("&Copy"));
     copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    connect(copyAction, &QAction::triggered, this, &FingerWindow::copyPane);
     selectAllAction = addItem(editMenu, "selectAllAction", tr("Selec&t All"));
     selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(selectAllAction, &QAction::triggered, this, &FingerWindow::selectAllOfPane);
     findAction = addItem(editMenu, "findAction", tr("&Find..."));
     findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     connect(editMenu, &QMenu::aboutToShow, this, &FingerWindow::updateEditMenu);
@@ -290,7 +214,7 @@ void FingerWindow::buildMenus()
     stopAction = addItem(editMenu, "stopAction", tr("&Stop"));
     stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
     stopAction->setEnabled(false);
-    connect(stopAction, &QAction::triggered, query, &FingerQuery::cancel);
+    connect(stopAction, &QAction::triggered, &session->query(), &FingerQuery::cancel);
     // Back and Forward go with Stop, as in a browser: Alt+Left and Alt+Right, and the keyboard's
     // own keys; not the platform's Backspace, which would go back from a read-only pane on a
     // slip of the finger.
@@ -303,15 +227,17 @@ void FingerWindow::buildMenus()
     QMenu *setupMenu = menuBar()->addMenu(tr("&Setup"));
     setupMenu->setObjectName(QStringLiteral("setupMenu"));
     serverAction = addItem(setupMenu, "serverAction", tr("Ser&ver"));
-    connect(serverAction, &QAction::triggered, this, &FingerWindow::openServerSetup);
+    connect(serverAction, &QAction::triggered, servers, &ServerCommands::openServerSetup);
     showColoursAction = addItem(setupMenu, "showColoursAction", tr("Show &Colours"));
     showColoursAction->setCheckable(true);
     connect(showColoursAction, &QAction::toggled, this, &FingerWindow::setShowColours);
     wrapAction = addItem(setupMenu, "wrapAction", tr("&Wrap Long Lines"));
     wrapAction->setCheckable(true);
-    connect(wrapAction, &QAction::toggled, this, &FingerWindow::setWrapLongLines);
+    // The pane shows what it holds broken at its width, or as it came; the text stays the same.
+    connect(wrapAction, &QAction::toggled, pane, &OutputPane::setWrapLongLines);
     notifyAction = addItem(setupMenu, "notifyAction", tr("&Notify When Fingered"));
     notifyAction->setCheckable(true);
+    connect(notifyAction, &QAction::toggled, servers, &ServerCommands::setNotifyWhenFingered);
     connect(setupMenu, &QMenu::aboutToShow, this, &FingerWindow::updateSetupMenu);
 
     QMenu *helpMenu = menuBar()->addMenu(tr("&Help"));
@@ -320,14 +246,13 @@ void FingerWindow::buildMenus()
         const WebLink &link = webLink(web);
         QAction *action = menu->addAction(webLinkCaption(link));
         action->setObjectName(link.menuItemName);
-        connect(action, &QAction::triggered, this,
-                [this, web] { openWebItem(*services.urlOpener, web); });
+        connect(action, &QAction::triggered, this, [this, web] { help->openPage(web); });
     };
     addWebItem(helpMenu, WebItem::HelpOnTheWeb);
     QMenu *vorpelMenu = helpMenu->addMenu(tr("&Vorpel on the Web"));
     vorpelMenu->setObjectName(QStringLiteral("vorpelMenu"));
     QAction *emailAction = addItem(vorpelMenu, "emailAction", tr("Email Vorpel"));
-    connect(emailAction, &QAction::triggered, this, [this] { openMailForm(this); });
+    connect(emailAction, &QAction::triggered, help, [this] { help->openMailForm(this); });
     addWebItem(vorpelMenu, WebItem::AboutVorpel);
     vorpelMenu->addSeparator();
     addWebItem(vorpelMenu, WebItem::FingerWumbleHomepage);
@@ -337,138 +262,38 @@ void FingerWindow::buildMenus()
     addWebItem(vorpelMenu, WebItem::LandOfVorpel);
     helpMenu->addSeparator();
     aboutAction = addItem(helpMenu, "aboutAction", tr("&About Finger Wumble"));
-    connect(aboutAction, &QAction::triggered, this, &FingerWindow::openAboutBox);
+    connect(aboutAction, &QAction::triggered, help, &HelpCommands::openAboutBox);
     connect(helpMenu, &QMenu::aboutToShow, this, &FingerWindow::updateHelpMenu);
 }
 
 void FingerWindow::start()
 {
     openWhereLeft();
-    notifyAction->setChecked(readServerSettings(*services.settings).notifyWhenFingered);
+    notifyAction->setChecked(settings.notifyWhenFingered());
     show();
 
-    shortButton->setEnabled(false);
-    longButton->setEnabled(false);
+    row->setButtonsEnabled(false);
     setStatusText(tr("Loading TCP/IP & System information"));
-    setBusy(true);
-    appendStartupLines();
-    hostCombo->setFocus();
+    session->setBusy(true);
+    for (const QString &line : clientStartLines(services.localNetwork()))
+        pane->appendLine(line);
+    row->hostBox()->setFocus();
     pane->appendLine(QStringLiteral("Starting Finger Server"));
-    readFingerValues(*services.settings, values);
-    startFingerServer();
-    restoreHostHistory();
+    settings.readProfile();
+    servers->startServing();
+    session->history().restore(settings.values().hostSlots);
+    row->showHistory(session->history().entries());
 
     // The host box has had the focus since the first lines; typing replaces the host shown.
-    if (focusWidget() == hostCombo)
-        selectAllOf(hostCombo);
-    answers->nameNewest(hostCombo->currentText(), userEdit->text());
+    if (focusWidget() == row->hostBox())
+        selectAllOf(row->hostBox());
+    answers->nameNewest(row->host(), row->user());
 
-    shortButton->setEnabled(true);
-    longButton->setEnabled(true);
-    setBusy(false);
+    row->setButtonsEnabled(true);
+    session->setBusy(false);
     setStatusText(tr("Finger Wumble is ready for action!"));
-    for (const WatchedQuery &watched : readWatchList(*services.settings))
-        watcher->add(watched);
-}
-
-// What the pane shows is the log, saved, printed and copied as it stands: its lines are the
-// same in every language, so they are not translated.
-void FingerWindow::appendStartupLines()
-{
-    const LocalNetworkDetails local = services.localNetwork();
-    const bool blank = trimBlanks(local.address).isEmpty();
-    pane->appendLine(QStringLiteral("Local Address: %1")
-                         .arg(blank ? QStringLiteral("127.0.0.1") : local.address));
-    pane->appendLine(QStringLiteral("Local Hostname: %1").arg(local.hostName));
-    pane->appendLine(QStringLiteral("Winsock: %1").arg(local.stackDescription));
-    // Shown as a 16-bit whole number, rounded half to even.
-    const auto maxSockets =
-        static_cast<qint16>(std::lrint(qBound(-32768.0, local.maxSockets, 32767.0)));
-    pane->appendLine(QStringLiteral("Max Sockets Available: %1").arg(QString::number(maxSockets)));
-    pane->appendLine(QString());
-    pane->appendLine(QStringLiteral("Finger Client Ready!"));
-}
-
-void FingerWindow::startFingerServer()
-{
-    buildStartupReply(values);
-    server->setReply(values.reply);
-    server->setPortHelper(services.portHelper);
-    if (server->listen(services.listenAddress, services.listenPort))
-        pane->appendLine(QStringLiteral("Finger Server Ready!"));
-    else
-        pane->appendLine(
-            QStringLiteral("Finger Server could not start: %1").arg(server->errorString()));
-}
-
-void FingerWindow::restoreHostHistory()
-{
-    history.restore(values.hostSlots);
-    hostCombo->clear();
-    hostCombo->addItems(history.entries());
-    if (hostCombo->count() > 0)
-        hostCombo->setCurrentIndex(0);
-}
-
-// The host box's list mirrors the history; the text the user typed stays as it is.
-void FingerWindow::updateHostHistory(const QString &host)
-{
-    const HostHistory::Update change = history.update(host);
-    if (change == HostHistory::Update::Unchanged)
-        return;
-    const QString typed = hostCombo->currentText();
-    hostCombo->insertItem(0, host);
-    if (change == HostHistory::Update::InsertedDroppedLast)
-        hostCombo->removeItem(hostCombo->count() - 1);
-    hostCombo->setEditText(typed);
-}
-
-void FingerWindow::shortFinger()
-{
-    startFinger(FingerQuery::Kind::Short);
-}
-
-void FingerWindow::longFinger()
-{
-    startFinger(FingerQuery::Kind::Long);
-}
-
-void FingerWindow::startFinger(FingerQuery::Kind kind)
-{
-    if (isBusy())
-        return;
-    setBusy(true);
-    answers->startQuery(hostCombo->currentText(), userEdit->text()); // the pane keeps what it held
-    shownQuery.reset();
-    const QString fingerHost = hostCombo->currentText();
-    const QString typedUser = userEdit->text();
-
-    if (fingerHost.isEmpty()) {
-        services.messageBoxes->show(this, tr("Please enter a Host name"), BoxStyle::Warning,
-                                    applicationTitle());
-        setStatusText(tr("Please enter a Host name"));
-        setBusy(false);
-        hostCombo->setFocus();
-        return;
-    }
-
-    // A port the host names must be clear before anything is sent or remembered.
-    const HostAndPort target = FingerQuery::target(kind, fingerHost, services.fingerPort);
-    if (!target.isValid()) {
-        services.messageBoxes->show(this, target.error, BoxStyle::Warning, applicationTitle());
-        setStatusText(target.error);
-        setBusy(false);
-        hostCombo->setFocus();
-        return;
-    }
-
-    updateHostHistory(fingerHost);
-    shownQuery = WatchedQuery {fingerHost, typedUser, kind == FingerQuery::Kind::Long,
-                               WatchedQuery::DefaultInterval};
-    query->start(kind, fingerHost,
-                 kind == FingerQuery::Kind::Long ? longFormQuery(typedUser) : typedUser,
-                 services.fingerPort);
-    stopAction->setEnabled(query->isRunning());
+    for (const WatchedQuery &watched : settings.watches())
+        watches->watcher().add(watched);
 }
 
 QString FingerWindow::statusText() const
@@ -482,61 +307,11 @@ void FingerWindow::setStatusText(const QString &text)
     statusLabel->setText(visibleLine(text));
 }
 
-bool FingerWindow::isBusy() const
-{
-    return testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::WaitCursor;
-}
-
-void FingerWindow::setBusy(bool busy)
-{
-    if (busy)
-        setCursor(Qt::WaitCursor);
-    else
-        unsetCursor();
-    emit busyChanged(busy);
-}
-
-// Ctrl++ (and Ctrl+=, where + needs Shift), Ctrl+- and Ctrl+0, and Ctrl with the wheel over
-// the pane: the pane's text size, wherever the focus is in the window.
-void FingerWindow::addZoomKeys()
-{
-    const std::pair<QKeySequence, int> keys[] = {
-        {QKeySequence(QKeySequence::ZoomIn), 1},
-        {QKeySequence(Qt::CTRL | Qt::Key_Equal), 1},
-        {QKeySequence(QKeySequence::ZoomOut), -1},
-        {QKeySequence(Qt::CTRL | Qt::Key_0), 0},
-    };
-    for (const auto &[sequence, steps] : keys) {
-        auto *shortcut = new QShortcut(sequence, this);
-        connect(shortcut, &QShortcut::activated, this, [this, steps = steps] {
-            if (steps == 0)
-                setPanePoints(DesignedPanePoints);
-            else
-                zoomPane(steps);
-        });
-    }
-    pane->viewport()->installEventFilter(this);
-}
-
-void FingerWindow::zoomPane(int steps)
-{
-    setPanePoints(zoomedPoints(view.panePoints, steps));
-}
-
-void FingerWindow::setPanePoints(double points)
-{
-    view.panePoints = points;
-    QFont font = pane->font();
-    font.setPointSizeF(points);
-    pane->setFont(font);
-    setMinimumSize(smallestUsableSize()); // a few lines at the size they have now
-}
-
 // Every control stays whole, and the pane keeps a few lines.
 QSize FingerWindow::smallestUsableSize() const
 {
     constexpr int PaneLines = 4;
-    const int width = longButton->geometry().right() + 1 + twips(120);
+    const int width = row->usedWidth();
     const int paneHeight = PaneLines * pane->fontMetrics().lineSpacing() + 2 * pane->frameWidth()
                            + pane->horizontalScrollBar()->sizeHint().height();
     const int height = menuBar()->sizeHint().height() + twips(PaneTop) + paneHeight
@@ -544,36 +319,18 @@ QSize FingerWindow::smallestUsableSize() const
     return QSize(width, height);
 }
 
-// The first start opens at the designed size, centred; later ones as the user left the window.
 void FingerWindow::openWhereLeft()
 {
-    view = readViewState(*services.settings);
-    setPanePoints(view.panePoints);
+    const ViewState view = settings.view();
+    zoom->setPoints(view.panePoints);
     showColoursAction->setChecked(view.showColours); // its toggled signal passes it on
     wrapAction->setChecked(view.wrapLongLines);
-
-    QList<QRect> areas;
-    for (const QScreen *screen : QGuiApplication::screens())
-        areas << screen->availableGeometry();
-    // Wayland lets no program read or choose where its window stands.
-    const bool placeable = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    const QSize designed(twips(DesignWidth), twips(DesignHeight));
-    const WindowOpening opening = windowOpening(view, designed, minimumSize(), areas, placeable);
-    if (!view.normalGeometry.isValid()) {
-        centreOnScreen(this, designed); // the designed size is the frame's
-    } else if (opening.position) {
-        setGeometry(QRect(*opening.position, opening.size));
-    } else {
-        resize(opening.size);
-        centreOnScreen(this);
-    }
-    if (opening.maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    WindowSettings::placeWindow(*this, view, QSize(twips(DesignWidth), twips(DesignHeight)));
 }
 
 void FingerWindow::layOutPane()
 {
-    // The pane fills the window below the query row; the rule runs past both edges.
+    // The query row stands above the pane, which fills the rest of the window.
     const QSize area = central->size();
     // The find bar, while open, takes the foot of the pane's place.
     FindBar *findBar = paneCommands ? paneCommands->findBar() : nullptr;
@@ -582,36 +339,17 @@ void FingerWindow::layOutPane()
     pane->setGeometry(0, twips(PaneTop), qMax(0, area.width()), paneHeight);
     if (barHeight > 0)
         findBar->setGeometry(0, twips(PaneTop) + paneHeight, area.width(), barHeight);
-    topRule->resize(area.width() + twips(500), topRule->height());
+    row->setGeometry(0, 0, area.width(), twips(PaneTop));
 }
 
 bool FingerWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (pane && watched == pane->viewport() && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        if (wheel->modifiers() & Qt::ControlModifier) {
-            // A notch is 120; finer wheels add up to one.
-            wheelZoom += wheel->angleDelta().y();
-            const int steps = wheelZoom / 120;
-            wheelZoom -= steps * 120;
-            if (steps != 0)
-                zoomPane(steps);
-            return true;
-        }
-    }
     const bool barShownOrHidden = event->type() == QEvent::Show || event->type() == QEvent::Hide;
     if ((watched == central && event->type() == QEvent::Resize)
         || (paneCommands && watched == paneCommands->findBar() && barShownOrHidden)) {
         if (!isMinimized())
             layOutPane();
         return false;
-    }
-    if ((watched == hostCombo || watched == userEdit) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            shortFinger();
-            return true; // the box never sees it, so the combo box adds nothing to its list
-        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -631,16 +369,16 @@ bool FingerWindow::event(QEvent *event)
 
 void FingerWindow::updateFileMenu()
 {
-    const bool enabled = !isBusy() && !pane->isEmpty();
+    const bool enabled = !session->isBusy() && !pane->isEmpty();
     saveAction->setEnabled(enabled);
     printAction->setEnabled(enabled);
     exportPdfAction->setEnabled(enabled);
-    watchAction->setEnabled(canWatchShownQuery());
+    watchAction->setEnabled(watches->canWatchShownQuery());
 }
 
 void FingerWindow::updateEditMenu()
 {
-    const bool hasText = !isBusy() && !pane->isEmpty();
+    const bool hasText = !session->isBusy() && !pane->isEmpty();
     copyAction->setEnabled(hasText && pane->selectionLength() > 0);
     selectAllAction->setEnabled(hasText);
     // Finding reads the pane while an answer streams in, too.
@@ -649,28 +387,12 @@ void FingerWindow::updateEditMenu()
 
 void FingerWindow::updateSetupMenu()
 {
-    serverAction->setEnabled(!isBusy());
+    serverAction->setEnabled(!session->isBusy());
 }
 
 void FingerWindow::updateHelpMenu()
 {
-    aboutAction->setEnabled(!isBusy());
-}
-
-// With nothing selected the clipboard keeps what the user put there.
-void FingerWindow::copyPane()
-{
-    pane->setFocus();
-    if (pane->selectionLength() == 0)
-        return;
-    services.clipboard->clear();
-    services.clipboard->setText(pane->selectedText());
-}
-
-void FingerWindow::selectAllOfPane()
-{
-    pane->setFocus();
-    pane->selectAll();
+    aboutAction->setEnabled(!session->isBusy());
 }
 
 // Answers that start from now on show their colours, or their escapes in caret notation; the
@@ -678,237 +400,37 @@ void FingerWindow::selectAllOfPane()
 // blocks of changed watches.
 void FingerWindow::setShowColours(bool show)
 {
-    view.showColours = show;
-    query->setShowColours(show);
-    watcher->setShowColours(show);
+    session->query().setShowColours(show);
+    watches->watcher().setShowColours(show);
 }
 
-// The pane shows what it holds broken at its width, or as it came; the text stays the same.
-void FingerWindow::setWrapLongLines(bool wrap)
+WindowSettings::Kept FingerWindow::kept() const
 {
-    view.wrapLongLines = wrap;
-    pane->setWrapLongLines(wrap);
-}
-
-void FingerWindow::openServerSetup()
-{
-    FingerServerSetup dialog(values, *services.messageBoxes, this);
-    if (dialog.exec() == QDialog::Accepted)
-        server->setReply(values.reply);
-}
-
-void FingerWindow::saveOutput()
-{
-    LogWriter *writer =
-        saveOutputAsLog(this, logWrite, pane->text(), *services.saveDialog, saveFolder, *this);
-    if (writer)
-        connect(writer, &LogWriter::failed, this, &FingerWindow::showSaveFailure);
-}
-
-void FingerWindow::showSaveFailure(const QString &reason)
-{
-    services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
-}
-
-// A second Print while one is printing does nothing: the job refuses it.
-void FingerWindow::printOutput()
-{
-    printJob->printMessage(pane->text(), hostCombo->currentText(), userEdit->text());
-}
-
-// Over whichever window asked for the page: the main window, or a box above it.
-void FingerWindow::showUnopenedAddress(const QUrl &url)
-{
-    QWidget *above = QApplication::activeModalWidget();
-    services.messageBoxes->show(
-        above ? above : this,
-        tr("No program could open this address:\n\n%1").arg(addressWithAsciiForm(url)),
-        BoxStyle::Warning);
-}
-
-void FingerWindow::showPrintFailure(const QString &reason, PrintJob::Failure what)
-{
-    switch (what) {
-    case PrintJob::Failure::Printer:
-        services.messageBoxes->show(this, reason, BoxStyle::Critical, tr("Print Error"));
-        break;
-    case PrintJob::Failure::NoPrinter:
-        services.messageBoxes->show(
-            this, reason + u' ' + tr("File, Export as PDF... writes the pages to a file instead."),
-            BoxStyle::Critical, tr("Print Error"));
-        break;
-    case PrintJob::Failure::PdfFile: // as Save As tells its failures
-        services.messageBoxes->show(this, reason, BoxStyle::Warning, applicationTitle());
-        break;
-    }
-}
-
-// The pages Print would print, into a file: a printer is not needed.
-void FingerWindow::exportPdf()
-{
-    PdfExport::exportOutput(this, *printJob, *services.saveDialog, saveFolder, services.openPdfFile,
-                            pane->text(), hostCombo->currentText(), userEdit->text());
-}
-
-void FingerWindow::openMailForm(QWidget *parent)
-{
-    SendForm form(services.mailServer, *services.messageBoxes, *services.clipboard, parent);
-    form.exec();
-}
-
-void FingerWindow::openAboutBox()
-{
-    AboutBox about(
-        *services.urlOpener, [this](QWidget *parent) { openMailForm(parent); }, this);
-    about.exec();
-}
-
-// A query that ended with an answer, the one the pane shows, can be watched.
-bool FingerWindow::canWatchShownQuery() const
-{
-    return shownQuery && !isBusy() && query->ending() != FingerQuery::Ending::Failed
-           && pane->showsNewestPage();
-}
-
-void FingerWindow::watchShownQuery()
-{
-    if (!canWatchShownQuery())
-        return;
-    // The box does not hold up the window: the pane and the watches go on while it is open.
-    auto *dialog = new WatchDialog(shownQuery->name(), watcher->intervalOf(*shownQuery), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const WatchedQuery asked = *shownQuery;
-    // The answer the user has seen is the first one kept, when it is whole: the first check
-    // then already tells what changed since.
-    const bool whole = query->ending() == FingerQuery::Ending::Whole && query->keptAllBytes()
-                       && query->answerCharacters() <= PlanWatcher::AnswerLimit;
-    const QByteArray answer = query->keptBytes();
-    connect(dialog, &QDialog::accepted, this, [this, dialog, asked, whole, answer] {
-        WatchedQuery watched = asked;
-        watched.intervalMinutes = dialog->intervalMinutes();
-        if (watcher->add(watched, whole ? &answer : nullptr) == WatchSchedule::Added::Full) {
-            services.messageBoxes->show(
-                this,
-                tr("You are watching %1 queries, the most there can be. Stop one under "
-                   "File, Watched... first.")
-                    .arg(WatchSchedule::MostWatches),
-                BoxStyle::Warning, applicationTitle());
-            return;
-        }
-        setStatusText(watched.intervalMinutes == 1
-                          ? tr("Watching %1 every minute").arg(watched.name())
-                          : tr("Watching %1 every %2 minutes")
-                                .arg(watched.name(), QString::number(watched.intervalMinutes)));
-    });
-    dialog->open();
-}
-
-void FingerWindow::openWatchedList()
-{
-    if (!watchedDialog) {
-        watchedDialog = new WatchedDialog(*watcher, this);
-        watchedDialog->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    watchedDialog->show();
-    watchedDialog->raise();
-    watchedDialog->activateWindow();
-}
-
-// A changed answer is logged in the pane as a caller is, and said on the status line and on
-// the desktop.
-void FingerWindow::showChangedAnswer(const QString &name, const ArrivedText &block, qint64 at)
-{
-    pane->appendLineOnItsOwn(block);
-    setStatusText(tr("%1 changed at %2").arg(name, changeTime(QDateTime::fromMSecsSinceEpoch(at))));
-    notifications->planChanged(name);
-}
-
-// Who fingered the user: each caller the pane logs becomes a row of File > Callers..., told on
-// the desktop when the user asked for it; a port another program held is said when it comes.
-void FingerWindow::connectCallers()
-{
-    callerTable = new CallerTable([] { return QDateTime::currentMSecsSinceEpoch(); }, this);
-    // After the pane's own connection: the row comes as the line is written.
-    connect(server, &FingerServer::callerLogged, this,
-            [this](const QString &, const CallerEntry &caller) {
-                callerTable->addCaller(caller);
-                if (notifyAction->isChecked())
-                    notifications->fingeredBy(caller.name, caller.address);
-            });
-    connect(server, &FingerServer::callerEnded, callerTable, &CallerTable::setEnding);
-    connect(server, &FingerServer::askedNothing, callerTable, &CallerTable::countAskedNothing);
-    connect(server, &FingerServer::portCameFree, this,
-            [this] { pane->appendLineOnItsOwn(portCameFreeLine(server->serverPort())); });
-}
-
-// It does not hold up the window: the pane and the server go on while it is open.
-void FingerWindow::openCallersWindow()
-{
-    if (!callersWindow) {
-        callersWindow = new CallersWindow(*callerTable, *services.clipboard, this);
-        callersWindow->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    callersWindow->show();
-    callersWindow->raise();
-    callersWindow->activateWindow();
-}
-
-QStringList FingerWindow::writeSettings()
-{
-    settingsStored = true;
+    ViewState view;
+    view.panePoints = zoom->points();
+    view.showColours = showColoursAction->isChecked();
+    view.wrapLongLines = wrapAction->isChecked();
     view.maximized = isMaximized();
     view.normalGeometry = view.maximized ? normalGeometry() : geometry();
-    writeViewState(*services.settings, view);
-    history.copyInto(values.hostSlots);
-    writeWatchList(*services.settings, watcher->queries());
-    writeServerSettings(*services.settings, {notifyAction->isChecked()});
-    return writeFingerValues(*services.settings, values);
-}
-
-static QString notSavedText(const QStringList &failures)
-{
-    return QCoreApplication::translate("FingerWindow",
-                                       "Your profile and host history could not be saved.")
-           + QLatin1Char('\n') + failures.join(QLatin1Char('\n'));
-}
-
-void FingerWindow::storeSettings()
-{
-    const QStringList failures = writeSettings();
-    if (!failures.isEmpty()) {
-        services.messageBoxes->show(this, notSavedText(failures), BoxStyle::Warning,
-                                    applicationTitle());
-    }
+    return {view, session->history(), watches->watcher().queries(), notifyAction->isChecked()};
 }
 
 bool FingerWindow::storeSettingsUnattended()
 {
-    if (settingsStored)
-        return true;
-    const QStringList failures = writeSettings();
-    if (failures.isEmpty())
-        return true;
-    // A path in it may hold controls: they go to the terminal in caret notation, line by line.
-    QStringList lines = tr("Finger Wumble: %1").arg(notSavedText(failures)).split(u'\n');
-    for (QString &line : lines)
-        line = visibleLine(line);
-    const QByteArray text = (lines.join(u'\n') + u'\n').toLocal8Bit();
-    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
-    std::fflush(stderr);
-    return false;
+    return settings.storeUnattended(kept());
 }
 
 void FingerWindow::exitProgram()
 {
-    storeSettings();
+    settings.store(kept(), *this);
     hide();
     emit programEnded();
 }
 
 void FingerWindow::closeEvent(QCloseEvent *event)
 {
-    if (!settingsStored)
-        storeSettings();
+    if (!settings.isWritten())
+        settings.store(kept(), *this);
     event->accept();
     emit programEnded();
 }

@@ -1,45 +1,29 @@
 #pragma once
 
 #include "shellservices.h"
+#include "windowsettings.h"
 
-#include "client/fingerquery.h"
-#include "client/watchedquery.h"
-#include "export/printjob.h"
-#include "export/savefolder.h"
-#include "export/savelog.h"
-#include "gui/busystate.h"
 #include "gui/statusline.h"
-#include "profile/fingervalues.h"
-#include "profile/hosthistory.h"
-#include "profile/viewstate.h"
 
 #include <QMainWindow>
-#include <QPointer>
-
-#include <optional>
 
 class AnswerHistory;
-class CallerTable;
-class CallersWindow;
-class ClientSocket;
-class FingerServer;
+class HelpCommands;
 class NotificationThrottle;
+class OutputCommands;
 class OutputPane;
 class PaneCommands;
-class PlanWatcher;
-class WatchedDialog;
+class PaneZoom;
 class QAction;
-class QComboBox;
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class ServerIndicator;
+class QueryRow;
+class QuerySession;
+class ServerCommands;
+class WatchCommands;
 
 // The main window: the query row, the output pane that journals queries and callers, the
 // status line and the menu bar. It is busy exactly while its own pointer is the wait cursor.
-class FingerWindow : public QMainWindow, public StatusLine, public BusyState
+class FingerWindow : public QMainWindow, public StatusLine
 {
     Q_OBJECT
 
@@ -51,20 +35,12 @@ public:
     // restores the host history.
     void start();
 
-    void shortFinger();
-    void longFinger();
-
-    OutputPane *outputPane() const { return pane; }
-    QComboBox *hostBox() const { return hostCombo; }
-    QLineEdit *userBox() const { return userEdit; }
-    FingerServer *fingerServer() const { return server; }
-    PlanWatcher *planWatcher() const { return watcher; }
-    FingerValues &fingerValues() { return values; }
+    // The user's queries, wherever they come from.
+    QuerySession &querySession() const { return *session; }
+    FingerValues &fingerValues() { return settings.values(); }
 
     QString statusText() const override;
     void setStatusText(const QString &text) override;
-    bool isBusy() const override;
-    void setBusy(bool busy) override;
 
     // The Exit command: stores the settings and ends the program at once.
     void exitProgram();
@@ -76,8 +52,6 @@ public:
 signals:
     // The program ends: the application leaves its event loop.
     void programEnded();
-    // The busy state was set or cleared.
-    void busyChanged(bool busy);
     // A query asked for inside the window, by a finger link in the pane or the context menu's
     // Finger user@host: as QUERY on the command line.
     void queryRequested(const QString &query);
@@ -88,76 +62,35 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showUnopenedAddress(const QUrl &url);
-    void addZoomKeys();
-    void zoomPane(int steps);
-    void setPanePoints(double points);
     void openWhereLeft();
     QSize smallestUsableSize() const;
     void buildControls();
     void buildMenus();
+    void connectQueries();
     void layOutPane();
-    void startFinger(FingerQuery::Kind kind);
-    void appendStartupLines();
-    void startFingerServer();
-    void restoreHostHistory();
-    void updateHostHistory(const QString &host);
-    void storeSettings();
-    QStringList writeSettings();
-    void openServerSetup();
+    // What the settings keep, as the window stands now.
+    WindowSettings::Kept kept() const;
     void setShowColours(bool show);
-    void setWrapLongLines(bool wrap);
-    void saveOutput();
-    void showSaveFailure(const QString &reason);
-    void printOutput();
-    void showPrintFailure(const QString &reason, PrintJob::Failure what);
-    void exportPdf();
-    void openMailForm(QWidget *parent);
-    void openAboutBox();
-    bool canWatchShownQuery() const;
-    void watchShownQuery();
-    void openWatchedList();
-    void showChangedAnswer(const QString &name, const ArrivedText &block, qint64 at);
-    void connectCallers();
-    void openCallersWindow();
 
     void updateFileMenu();
     void updateEditMenu();
     void updateSetupMenu();
     void updateHelpMenu();
-    void copyPane();
-    void selectAllOfPane();
 
     ShellServices services;
-    FingerValues values;
-    HostHistory history;
-    FingerServer *server = nullptr;
-    ClientSocket *fingerSocket = nullptr;
-    FingerQuery *query = nullptr;
-    PrintJob *printJob = nullptr;
-    RunningLogWrite logWrite; // Save As...'s write while it runs
-    SaveFolder saveFolder;    // where the save dialogs open
-    PlanWatcher *watcher = nullptr;
+    WindowSettings settings; // what is kept between runs
+    QuerySession *session = nullptr;
+    ServerCommands *servers = nullptr;
+    OutputCommands *output = nullptr;
+    HelpCommands *help = nullptr;
+    WatchCommands *watches = nullptr;
     NotificationThrottle *notifications = nullptr; // every desktop notification goes through it
-    QPointer<WatchedDialog> watchedDialog;
-    CallerTable *callerTable = nullptr; // who fingered the user since the start
-    QPointer<CallersWindow> callersWindow;
-    // The user's last query, which the pane shows: what Watch... watches. Its answer's bytes
-    // are kept by the query itself.
-    std::optional<WatchedQuery> shownQuery;
-    bool settingsStored = false;
-    ViewState view;
-    int wheelZoom = 0; // wheel turns with Ctrl held, not yet a whole step
+    PaneZoom *zoom = nullptr;
 
     QWidget *central = nullptr;
-    QComboBox *hostCombo = nullptr;
-    QLineEdit *userEdit = nullptr;
-    QPushButton *shortButton = nullptr;
-    QPushButton *longButton = nullptr;
-    QFrame *topRule = nullptr;
+    QueryRow *row = nullptr;
     OutputPane *pane = nullptr;
     QLabel *statusLabel = nullptr;
-    ServerIndicator *serverIndicator = nullptr;
     PaneCommands *paneCommands = nullptr;
     AnswerHistory *answers = nullptr; // Back and Forward
 
@@ -165,8 +98,6 @@ private:
     QAction *printAction = nullptr;
     QAction *exportPdfAction = nullptr;
     QAction *watchAction = nullptr;
-    QAction *watchedAction = nullptr;
-    QAction *callersAction = nullptr;
     QAction *copyAction = nullptr;
     QAction *selectAllAction = nullptr;
     QAction *findAction = nullptr;

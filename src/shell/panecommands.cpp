@@ -30,6 +30,21 @@ PaneCommands::PaneCommands(OutputPane &outputPane, QStatusBar &bar, UrlOpener &o
     connect(previous, &QShortcut::activated, finding, &FindBar::findPrevious);
 }
 
+void PaneCommands::copy()
+{
+    pane.setFocus();
+    if (pane.selectionLength() == 0)
+        return;
+    clipboard.clear();
+    clipboard.setText(pane.selectedText());
+}
+
+void PaneCommands::selectAll()
+{
+    pane.setFocus();
+    pane.selectAll();
+}
+
 void PaneCommands::openLink(const QString &target)
 {
     if (target.startsWith(QLatin1String("finger:"), Qt::CaseInsensitive))

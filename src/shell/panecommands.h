@@ -38,6 +38,11 @@ public:
     // The context menu, while it is open.
     QMenu *menu() const { return openMenu; }
 
+    // Edit > Copy: the selection, exactly as selected, as plain text; with nothing selected the
+    // clipboard keeps what the user put there. Edit > Select All. Both give the pane the focus.
+    void copy();
+    void selectAll();
+
     void openLink(const QString &target);
     FindBar *findBar() const { return finding; }
 

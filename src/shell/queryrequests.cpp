@@ -1,15 +1,12 @@
 #include "queryrequests.h"
 
 #include "fingerwindow.h"
+#include "querysession.h"
 
 #include "client/asciiform.h"
-#include "client/querytext.h"
 #include "client/visibletext.h"
 #include "gui/messageboxes.h"
 #include "gui/windowactivation.h"
-
-#include <QComboBox>
-#include <QLineEdit>
 
 namespace {
 
@@ -19,10 +16,10 @@ constexpr qsizetype ShownQueryLength = 80;
 } // namespace
 
 QueryRequests::QueryRequests(FingerWindow &mainWindow, MessageBoxes &messageBoxes, QObject *parent)
-    : QObject(parent), window(mainWindow), boxes(messageBoxes)
+    : QObject(parent), window(mainWindow), session(mainWindow.querySession()), boxes(messageBoxes)
 {
     // Queued: the query that just ended finishes its own handling before the next one starts.
-    connect(&window, &FingerWindow::busyChanged, this, &QueryRequests::runNext,
+    connect(&session, &QuerySession::busyChanged, this, &QueryRequests::runNext,
             Qt::QueuedConnection);
     // A finger link in the pane runs as a query handed on; why one is refused goes to the
     // status line.
@@ -41,7 +38,7 @@ void QueryRequests::run(const FingerRequest &request)
 
 void QueryRequests::runNext()
 {
-    if (waiting.empty() || window.isBusy() || asking)
+    if (waiting.empty() || session.isBusy() || asking)
         return;
     const Waiting next = waiting.front();
     if (next.request.port != FingerPort && !next.agreed) {
@@ -52,13 +49,13 @@ void QueryRequests::runNext()
         return;
     }
     waiting.pop_front();
-    start(next.request);
+    session.start(next.request.kind, next.request.host, next.request.user);
 }
 
 void QueryRequests::askAboutNext()
 {
     askingQueued = false;
-    if (waiting.empty() || window.isBusy() || asking)
+    if (waiting.empty() || session.isBusy() || asking)
         return;
     Waiting &next = waiting.front();
     if (next.request.port != FingerPort && !next.agreed) {
@@ -77,22 +74,11 @@ void QueryRequests::askAboutNext()
     runNext();
 }
 
-void QueryRequests::start(const FingerRequest &request)
-{
-    window.hostBox()->setEditText(request.host);
-    window.userBox()->setText(request.user);
-    if (request.kind == FingerQuery::Kind::Long)
-        window.longFinger();
-    else
-        window.shortFinger();
-}
-
 QString QueryRequests::portQuestion(const FingerRequest &request)
 {
     const HostAndPort target = splitHostAndPort(request.host);
     const QString port = QString::number(request.port);
-    QString line = visibleLine(request.kind == FingerQuery::Kind::Long ? longFormQuery(request.user)
-                                                                       : request.user);
+    QString line = visibleLine(FingerQuery::queryText(request.kind, request.user));
     if (line.size() > ShownQueryLength)
         line = line.left(ShownQueryLength) + QChar(0x2026);
     const QString host = withAsciiForm(target.host);

@@ -8,13 +8,14 @@
 
 class FingerWindow;
 class MessageBoxes;
+class QuerySession;
 
 // Runs the finger queries that reach the window from outside it: the command line, the
 // queries a second start of the program hands on, and the finger links clicked in the pane.
-// Each one fills the host and username boxes and runs as the buttons would; one that arrives
-// while the window is busy waits for the running query to end, so none is lost and none cuts
-// another short. At most MostWaiting wait; a handed query past them is refused, so that callers
-// cannot make the window hold without end.
+// Each one goes to the window's query session, and shows in the host and username boxes as if
+// typed there; one that arrives while the window is busy waits for the running query to end, so
+// none is lost and none cuts another short. At most MostWaiting wait; a handed query past them is
+// refused, so that callers cannot make the window hold without end.
 //
 // A query to a port other than 79 runs only once the user has agreed to it in a box that names
 // host and port: a web page can hand the program a finger:// link, and the query line sent to
@@ -54,9 +55,9 @@ private:
 
     void runNext();
     void askAboutNext();
-    void start(const FingerRequest &request);
 
     FingerWindow &window;
+    QuerySession &session;
     MessageBoxes &boxes;
     std::deque<Waiting> waiting;
     bool asking = false;       // the box about a port is open

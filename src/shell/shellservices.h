@@ -3,6 +3,7 @@
 #include "export/pdfexport.h"
 #include "export/printjob.h"
 #include "mail/mailserver.h"
+#include "platform/clientsocket.h"
 #include "platform/fingerport.h"
 #include "platform/localnetwork.h"
 #include "platform/porthelper.h"
@@ -41,8 +42,8 @@ struct ShellServices
     quint16 listenPort = FingerPort; // the port the finger server listens on
     // Asked for port 79 when the system refuses it to the program; empty for none.
     QString portHelper = QString::fromStdString(installedPortHelper());
-    std::chrono::milliseconds connectTimeout {30000};
-    std::chrono::milliseconds idleTimeout {60000};
+    std::chrono::milliseconds connectTimeout = ClientSocket::DefaultConnectTimeout;
+    std::chrono::milliseconds idleTimeout = ClientSocket::DefaultIdleTimeout;
     // The time watched queries are scheduled by, in milliseconds since the epoch.
     std::function<qint64()> clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
 };

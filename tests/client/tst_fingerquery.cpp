@@ -211,6 +211,13 @@ struct QueryRun
     bool finishedOnce = false;
 };
 
+// Starts the query as its owners do: at the target that target() read from the host.
+static void startQuery(FingerQuery &query, FingerQuery::Kind kind, const QString &host,
+                       const QString &user, quint16 port)
+{
+    query.start(kind, host, user, FingerQuery::target(kind, host, port));
+}
+
 static QueryRun runQuery(FingerQuery::Kind kind, const QString &host, quint16 port,
                          const QString &user = QStringLiteral("bob"))
 {
@@ -227,7 +234,7 @@ static QueryRun runQuery(FingerQuery::Kind kind, const QString &host, quint16 po
         run.shownBeforeReason = run.shown.size();
     });
     QSignalSpy finished(&query, &FingerQuery::finished);
-    query.start(kind, host, user, port);
+    startQuery(query, kind, host, user, port);
     if (!finished.wait(10000))
         return run;
     QTest::qWait(0); // nothing more may come after the end
@@ -333,7 +340,8 @@ void TestFingerQuery::plainAsciiArrivalsMeetDecodedOnes()
         text += piece.toString();
     });
     QSignalSpy finished(&query, &FingerQuery::finished);
-    query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QString(), server.port());
+    startQuery(query, FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QString(),
+               server.port());
     QVERIFY(finished.wait(10000));
     QCOMPARE(text, shown);
     QCOMPARE(query.answerCharacters(), shown.size());
@@ -595,7 +603,7 @@ void TestFingerQuery::endlessAnswerIsCut()
             [&](const ArrivedText &text) { shown += text.toString(); });
     connect(&query, &FingerQuery::statusChanged, this, [&](const QString &text) { status = text; });
     QSignalSpy finished(&query, &FingerQuery::finished);
-    query.start(FingerQuery::Kind::Short, host, QString(), server.port());
+    startQuery(query, FingerQuery::Kind::Short, host, QString(), server.port());
     QVERIFY(finished.wait(10000));
     QCOMPARE(shown, QString(5000, u'x') + QString(1000, u'y'));
     QCOMPARE(status,
@@ -655,7 +663,8 @@ void TestFingerQuery::answerIsCutByWhatItShows()
     });
     connect(&query, &FingerQuery::statusChanged, this, [&](const QString &line) { status = line; });
     QSignalSpy finished(&query, &FingerQuery::finished);
-    query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QString(), server.port());
+    startQuery(query, FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QString(),
+               server.port());
     QVERIFY(finished.wait(10000));
     QCOMPARE(text, shown);
     QCOMPARE(query.answerCharacters(), text.size());
@@ -832,7 +841,8 @@ void TestFingerQuery::heldLineEndShowsHoweverTheAnswerEnds()
         QCOMPARE(text, shown); // the line end comes before the reason
     });
     QSignalSpy finished(&query, &FingerQuery::finished);
-    query.start(FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QString(), server.port());
+    startQuery(query, FingerQuery::Kind::Short, QStringLiteral("127.0.0.1"), QString(),
+               server.port());
     if (ending == QLatin1String("cancel")) {
         QTRY_COMPARE(text, QStringLiteral("Login: bob"));
         query.cancel();

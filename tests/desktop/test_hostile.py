@@ -11,6 +11,7 @@ are replaced by the test's own. Timing is asserted only for an uninstrumented bu
 Usage: test_hostile.py PATH-TO-finger-wumble
 """
 
+import ipaddress
 import os
 import selectors
 import signal
@@ -54,6 +55,35 @@ def finger_from(source, timeout=10.0):
             if not data:
                 return time.monotonic() - started, reply
             reply += data
+
+
+def _address(field):
+    """The address of an "address:port" field of /proc/net/tcp or tcp6: hexadecimal, in 32-bit
+    words in the machine's byte order; a v4-mapped IPv6 address as its IPv4 form."""
+    digits = field.rsplit(":", 1)[0]
+    raw = b"".join(bytes.fromhex(digits[i:i + 8])[::-1] for i in range(0, len(digits), 8))
+    address = ipaddress.ip_address(raw)
+    return str(getattr(address, "ipv4_mapped", None) or address)
+
+
+def held_at_port_79(source):
+    """From the system's tables of this network namespace: the connections that wait in the
+    accept queue of the listener on port 79, and the connections from source that have reached
+    port 79 (taken by the program, or in that queue)."""
+    queued, held = 0, 0
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(table) as rows:
+            next(rows)
+            for row in rows:
+                fields = row.split()
+                local, remote, state = fields[1], fields[2], fields[3]
+                if int(local.rsplit(":", 1)[1], 16) != 79:
+                    continue
+                if state == "0A":  # listening: its receive queue is the accept queue
+                    queued += int(fields[4].split(":")[1], 16)
+                elif state == "01" and _address(remote) == source:  # established
+                    held += 1
+    return queued, held
 
 
 class Callers:
@@ -162,7 +192,14 @@ class FairnessTests(ProgramCase):
         try:
             harness.wait_until(lambda: crowd.opened >= 1020,
                                lambda: f"host A opened only {crowd.opened} connections", 30)
-            time.sleep(3)  # every slot is taken and the rest wait
+            # Every slot is taken and the rest wait: the program has taken host A's idle
+            # connections, and none waits for it in the system's accept queue.
+            def every_slot_taken():
+                queued, held = held_at_port_79("127.0.0.2")
+                return queued == 0 and held >= crowd.idle
+
+            harness.wait_until(every_slot_taken, lambda: "the program took only (queued, held) "
+                               f"{held_at_port_79('127.0.0.2')} of host A's connections", 30)
             times = []
             for _ in range(30):
                 seconds, reply = finger_from("127.0.0.3")

@@ -1337,7 +1337,7 @@ class LanguageTests(DesktopCase):
         self.assertNotEqual(menus, english_menus)
         self.assertEqual(self.screen.status(), ready)
         for caption in ('Sh&ort Finger', 'Long Fi&nger'):
-            self.assertIsNotNone(self.screen.button(german('FingerWindow', caption)),
+            self.assertIsNotNone(self.screen.button(german('QueryRow', caption)),
                                  f'no German button for "{caption}"')
         self.assertEqual(self.pane_with_a_caller(), english_pane)
         # Qt's own German names the file dialog.

@@ -25,9 +25,7 @@ void checkRequest(const FingerRequest &request, const QString &query)
     FUZZ_CHECK(!holdsControl(request.host), describe(query) + " host " + describe(request.host));
     FUZZ_CHECK(!holdsControl(request.user), describe(query) + " user " + describe(request.user));
     // What the window sends for it: the user box, with the long form's switch for a long finger.
-    const QString user =
-        request.kind == FingerQuery::Kind::Long ? longFormQuery(request.user) : request.user;
-    const QByteArray line = queryLine(user);
+    const QByteArray line = queryLine(FingerQuery::queryText(request.kind, request.user));
     FUZZ_CHECK(line.endsWith("\r\n") && line.count('\r') == 1 && line.count('\n') == 1,
                describe(query) + " sends " + describe(line));
     FUZZ_CHECK(!line.contains('\0'), describe(query) + " sends " + describe(line));

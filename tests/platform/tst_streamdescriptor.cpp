@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -85,6 +86,14 @@ QByteArray takeOnPeer(int peer)
     while ((got = ::recv(peer, chunk, sizeof chunk, MSG_DONTWAIT)) > 0)
         bytes.append(chunk, got);
     return bytes;
+}
+
+// Bytes sent on fd that the other end has not yet acknowledged: on loopback, those not yet in
+// its receive queue.
+qsizetype unacknowledged(int fd)
+{
+    int bytes = 0;
+    return ::ioctl(fd, SIOCOUTQ, &bytes) == 0 ? qsizetype(bytes) : -1;
 }
 
 bool isOpenDescriptor(int fd)
@@ -174,7 +183,7 @@ void TestStreamDescriptor::closeAfterDiscardingIsOrderly()
     QVERIFY(peer >= 0);
     const QByteArray unread(100000, 'x');
     QCOMPARE(::send(peer, unread.constData(), size_t(unread.size()), 0), ssize_t(unread.size()));
-    QTest::qWait(50); // lets loopback deliver it
+    QTRY_COMPARE(unacknowledged(peer), 0); // all of it waits at the descriptor
 
     descriptor.queue("reply\r\n");
     QCOMPARE(descriptor.flush().error, 0);

@@ -194,13 +194,13 @@ void TestFindBar::editMenuFindOpensTheBar()
     emit edit->aboutToShow();
     QVERIFY(find->isEnabled());
     QCOMPARE(find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-    const int paneHeight = window.outputPane()->height();
+    const int paneHeight = paneOf(window)->height();
     find->trigger();
     QVERIFY(bar->isVisible());
     // The bar stands below the pane, which makes room for it.
-    QCOMPARE(window.outputPane()->height(), paneHeight - bar->height());
-    QCOMPARE(bar->y(), window.outputPane()->geometry().bottom() + 1);
-    window.outputPane()->clear();
+    QCOMPARE(paneOf(window)->height(), paneHeight - bar->height());
+    QCOMPARE(bar->y(), paneOf(window)->geometry().bottom() + 1);
+    paneOf(window)->clear();
     emit edit->aboutToShow();
     QVERIFY(!find->isEnabled());
 }

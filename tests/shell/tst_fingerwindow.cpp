@@ -142,6 +142,7 @@ private slots:
     void accessKeysAreUnique();
     void accessKeysOpenMenuAndStartQuery();
     void saveAndPrintTakeThePane();
+    void logWriteHoldsQueriesOff();
     void windowClosedWhilePrinting();
     void saveAndPrintFailuresAreShown_data();
     void saveAndPrintFailuresAreShown();
@@ -179,7 +180,7 @@ void TestFingerWindow::startupLines()
         {address, QStringLiteral("testhost"), QStringLiteral("Qt sockets"), 1023.5});
     FingerWindow &window = fixture.window();
 
-    const QString text = window.outputPane()->text();
+    const QString text = paneOf(window)->text();
     QVERIFY2(text.startsWith(QStringLiteral("Local Address: ") + shown
                              + QStringLiteral("\r\n"
                                               "Local Hostname: testhost\r\n"
@@ -190,7 +191,7 @@ void TestFingerWindow::startupLines()
                                               "Starting Finger Server\r\n")),
              qPrintable(text));
     QCOMPARE(window.statusText(), QStringLiteral("Finger Wumble is ready for action!"));
-    QVERIFY(!window.isBusy());
+    QVERIFY(!isBusy(window));
     QVERIFY(window.findChild<QPushButton *>(QStringLiteral("shortButton"))->isEnabled());
     QVERIFY(window.findChild<QPushButton *>(QStringLiteral("longButton"))->isEnabled());
 }
@@ -199,18 +200,18 @@ void TestFingerWindow::emptyHostIsRefused()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    window.hostBox()->setEditText(QString());
-    window.userBox()->setFocus();
+    hostBoxOf(window)->setEditText(QString());
+    userBoxOf(window)->setFocus();
 
-    window.longFinger();
+    pressLongFinger(window);
 
     QCOMPARE(fixture.boxes.shown.size(), 1);
     QCOMPARE(fixture.boxes.shown[0].text, QStringLiteral("Please enter a Host name"));
     QCOMPARE(fixture.boxes.shown[0].style, BoxStyle::Warning);
     QCOMPARE(fixture.boxes.shown[0].title, QStringLiteral("Finger Wumble"));
     QCOMPARE(window.statusText(), QStringLiteral("Please enter a Host name"));
-    QVERIFY(!window.isBusy());
-    QVERIFY(window.outputPane()->isEmpty());
+    QVERIFY(!isBusy(window));
+    QVERIFY(paneOf(window)->isEmpty());
 }
 
 void TestFingerWindow::queryRunsOnceAtATime()
@@ -220,18 +221,18 @@ void TestFingerWindow::queryRunsOnceAtATime()
     WindowFixture fixture;
     fixture.services.fingerPort = server.port();
     FingerWindow &window = fixture.window();
-    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
-    window.userBox()->setText(QStringLiteral("bob"));
+    hostBoxOf(window)->setEditText(QStringLiteral("127.0.0.1"));
+    userBoxOf(window)->setText(QStringLiteral("bob"));
 
-    window.shortFinger();
-    QVERIFY(window.isBusy());
-    QVERIFY(window.outputPane()->isEmpty());
-    window.longFinger(); // refused while the first runs: nothing changes
+    pressShortFinger(window);
+    QVERIFY(isBusy(window));
+    QVERIFY(paneOf(window)->isEmpty());
+    pressLongFinger(window); // refused while the first runs: nothing changes
     QCOMPARE(window.statusText(), QStringLiteral("Connecting to 127.0.0.1"));
 
-    QTRY_VERIFY(!window.isBusy());
+    QTRY_VERIFY(!isBusy(window));
     QCOMPARE(server.received, QByteArray("bob\r\n"));
-    QCOMPARE(window.outputPane()->text(), QStringLiteral("Login: bob\r\nPlan:\nnone\r\n"));
+    QCOMPARE(paneOf(window)->text(), QStringLiteral("Login: bob\r\nPlan:\nnone\r\n"));
     QCOMPARE(window.statusText(), QStringLiteral("Finger Wumble Finger Client 1.0"));
 }
 
@@ -260,12 +261,12 @@ void TestFingerWindow::failureReasonFollowsThePartialAnswer()
     WindowFixture fixture;
     fixture.services.fingerPort = server.port();
     FingerWindow &window = fixture.window();
-    window.outputPane()->clear(); // the start-up lines
-    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+    paneOf(window)->clear(); // the start-up lines
+    hostBoxOf(window)->setEditText(QStringLiteral("127.0.0.1"));
 
-    window.shortFinger();
-    QTRY_VERIFY(!window.isBusy());
-    QCOMPARE(window.outputPane()->text(), shown);
+    pressShortFinger(window);
+    QTRY_VERIFY(!isBusy(window));
+    QCOMPARE(paneOf(window)->text(), shown);
     QCOMPARE(window.statusText(), QStringLiteral("Error trying to connect to 127.0.0.1"));
 }
 
@@ -280,12 +281,12 @@ void TestFingerWindow::answerIsBoundedByWhatThePaneHolds()
     auto *query = window.findChild<FingerQuery *>();
     QVERIFY(query);
     query->setAnswerLimit(40002);
-    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+    hostBoxOf(window)->setEditText(QStringLiteral("127.0.0.1"));
 
-    window.shortFinger();
-    QTRY_VERIFY(!window.isBusy());
+    pressShortFinger(window);
+    QTRY_VERIFY(!isBusy(window));
     QCOMPARE(window.statusText(), QStringLiteral("Answer from 127.0.0.1 cut after 10000 bytes"));
-    const PaneText &held = window.outputPane()->paneText();
+    const PaneText &held = paneOf(window)->paneText();
     QCOMPARE(held.length(), 40000);
     QCOMPARE(held.length(), query->answerCharacters());
     QCOMPARE(held.substring(39992, 8), QStringLiteral("M-^EM-^E"));
@@ -312,17 +313,17 @@ void TestFingerWindow::enterStartsShortFinger()
     WindowFixture fixture;
     fixture.services.fingerPort = closedLoopbackPort();
     FingerWindow &window = fixture.window();
-    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
-    QVERIFY(giveFocus(box == QLatin1String("hostCombo") ? static_cast<QWidget *>(window.hostBox())
-                                                        : window.userBox()));
+    hostBoxOf(window)->setEditText(QStringLiteral("127.0.0.1"));
+    QVERIFY(giveFocus(box == QLatin1String("hostCombo") ? static_cast<QWidget *>(hostBoxOf(window))
+                                                        : userBoxOf(window)));
 
     pressKey(key, modifiers);
-    QVERIFY(window.isBusy());
+    QVERIFY(isBusy(window));
     pressKey(key, modifiers); // consumed while busy, starts nothing
     QTRY_COMPARE(window.statusText(), QStringLiteral("Error trying to connect to 127.0.0.1"));
-    QVERIFY(!window.isBusy());
+    QVERIFY(!isBusy(window));
     // The history took the host once; the combo box itself added nothing on Enter.
-    QCOMPARE(window.hostBox()->count(), 1);
+    QCOMPARE(hostBoxOf(window)->count(), 1);
 }
 
 // The query goes to the host as typed, even where it is the start of a history entry or the
@@ -345,18 +346,18 @@ void TestFingerWindow::hostBoxQueriesWhatIsTyped()
     fixture.services.fingerPort = closedLoopbackPort();
     fixture.settings.write(QStringLiteral("Setup"), QStringLiteral("Host List0"), stored);
     FingerWindow &window = fixture.window();
-    QVERIFY(giveFocus(window.hostBox()));
+    QVERIFY(giveFocus(hostBoxOf(window)));
 
     QTest::keyClicks(QApplication::focusWidget(), typed);
-    QCOMPARE(window.hostBox()->currentText(), typed);
-    QVERIFY(giveFocus(window.userBox())); // leaving the box keeps the text as typed
-    QCOMPARE(window.hostBox()->currentText(), typed);
-    QVERIFY(giveFocus(window.hostBox()));
+    QCOMPARE(hostBoxOf(window)->currentText(), typed);
+    QVERIFY(giveFocus(userBoxOf(window))); // leaving the box keeps the text as typed
+    QCOMPARE(hostBoxOf(window)->currentText(), typed);
+    QVERIFY(giveFocus(hostBoxOf(window)));
     pressKey(Qt::Key_Return);
     QCOMPARE(window.statusText(), QStringLiteral("Connecting to ") + typed);
-    QTRY_VERIFY(!window.isBusy());
-    QCOMPARE(window.hostBox()->itemText(0), typed);
-    QCOMPARE(window.hostBox()->itemText(1), stored);
+    QTRY_VERIFY(!isBusy(window));
+    QCOMPARE(hostBoxOf(window)->itemText(0), typed);
+    QCOMPARE(hostBoxOf(window)->itemText(1), stored);
 }
 
 // The host box has the focus from the start, with the last host shown: typing replaces it.
@@ -397,19 +398,19 @@ void TestFingerWindow::hostBoxTakesAPort()
     QStringList statuses;
     connect(window.findChild<FingerQuery *>(), &FingerQuery::statusChanged, this,
             [&](const QString &text) { statuses << text; });
-    window.hostBox()->setEditText(typed);
-    window.userBox()->setText(QStringLiteral("bob"));
+    hostBoxOf(window)->setEditText(typed);
+    userBoxOf(window)->setText(QStringLiteral("bob"));
 
     if (longFinger)
-        window.longFinger();
+        pressLongFinger(window);
     else
-        window.shortFinger();
-    QTRY_VERIFY(!window.isBusy());
+        pressShortFinger(window);
+    QTRY_VERIFY(!isBusy(window));
     QCOMPARE(server.received, QByteArray(longFinger ? "/w bob\r\n" : "bob\r\n"));
-    QCOMPARE(window.outputPane()->text(), QStringLiteral("Login: bob\r\n"));
+    QCOMPARE(paneOf(window)->text(), QStringLiteral("Login: bob\r\n"));
     QCOMPARE(statuses, (QStringList {"Connecting to " + typed, connected,
                                      QStringLiteral("Finger Wumble Finger Client 1.0")}));
-    QCOMPARE(window.hostBox()->itemText(0), typed);
+    QCOMPARE(hostBoxOf(window)->itemText(0), typed);
     QVERIFY(fixture.boxes.shown.isEmpty());
 }
 
@@ -444,16 +445,16 @@ void TestFingerWindow::unclearPortSendsNothing()
     WindowFixture fixture;
     fixture.services.fingerPort = server.port(); // a query that went anywhere would reach it
     FingerWindow &window = fixture.window();
-    window.hostBox()->setEditText(typed);
+    hostBoxOf(window)->setEditText(typed);
 
-    window.shortFinger();
+    pressShortFinger(window);
     QCOMPARE(fixture.boxes.shown.size(), 1);
     QCOMPARE(fixture.boxes.shown[0].text, reason);
     QCOMPARE(fixture.boxes.shown[0].style, BoxStyle::Warning);
     QCOMPARE(window.statusText(), reason);
-    QVERIFY(!window.isBusy());
-    QCOMPARE(window.hostBox()->count(), 0);
-    QCOMPARE(window.hostBox()->currentText(), typed);
+    QVERIFY(!isBusy(window));
+    QCOMPARE(hostBoxOf(window)->count(), 0);
+    QCOMPARE(hostBoxOf(window)->currentText(), typed);
     QTest::qWait(100);
     QCOMPARE(server.callersGone, 0);
 }
@@ -465,10 +466,10 @@ void TestFingerWindow::hostShownAtStartIsSelected()
                            QStringLiteral("127.0.0.15"));
     FingerWindow &window = fixture.window();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QCOMPARE(QApplication::focusWidget(), window.hostBox());
-    QCOMPARE(window.hostBox()->lineEdit()->selectedText(), QStringLiteral("127.0.0.15"));
+    QCOMPARE(QApplication::focusWidget(), hostBoxOf(window));
+    QCOMPARE(hostBoxOf(window)->lineEdit()->selectedText(), QStringLiteral("127.0.0.15"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(window.hostBox()->currentText(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(hostBoxOf(window)->currentText(), QStringLiteral("127.0.0.1"));
 }
 
 // A host typed as markup shows as typed.
@@ -477,13 +478,13 @@ void TestFingerWindow::statusLineShowsPlainText()
     WindowFixture fixture;
     fixture.services.fingerPort = closedLoopbackPort();
     FingerWindow &window = fixture.window();
-    window.hostBox()->setEditText(QStringLiteral("<u>x</u>"));
-    window.shortFinger();
+    hostBoxOf(window)->setEditText(QStringLiteral("<u>x</u>"));
+    pressShortFinger(window);
     QCOMPARE(window.statusText(), QStringLiteral("Connecting to <u>x</u>"));
     const auto *status = window.findChild<QLabel *>(QStringLiteral("statusLabel"));
     QVERIFY(status);
     QCOMPARE(status->textFormat(), Qt::PlainText);
-    QTRY_VERIFY(!window.isBusy());
+    QTRY_VERIFY(!isBusy(window));
 }
 
 void TestFingerWindow::paneFillsWindowOnResize()
@@ -491,8 +492,8 @@ void TestFingerWindow::paneFillsWindowOnResize()
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
     window.resize(800, 500);
-    QTRY_COMPARE(window.outputPane()->width(), window.centralWidget()->width());
-    const QRect pane = window.outputPane()->geometry();
+    QTRY_COMPARE(paneOf(window)->width(), window.centralWidget()->width());
+    const QRect pane = paneOf(window)->geometry();
     QCOMPARE(pane.bottom(), window.centralWidget()->height() - 1);
     QCOMPARE(pane.top(), 42);
 }
@@ -533,12 +534,12 @@ void TestFingerWindow::escapeCancelsRunningQuery()
     QVERIFY(!stop->isEnabled());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // idle: nothing happens
     QCOMPARE(window.statusText(), readyStatus);
-    QVERIFY(!window.outputPane()->isEmpty());
+    QVERIFY(!paneOf(window)->isEmpty());
 
-    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
-    window.shortFinger();
+    hostBoxOf(window)->setEditText(QStringLiteral("127.0.0.1"));
+    pressShortFinger(window);
     QVERIFY(stop->isEnabled());
-    QTRY_VERIFY(window.outputPane()->text().startsWith(QStringLiteral("Login: bob\r\n..")));
+    QTRY_VERIFY(paneOf(window)->text().startsWith(QStringLiteral("Login: bob\r\n..")));
     openMenu(window, "editMenu");
     QVERIFY(stop->isEnabled());
     if (fromMenu)
@@ -546,20 +547,20 @@ void TestFingerWindow::escapeCancelsRunningQuery()
     else
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(window.statusText(), QStringLiteral("Finger to 127.0.0.1 cancelled"));
-    QVERIFY(!window.isBusy());
+    QVERIFY(!isBusy(window));
     QVERIFY(!stop->isEnabled());
-    const QString kept = window.outputPane()->text();
+    const QString kept = paneOf(window)->text();
     QVERIFY(kept.startsWith(QStringLiteral("Login: bob\r\n..")));
     QTRY_COMPARE(server.callersGone, 1); // the connection is closed
-    QCOMPARE(window.outputPane()->text(), kept);
+    QCOMPARE(paneOf(window)->text(), kept);
     QCOMPARE(window.statusText(), QStringLiteral("Finger to 127.0.0.1 cancelled"));
-    QCOMPARE(window.hostBox()->count(), 1);
+    QCOMPARE(hostBoxOf(window)->count(), 1);
 
     // The key still ends the next query.
-    window.shortFinger();
-    QTRY_VERIFY(window.outputPane()->text().startsWith(QStringLiteral("Login: bob\r\n..")));
+    pressShortFinger(window);
+    QTRY_VERIFY(paneOf(window)->text().startsWith(QStringLiteral("Login: bob\r\n..")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QVERIFY(!window.isBusy());
+    QVERIFY(!isBusy(window));
     QTRY_COMPARE(server.callersGone, 2);
 }
 
@@ -586,13 +587,13 @@ void TestFingerWindow::hostShownWithControlsVisible()
     WindowFixture fixture;
     fixture.services.fingerPort = closedLoopbackPort();
     FingerWindow &window = fixture.window();
-    window.hostBox()->setEditText(host);
-    QCOMPARE(window.hostBox()->currentText(), host);
+    hostBoxOf(window)->setEditText(host);
+    QCOMPARE(hostBoxOf(window)->currentText(), host);
 
-    window.longFinger();
+    pressLongFinger(window);
     QCOMPARE(window.statusText(), QStringLiteral("Connecting to ") + shown);
     QTRY_COMPARE(window.statusText(), QStringLiteral("Error trying to connect to ") + shown);
-    QCOMPARE(window.hostBox()->itemText(0), host);
+    QCOMPARE(hostBoxOf(window)->itemText(0), host);
     auto *status = window.findChild<QLabel *>(QStringLiteral("statusLabel"));
     QVERIFY(status->textFormat() == Qt::PlainText || !Qt::mightBeRichText(status->text()));
 }
@@ -615,16 +616,15 @@ void TestFingerWindow::serverAnswersAndLogsCallers()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    QVERIFY(window.outputPane()->text().endsWith(
+    QVERIFY(paneOf(window)->text().endsWith(
         QStringLiteral("Starting Finger Server\r\nFinger Server Ready!\r\n")));
-    window.outputPane()->appendArrival(ArrivedText(QStringLiteral("answer without line end")));
+    paneOf(window)->appendArrival(ArrivedText(QStringLiteral("answer without line end")));
 
-    const quint16 port = window.fingerServer()->serverPort();
+    const quint16 port = serverOf(window)->serverPort();
     QCOMPARE(fingerOnce(port), QByteArray("Finger Wumble Server v1.0\r\n"));
     const QRegularExpression logged(QStringLiteral(
         "answer without line endBeing fingered by (127\\.0\\.0\\.1|localhost)\r\n$"));
-    QTRY_VERIFY2(window.outputPane()->text().contains(logged),
-                 qPrintable(window.outputPane()->text()));
+    QTRY_VERIFY2(paneOf(window)->text().contains(logged), qPrintable(paneOf(window)->text()));
 }
 
 // The reply does not wait for the caller's name, the log line does; it then goes after
@@ -634,19 +634,19 @@ void TestFingerWindow::callerLineWaitsForItsName()
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
     ScriptedPeerNames names;
-    window.fingerServer()->setPeerNameLookup(&names);
+    serverOf(window)->setPeerNameLookup(&names);
     ServerTimeouts timeouts;
     timeouts.nameWait = std::chrono::milliseconds(60000); // the name comes when the test says
-    window.fingerServer()->setTimeouts(timeouts);
+    serverOf(window)->setTimeouts(timeouts);
 
-    QCOMPARE(fingerOnce(window.fingerServer()->serverPort()),
+    QCOMPARE(fingerOnce(serverOf(window)->serverPort()),
              QByteArray("Finger Wumble Server v1.0\r\n"));
-    QVERIFY(!window.outputPane()->text().contains(QStringLiteral("Being fingered")));
-    window.outputPane()->appendArrival(ArrivedText(QStringLiteral("written meanwhile")));
+    QVERIFY(!paneOf(window)->text().contains(QStringLiteral("Being fingered")));
+    paneOf(window)->appendArrival(ArrivedText(QStringLiteral("written meanwhile")));
     names.answer(QStringLiteral("caller.example"));
-    QVERIFY2(window.outputPane()->text().endsWith(
+    QVERIFY2(paneOf(window)->text().endsWith(
                  QStringLiteral("written meanwhileBeing fingered by caller.example\r\n")),
-             qPrintable(window.outputPane()->text()));
+             qPrintable(paneOf(window)->text()));
 }
 
 void TestFingerWindow::serverThatCannotListenIsReported()
@@ -656,7 +656,7 @@ void TestFingerWindow::serverThatCannotListenIsReported()
     WindowFixture fixture;
     fixture.services.listenPort = occupant.serverPort();
     FingerWindow &window = fixture.window();
-    const QString text = window.outputPane()->text();
+    const QString text = paneOf(window)->text();
     QVERIFY2(text.contains(QStringLiteral("Starting Finger Server\r\n"
                                           "Finger Server could not start: ")),
              qPrintable(text));
@@ -672,11 +672,11 @@ void TestFingerWindow::historyAndProfileSurviveRestart()
         FingerWindow &window = fixture.window();
         window.fingerValues().realName = QStringLiteral("Ann");
         for (const char *host : {"127.0.0.1", "localhost", "127.0.0.1", "::1"}) {
-            window.hostBox()->setEditText(QString::fromLatin1(host));
-            window.shortFinger();
-            QTRY_VERIFY(!window.isBusy());
+            hostBoxOf(window)->setEditText(QString::fromLatin1(host));
+            pressShortFinger(window);
+            QTRY_VERIFY(!isBusy(window));
         }
-        QCOMPARE(window.hostBox()->currentText(), QStringLiteral("::1"));
+        QCOMPARE(hostBoxOf(window)->currentText(), QStringLiteral("::1"));
         window.close();
         fixture.created.reset();
     }
@@ -686,10 +686,10 @@ void TestFingerWindow::historyAndProfileSurviveRestart()
 
     FingerWindow &again = fixture.window();
     QStringList entries;
-    for (int i = 0; i < again.hostBox()->count(); ++i)
-        entries << again.hostBox()->itemText(i);
+    for (int i = 0; i < hostBoxOf(again)->count(); ++i)
+        entries << hostBoxOf(again)->itemText(i);
     QCOMPARE(entries, (QStringList {"::1", "localhost", "127.0.0.1"}));
-    QCOMPARE(again.hostBox()->currentText(), QStringLiteral("::1"));
+    QCOMPARE(hostBoxOf(again)->currentText(), QStringLiteral("::1"));
     QCOMPARE(again.fingerValues().realName, QStringLiteral("Ann"));
 }
 
@@ -703,13 +703,13 @@ void TestFingerWindow::deletedHostStaysGoneAfterRestart()
     QVERIFY(fixture.settings.flush());
     const auto entries = [](const FingerWindow &window) {
         QStringList hosts;
-        for (int i = 0; i < window.hostBox()->count(); ++i)
-            hosts << window.hostBox()->itemText(i);
+        for (int i = 0; i < hostBoxOf(window)->count(); ++i)
+            hosts << hostBoxOf(window)->itemText(i);
         return hosts;
     };
     {
         FingerWindow &window = fixture.window();
-        QComboBox *box = window.hostBox();
+        QComboBox *box = hostBoxOf(window);
         QCOMPARE(entries(window), stored);
         box->showPopup();
         box->view()->setCurrentIndex(box->model()->index(1, 0));
@@ -734,7 +734,7 @@ void TestFingerWindow::zoomAndSizeSurviveRestart()
     WindowFixture fixture;
     {
         FingerWindow &window = fixture.window();
-        OutputPane *pane = window.outputPane();
+        OutputPane *pane = paneOf(window);
         QCOMPARE(pane->font().pointSizeF(), 11.25);
         QVERIFY(QTest::qWaitForWindowActive(&window));
         pressKey(Qt::Key_Equal, Qt::ControlModifier);
@@ -765,7 +765,7 @@ void TestFingerWindow::zoomAndSizeSurviveRestart()
     QCOMPARE(stored.value(QStringLiteral("View/Font Size")).toString(), QStringLiteral("14"));
 
     FingerWindow &again = fixture.window();
-    QCOMPARE(again.outputPane()->font().pointSizeF(), 14.0);
+    QCOMPARE(paneOf(again)->font().pointSizeF(), 14.0);
     QCOMPARE(again.size(), QSize(700, 400));
 }
 
@@ -832,20 +832,20 @@ void TestFingerWindow::showColoursHoldsForAnswersStartedAfterwards()
     fixture.services.fingerPort = server.port();
     {
         FingerWindow &window = fixture.window();
-        window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+        hostBoxOf(window)->setEditText(QStringLiteral("127.0.0.1"));
         QAction *colours = item(window, "showColoursAction");
         QVERIFY(colours && colours->isCheckable());
         QVERIFY(!colours->isChecked());
-        window.shortFinger();
-        QTRY_VERIFY(!window.isBusy());
-        const PaneText &pane = window.outputPane()->paneText();
+        pressShortFinger(window);
+        QTRY_VERIFY(!isBusy(window));
+        const PaneText &pane = paneOf(window)->paneText();
         QCOMPARE(pane.text(), QStringLiteral("^[[31mred^[[0m ok\r\n"));
         QVERIFY(!pane.hasStyles());
 
         colours->trigger();
         QVERIFY(colours->isChecked());
-        window.shortFinger();
-        QTRY_VERIFY(!window.isBusy());
+        pressShortFinger(window);
+        QTRY_VERIFY(!isBusy(window));
         QCOMPARE(pane.text(), QStringLiteral("red ok\r\n"));
         QCOMPARE(pane.styleAt(0).length, 3);
         QCOMPARE(pane.styleAt(0).style.foreground, 0xCD0000u);
@@ -863,7 +863,7 @@ void TestFingerWindow::callersAnsweredWhileSetupIsOpen()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    const quint16 port = window.fingerServer()->serverPort();
+    const quint16 port = serverOf(window)->serverPort();
 
     QByteArray whileOpen;
     QTimer::singleShot(0, &window, [&] {
@@ -907,11 +907,11 @@ void TestFingerWindow::menuRules()
 
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    window.outputPane()->clear();
-    window.outputPane()->appendArrival(ArrivedText(paneText));
+    paneOf(window)->clear();
+    paneOf(window)->appendArrival(ArrivedText(paneText));
     if (selection)
-        window.outputPane()->setSelection(0, 2);
-    window.setBusy(busy);
+        paneOf(window)->setSelection(0, 2);
+    setBusy(window, busy);
 
     for (const char *menu : {"fileMenu", "editMenu", "setupMenu", "helpMenu"})
         openMenu(window, menu);
@@ -935,7 +935,7 @@ void TestFingerWindow::copyAndSelectAllUseExactPaneText()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    OutputPane *pane = window.outputPane();
+    OutputPane *pane = paneOf(window);
     pane->clear();
     pane->appendArrival(ArrivedText(QStringLiteral("one\r\ntwo\r\nthree")));
 
@@ -963,7 +963,7 @@ void TestFingerWindow::shortcutsActOnThePaneAsItIs()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    OutputPane *pane = window.outputPane();
+    OutputPane *pane = paneOf(window);
     pane->clear();
     pane->appendArrival(ArrivedText(QStringLiteral("one\r\ntwo\r\n")));
     openMenu(window, "editMenu"); // nothing selected: Copy disabled
@@ -984,13 +984,13 @@ void TestFingerWindow::shortcutsActOnThePaneAsItIs()
     QCOMPARE(fixture.clipboard.text(), QStringLiteral("kept"));
 
     // While a query runs the menu's rule holds for the keys as well.
-    window.setBusy(true);
+    setBusy(window, true);
     pane->setSelection(0, 3);
     pressKey(Qt::Key_C, Qt::ControlModifier);
     pressKey(Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(fixture.clipboard.text(), QStringLiteral("kept"));
     QCOMPARE(pane->selectionLength(), 3);
-    window.setBusy(false);
+    setBusy(window, false);
 }
 
 // Each access key does one thing in each window.
@@ -1026,8 +1026,8 @@ void TestFingerWindow::accessKeysOpenMenuAndStartQuery()
     WindowFixture fixture;
     fixture.services.fingerPort = closedLoopbackPort();
     FingerWindow &window = fixture.window();
-    window.hostBox()->setEditText(QStringLiteral("127.0.0.1"));
-    QVERIFY(giveFocus(window.hostBox()));
+    hostBoxOf(window)->setEditText(QStringLiteral("127.0.0.1"));
+    QVERIFY(giveFocus(hostBoxOf(window)));
 
     auto *shortButton = window.findChild<QPushButton *>(QStringLiteral("shortButton"));
     pressKey(Qt::Key_F, Qt::AltModifier);
@@ -1035,8 +1035,8 @@ void TestFingerWindow::accessKeysOpenMenuAndStartQuery()
     QTRY_VERIFY(fileMenu->isVisible());
     QVERIFY(window.focusWidget() != shortButton);
     fileMenu->close();
-    QVERIFY(!window.isBusy());
-    QVERIFY(giveFocus(window.hostBox()));
+    QVERIFY(!isBusy(window));
+    QVERIFY(giveFocus(hostBoxOf(window)));
 
     QCOMPARE(shortButton->text(), QStringLiteral("Sh&ort Finger"));
     pressKey(Qt::Key_O, Qt::AltModifier);
@@ -1047,13 +1047,13 @@ void TestFingerWindow::saveAndPrintTakeThePane()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    window.outputPane()->clear();
-    window.outputPane()->appendArrival(ArrivedText(QStringLiteral("A\r\nB\r\n")));
+    paneOf(window)->clear();
+    paneOf(window)->appendArrival(ArrivedText(QStringLiteral("A\r\nB\r\n")));
 
     fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("log.txt"));
     item(window, "saveAction")->trigger();
     QCOMPARE(fixture.saveDialog.offeredNames, QStringList {"Finger Wumble Log.txt"});
-    QTRY_VERIFY(!window.isBusy()); // the file is written off the GUI thread
+    QTRY_VERIFY(!isBusy(window)); // the file is written off the GUI thread
     QFile log(fixture.saveDialog.path);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().endsWith(";\r\n\r\nA\r\nB\r\n\r\n\r\n"));
@@ -1066,13 +1066,39 @@ void TestFingerWindow::saveAndPrintTakeThePane()
     QVERIFY(fixture.boxes.shown.isEmpty());
 }
 
+// The log write marks the window busy as a query does, until the event loop tells its end: a
+// query asked for meanwhile starts nothing, and the File menu's rule holds Save As off.
+void TestFingerWindow::logWriteHoldsQueriesOff()
+{
+    AnsweringServer server({"Login: bob\r\n"});
+    QVERIFY(server.listen());
+    WindowFixture fixture;
+    fixture.services.fingerPort = server.port();
+    FingerWindow &window = fixture.window();
+    hostBoxOf(window)->setEditText(QStringLiteral("127.0.0.1"));
+    fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("log.txt"));
+    const QString status = window.statusText();
+
+    item(window, "saveAction")->trigger();
+    QVERIFY(isBusy(window));
+    pressShortFinger(window);
+    QCOMPARE(window.statusText(), status);
+    openMenu(window, "fileMenu");
+    QVERIFY(!item(window, "saveAction")->isEnabled());
+
+    QTRY_VERIFY(!isBusy(window));
+    pressShortFinger(window);
+    QTRY_COMPARE(server.received, QByteArray("\r\n"));
+    QVERIFY(QFile::exists(fixture.saveDialog.path));
+}
+
 // The job ends with the window, while the window is still whole: it gives back the status line
 // and the pointer it took.
 void TestFingerWindow::windowClosedWhilePrinting()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    window.outputPane()->appendArrival(ArrivedText(QStringLiteral("A\r\nB\r\n")));
+    paneOf(window)->appendArrival(ArrivedText(QStringLiteral("A\r\nB\r\n")));
     item(window, "printAction")->trigger();
     QCOMPARE(window.statusText(), QStringLiteral("Printing Message..."));
     QVERIFY(QGuiApplication::overrideCursor());
@@ -1105,7 +1131,7 @@ void TestFingerWindow::saveAndPrintFailuresAreShown()
     const QString pdf = fixture.dir.filePath(QStringLiteral("plain/printed.pdf"));
     fixture.services.makePrinter = [pdf] { return openPdfPrinter(pdf); };
     FingerWindow &window = fixture.window();
-    window.outputPane()->appendArrival(ArrivedText(QStringLiteral("A\r\nB\r\n")));
+    paneOf(window)->appendArrival(ArrivedText(QStringLiteral("A\r\nB\r\n")));
     const QString status = window.statusText();
 
     item(window, command.toLatin1().constData())->trigger();
@@ -1115,7 +1141,7 @@ void TestFingerWindow::saveAndPrintFailuresAreShown()
     QCOMPARE(box.title, title);
     QVERIFY2(box.text.contains(QStringLiteral("plain/")), qPrintable(box.text));
     QCOMPARE(box.parent.data(), &window);
-    QTRY_VERIFY(!window.isBusy());
+    QTRY_VERIFY(!isBusy(window));
     QCOMPARE(window.statusText(), status);
 }
 
@@ -1132,10 +1158,10 @@ void TestFingerWindow::printShowsThePanesLines()
     QFETCH(QStringList, arrivals);
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    window.outputPane()->clear();
+    paneOf(window)->clear();
     PaneText shown;
     for (const QString &arrival : arrivals) {
-        window.outputPane()->appendArrival(ArrivedText(arrival));
+        paneOf(window)->appendArrival(ArrivedText(arrival));
         shown.append(arrival);
     }
     QStringList expected;
@@ -1160,13 +1186,13 @@ void TestFingerWindow::exportAsPdfWritesThePanesPages()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    window.outputPane()->clear();
+    paneOf(window)->clear();
     QString text;
     for (int i = 1; i <= 150; ++i)
         text += QStringLiteral("line %1\r\n").arg(i);
-    window.outputPane()->appendArrival(ArrivedText(text));
-    window.hostBox()->setEditText(QStringLiteral("finger.example.org"));
-    window.userBox()->setText(QStringLiteral("ann"));
+    paneOf(window)->appendArrival(ArrivedText(text));
+    hostBoxOf(window)->setEditText(QStringLiteral("finger.example.org"));
+    userBoxOf(window)->setText(QStringLiteral("ann"));
     fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("pane.pdf"));
     const QString status = window.statusText();
 
@@ -1235,7 +1261,7 @@ void TestFingerWindow::boundedPaneIsWhatIsCopiedAndSaved()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    OutputPane *pane = window.outputPane();
+    OutputPane *pane = paneOf(window);
     pane->setMemoryLimit(qint64(12) * 1024 * 1024);
     QString block;
     for (int i = 0; i < 1000; ++i)
@@ -1253,7 +1279,7 @@ void TestFingerWindow::boundedPaneIsWhatIsCopiedAndSaved()
 
     fixture.saveDialog.path = fixture.dir.filePath(QStringLiteral("log.txt"));
     item(window, "saveAction")->trigger();
-    QTRY_VERIFY(!window.isBusy());
+    QTRY_VERIFY(!isBusy(window));
     QFile log(fixture.saveDialog.path);
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray saved = log.readAll();
@@ -1343,7 +1369,7 @@ void TestFingerWindow::backAndForwardGoThroughTheAnswers()
         QVERIFY(server->listen());
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    OutputPane *pane = window.outputPane();
+    OutputPane *pane = paneOf(window);
     QAction *back = item(window, "backAction");
     QAction *forward = item(window, "forwardAction");
     auto *label = window.findChild<QLabel *>(QStringLiteral("answerLabel"));
@@ -1354,13 +1380,13 @@ void TestFingerWindow::backAndForwardGoThroughTheAnswers()
         return QStringLiteral("127.0.0.1:%1").arg(server.port());
     };
     const auto finger = [&](const AnsweringServer &server, const QString &user) {
-        window.hostBox()->setEditText(host(server));
-        window.userBox()->setText(user);
-        window.shortFinger();
+        hostBoxOf(window)->setEditText(host(server));
+        userBoxOf(window)->setText(user);
+        pressShortFinger(window);
         QVERIFY(!back->isEnabled()); // while the query runs
-        QTRY_VERIFY(!window.isBusy());
+        QTRY_VERIFY(!isBusy(window));
     };
-    const quint16 port = window.fingerServer()->serverPort();
+    const quint16 port = serverOf(window)->serverPort();
     const auto caller = [&] {
         QCOMPARE(fingerOnce(port), QByteArray("Finger Wumble Server v1.0\r\n"));
     };
@@ -1381,8 +1407,8 @@ void TestFingerWindow::backAndForwardGoThroughTheAnswers()
     QVERIFY(giveFocus(pane));
     pressKey(Qt::Key_Left, Qt::AltModifier);
     QVERIFY(pane->text().startsWith(QStringLiteral("first answer\r\nBeing fingered by")));
-    QCOMPARE(window.hostBox()->currentText(), host(first));
-    QCOMPARE(window.userBox()->text(), QStringLiteral("ann"));
+    QCOMPARE(hostBoxOf(window)->currentText(), host(first));
+    QCOMPARE(userBoxOf(window)->text(), QStringLiteral("ann"));
     QCOMPARE(label->text(), QStringLiteral("Answer 2 of 4"));
     QVERIFY(label->isVisibleTo(&window));
     // Between the status line and the server's indicator.
@@ -1396,7 +1422,7 @@ void TestFingerWindow::backAndForwardGoThroughTheAnswers()
 
     pressKey(Qt::Key_Right, Qt::AltModifier);
     QCOMPARE(pane->text(), QStringLiteral("second answer\r\n"));
-    QCOMPARE(window.hostBox()->currentText(), host(second));
+    QCOMPARE(hostBoxOf(window)->currentText(), host(second));
     QTest::mouseClick(pane->viewport(), Qt::BackButton);
     QVERIFY(pane->text().startsWith(QStringLiteral("first answer")));
     QTest::mouseClick(pane->viewport(), Qt::ForwardButton);
@@ -1409,8 +1435,8 @@ void TestFingerWindow::backAndForwardGoThroughTheAnswers()
     QVERIFY(forward->isEnabled());
 
     // Enter from here fingers the query shown, and what stood after it goes.
-    window.shortFinger();
-    QTRY_VERIFY(!window.isBusy());
+    pressShortFinger(window);
+    QTRY_VERIFY(!isBusy(window));
     QCOMPARE(second.received, QByteArray("bob\r\nbob\r\n"));
     QCOMPARE(pane->text(), QStringLiteral("second answer\r\n"));
     QVERIFY(!label->isVisibleTo(&window));
@@ -1429,12 +1455,12 @@ void TestFingerWindow::oldestAnswersGoSaidOnce()
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
     // An answer takes 4 MiB: beside the newest one, one more is kept.
-    window.outputPane()->setMemoryLimit(qint64(9) * 1024 * 1024);
-    window.hostBox()->setEditText(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    paneOf(window)->setMemoryLimit(qint64(9) * 1024 * 1024);
+    hostBoxOf(window)->setEditText(QStringLiteral("127.0.0.1:%1").arg(server.port()));
     QString said;
     for (int query = 0; query < 4; ++query) {
-        window.shortFinger();
-        QTRY_VERIFY(!window.isBusy());
+        pressShortFinger(window);
+        QTRY_VERIFY(!isBusy(window));
         if (query == 1)
             said = window.statusBar()->currentMessage();
         if (query == 2)
@@ -1444,7 +1470,7 @@ void TestFingerWindow::oldestAnswersGoSaidOnce()
              QStringLiteral("Back keeps at most 20 earlier answers and 256 MiB in all: the oldest "
                             "went"));
     QCOMPARE(window.statusBar()->currentMessage(), QString());
-    QCOMPARE(window.outputPane()->pageCount(), 2);
+    QCOMPARE(paneOf(window)->pageCount(), 2);
 }
 
 QTEST_MAIN(TestFingerWindow)

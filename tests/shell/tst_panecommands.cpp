@@ -70,7 +70,7 @@ void TestPaneCommands::rightClickOnAnAddressOffersToFingerIt()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    OutputPane &pane = *window.outputPane();
+    OutputPane &pane = *paneOf(window);
     const QString line = QStringLiteral("mail bob@example.org now");
     pane.appendLine(line);
     const qsizetype at = pane.paneText().lineStart(pane.paneText().lineCount() - 2) + 7;
@@ -105,7 +105,7 @@ void TestPaneCommands::keysOpenTheMenuAtTheCaret()
     QFETCH(bool, menuKey);
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    OutputPane &pane = *window.outputPane();
+    OutputPane &pane = *paneOf(window);
     const QString line = QStringLiteral("see https://a.org/x?y=1&z=2 there");
     pane.appendLine(line);
     const qsizetype lineStart = pane.paneText().lineStart(pane.paneText().lineCount() - 2);
@@ -141,7 +141,7 @@ void TestPaneCommands::plainTextOffersTheEditItemsOnly()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    OutputPane &pane = *window.outputPane();
+    OutputPane &pane = *paneOf(window);
     pane.setSelection(0, 5);
     pane.setFocus();
     QTest::keyClick(&pane, Qt::Key_F10, Qt::ShiftModifier);
@@ -165,7 +165,7 @@ void TestPaneCommands::longTargetIsElidedInTheStatusLine()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    OutputPane &pane = *window.outputPane();
+    OutputPane &pane = *paneOf(window);
     const QString target =
         QStringLiteral("https://a.org/") + QString(1500, u'x') + QStringLiteral("/end");
     pane.appendLine(target);
@@ -220,7 +220,7 @@ void TestPaneCommands::lookAlikeHostShowsItsAsciiForm()
     QFETCH(QString, shownEnd);
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    OutputPane &pane = *window.outputPane();
+    OutputPane &pane = *paneOf(window);
     pane.appendLine(link);
     const qsizetype start = pane.paneText().lineStart(pane.paneText().lineCount() - 2);
     pane.scrollToShow(start);

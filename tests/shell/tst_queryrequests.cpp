@@ -60,12 +60,12 @@ void TestQueryRequests::requestFillsTheBoxesAndRuns()
     QueryRequests requests(window, fixture.boxes);
 
     requests.run({kind, QStringLiteral("127.0.0.1"), user});
-    QCOMPARE(window.hostBox()->currentText(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(window.userBox()->text(), user);
+    QCOMPARE(hostBoxOf(window)->currentText(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(userBoxOf(window)->text(), user);
     QTRY_COMPARE(server.received, line);
-    QTRY_COMPARE(window.outputPane()->text(), QStringLiteral("Login: bob\r\n"));
-    QTRY_VERIFY(!window.isBusy());
-    QCOMPARE(window.hostBox()->itemText(0), QStringLiteral("127.0.0.1")); // in the history
+    QTRY_COMPARE(paneOf(window)->text(), QStringLiteral("Login: bob\r\n"));
+    QTRY_VERIFY(!isBusy(window));
+    QCOMPARE(hostBoxOf(window)->itemText(0), QStringLiteral("127.0.0.1")); // in the history
 }
 
 void TestQueryRequests::requestsWhileBusyWaitTheirTurn()
@@ -78,18 +78,18 @@ void TestQueryRequests::requestsWhileBusyWaitTheirTurn()
     QueryRequests requests(window, fixture.boxes);
 
     requests.run({Kind::Short, QStringLiteral("127.0.0.1"), QStringLiteral("alice")});
-    QVERIFY(window.isBusy());
+    QVERIFY(isBusy(window));
     requests.run({Kind::Long, QStringLiteral("127.0.0.1"), QStringLiteral("bob")});
     requests.run({Kind::Short, QStringLiteral("127.0.0.1"), QStringLiteral("carol")});
     QCOMPARE(requests.waitingCount(), 2);
-    QCOMPARE(window.userBox()->text(), QStringLiteral("alice")); // untouched while it runs
+    QCOMPARE(userBoxOf(window)->text(), QStringLiteral("alice")); // untouched while it runs
 
     // Each one runs whole, in the order they came.
     QTRY_COMPARE(server.received, QByteArray("alice\r\n/w bob\r\ncarol\r\n"));
-    QTRY_VERIFY(!window.isBusy());
+    QTRY_VERIFY(!isBusy(window));
     QCOMPARE(requests.waitingCount(), 0);
-    QCOMPARE(window.userBox()->text(), QStringLiteral("carol"));
-    QCOMPARE(window.outputPane()->text(), QStringLiteral("first piece\r\nlast piece\r\n"));
+    QCOMPARE(userBoxOf(window)->text(), QStringLiteral("carol"));
+    QCOMPARE(paneOf(window)->text(), QStringLiteral("first piece\r\nlast piece\r\n"));
 }
 
 void TestQueryRequests::handedQueryBringsTheWindowBack()
@@ -107,7 +107,7 @@ void TestQueryRequests::handedQueryBringsTheWindowBack()
     QVERIFY(!window.isMinimized());
     QVERIFY(window.isVisible());
     QTRY_COMPARE(server.received, QByteArray("bob\r\n"));
-    QTRY_VERIFY(!window.isBusy());
+    QTRY_VERIFY(!isBusy(window));
 
     // A second start without a query only shows the window; a text that is no query (which
     // that start would have refused) runs nothing.
@@ -116,7 +116,7 @@ void TestQueryRequests::handedQueryBringsTheWindowBack()
     requests.takeHandedQuery(QString());
     QVERIFY(!window.isMinimized());
     requests.takeHandedQuery(QStringLiteral("bob@"));
-    QVERIFY(!window.isBusy());
+    QVERIFY(!isBusy(window));
     QCOMPARE(requests.waitingCount(), 0);
     QCOMPARE(server.received, QByteArray("bob\r\n"));
 }
@@ -133,7 +133,7 @@ void TestQueryRequests::handedQueriesAreRefusedPastTheWaitingLimit()
     QueryRequests requests(window, fixture.boxes);
 
     QCOMPARE(requests.takeHandedQuery(QStringLiteral("running@127.0.0.1")), QString());
-    QVERIFY(window.isBusy());
+    QVERIFY(isBusy(window));
     for (int n = 0; n < QueryRequests::MostWaiting; ++n)
         QCOMPARE(requests.takeHandedQuery(QStringLiteral("user%1@127.0.0.1").arg(n)), QString());
     QCOMPARE(requests.waitingCount(), QueryRequests::MostWaiting);
@@ -146,7 +146,7 @@ void TestQueryRequests::handedQueriesAreRefusedPastTheWaitingLimit()
     QTRY_VERIFY(window.isMinimized());
     QCOMPARE(requests.takeHandedQuery(QString()), QString());
     QVERIFY(!window.isMinimized());
-    QCOMPARE(window.userBox()->text(), QStringLiteral("running"));
+    QCOMPARE(userBoxOf(window)->text(), QStringLiteral("running"));
 }
 
 namespace {
@@ -175,7 +175,7 @@ void TestQueryRequests::linksInThePaneRunOrOpen()
     fixture.services.fingerPort = server.port();
     FingerWindow &window = fixture.window();
     QueryRequests requests(window, fixture.boxes);
-    OutputPane &pane = *window.outputPane();
+    OutputPane &pane = *paneOf(window);
     const QString line = QStringLiteral("see <https://example.org/a?b=1&c=d>, "
                                         "finger://127.0.0.1:80/x or finger://127.0.0.1/bob.");
     pane.appendLine(line);
@@ -196,7 +196,7 @@ void TestQueryRequests::linksInThePaneRunOrOpen()
     QTRY_COMPARE(window.statusText(), QStringLiteral("Finger to 127.0.0.1:80 cancelled"));
     QCOMPARE(fixture.boxes.shown.size(), 1);
     QCOMPARE(fixture.boxes.shown.first().style, BoxStyle::Confirm);
-    QVERIFY(!window.isBusy());
+    QVERIFY(!isBusy(window));
 
     pointAndClick(pane, lineStart + line.indexOf(u"finger://127.0.0.1/bob") + 2);
     QTRY_COMPARE(server.received, QByteArray("bob\r\n"));
@@ -263,7 +263,7 @@ void TestQueryRequests::otherPortIsAskedFirst()
     fixture.services.fingerPort = closedLoopbackPort();
     FingerWindow &window = fixture.window();
     QueryRequests requests(window, fixture.boxes);
-    const QString hostBefore = window.hostBox()->currentText();
+    const QString hostBefore = hostBoxOf(window)->currentText();
     fixture.boxes.answers = {answer};
 
     QCOMPARE(requests.takeHandedQuery(query), QString());
@@ -278,10 +278,10 @@ void TestQueryRequests::otherPortIsAskedFirst()
 
     if (line.isEmpty()) {
         QCOMPARE(window.statusText(), QStringLiteral("Finger to %1 cancelled").arg(host));
-        QVERIFY(!window.isBusy());
+        QVERIFY(!isBusy(window));
         QCOMPARE(requests.waitingCount(), 0);
-        QCOMPARE(window.hostBox()->currentText(), hostBefore);
-        QCOMPARE(window.hostBox()->count(), 0); // nothing entered the history
+        QCOMPARE(hostBoxOf(window)->currentText(), hostBefore);
+        QCOMPARE(hostBoxOf(window)->count(), 0); // nothing entered the history
         QTest::qWait(100);
         QCOMPARE(server.callersGone, 0);
         QCOMPARE(server.received, QByteArray());
@@ -289,9 +289,9 @@ void TestQueryRequests::otherPortIsAskedFirst()
     }
     QTRY_COMPARE(server.received, line);
     QTRY_COMPARE(window.statusText(), QStringLiteral("Finger Wumble Finger Client 1.0"));
-    QCOMPARE(window.outputPane()->text(), QStringLiteral("Login: bob\r\n"));
-    QCOMPARE(window.hostBox()->currentText(), host);
-    QCOMPARE(window.hostBox()->itemText(0), host);
+    QCOMPARE(paneOf(window)->text(), QStringLiteral("Login: bob\r\n"));
+    QCOMPARE(hostBoxOf(window)->currentText(), host);
+    QCOMPARE(hostBoxOf(window)->itemText(0), host);
     QCOMPARE(fixture.boxes.shown.size(), 1);
 }
 
@@ -325,9 +325,9 @@ void TestQueryRequests::port79IsNotAsked()
     QueryRequests requests(window, fixture.boxes);
 
     QCOMPARE(requests.takeHandedQuery(query), QString());
-    QVERIFY(window.isBusy()); // started at once, as before
-    QCOMPARE(window.hostBox()->currentText(), hostShown);
-    QTRY_VERIFY(!window.isBusy());
+    QVERIFY(isBusy(window)); // started at once, as before
+    QCOMPARE(hostBoxOf(window)->currentText(), hostShown);
+    QTRY_VERIFY(!isBusy(window));
     QVERIFY(fixture.boxes.shown.isEmpty());
     if (!hostShown.contains(u':'))
         QCOMPARE(server.received, QByteArray("bob\r\n"));
@@ -347,7 +347,7 @@ void TestQueryRequests::questionWaitsItsTurn()
 
     const QString port = QString::number(server.port());
     requests.run({Kind::Short, QStringLiteral("127.0.0.1"), QStringLiteral("alice")});
-    QVERIFY(window.isBusy());
+    QVERIFY(isBusy(window));
     QCOMPARE(requests.takeHandedQuery("bob@127.0.0.1:" + port), QString());
     QCOMPARE(requests.takeHandedQuery(QStringLiteral("carol@127.0.0.1")), QString());
     QCOMPARE(requests.waitingCount(), 2);
@@ -357,7 +357,7 @@ void TestQueryRequests::questionWaitsItsTurn()
     QTRY_COMPARE(server.received, QByteArray("alice\r\nbob\r\ncarol\r\n"));
     QCOMPARE(fixture.boxes.shown.size(), 1);
     QVERIFY(fixture.boxes.shown.first().text.contains("127.0.0.1 on port " + port));
-    QTRY_VERIFY(!window.isBusy());
+    QTRY_VERIFY(!isBusy(window));
     QCOMPARE(requests.waitingCount(), 0);
 }
 

@@ -99,7 +99,7 @@ void TestServerView::indicatorTellsWhetherTheServerServes()
     QLabel *shown = indicator(window);
     QVERIFY(shown);
     const quint16 port =
-        occupied.isEmpty() ? window.fingerServer()->serverPort() : fixture.services.listenPort;
+        occupied.isEmpty() ? serverOf(window)->serverPort() : fixture.services.listenPort;
     QCOMPARE(shown->text(), text.arg(port));
     QCOMPARE(shown->toolTip(), reason);
     QCOMPARE(shown->accessibleDescription(), reason);
@@ -107,9 +107,9 @@ void TestServerView::indicatorTellsWhetherTheServerServes()
     QVERIFY(shown->accessibleName().isEmpty());
     // The pane's start-up line gives the same reason.
     if (!occupied.isEmpty()) {
-        QVERIFY2(window.outputPane()->text().contains(u"Finger Server could not start: "_s
-                                                      + reason.section(u'\n', 0, 0) + u"\r\n"_s),
-                 qPrintable(window.outputPane()->text()));
+        QVERIFY2(paneOf(window)->text().contains(u"Finger Server could not start: "_s
+                                                 + reason.section(u'\n', 0, 0) + u"\r\n"_s),
+                 qPrintable(paneOf(window)->text()));
     }
     // Both texts fit, whichever shows, and it stands right of the status line.
     const QFontMetrics metrics(shown->font());
@@ -132,37 +132,37 @@ void TestServerView::portThatComesFreeIsServedAndSaid()
     FingerWindow &window = fixture.window();
     ServerTimeouts timeouts;
     timeouts.portRetry = 100ms;
-    window.fingerServer()->setTimeouts(timeouts);
+    serverOf(window)->setTimeouts(timeouts);
     QCOMPARE(indicator(window)->text(), u"Not serving on port %1"_s.arg(port));
-    window.outputPane()->appendArrival(ArrivedText(u"an answer without its line end"_s));
+    paneOf(window)->appendArrival(ArrivedText(u"an answer without its line end"_s));
 
     occupant.reset();
     QTRY_COMPARE(indicator(window)->text(), u"Serving on port %1"_s.arg(port));
     QVERIFY2(
-        window.outputPane()->text().endsWith(
+        paneOf(window)->text().endsWith(
             u"an answer without its line end\r\n[Finger Server ready: port %1 came free]\r\n"_s.arg(
                 port)),
-        qPrintable(window.outputPane()->text()));
+        qPrintable(paneOf(window)->text()));
     QCOMPARE(window.statusText(), u"Finger Wumble is ready for action!"_s);
     QCOMPARE(fingerOnce(port, "bob\r\n"), "Finger Wumble Server v1.0\r\n"_ba);
-    QTRY_VERIFY(window.outputPane()->text().contains(u"came free]\r\nBeing fingered by "_s));
+    QTRY_VERIFY(paneOf(window)->text().contains(u"came free]\r\nBeing fingered by "_s));
 }
 
 void TestServerView::callersOutliveTheQueriesThatClearThePane()
 {
     WindowFixture fixture;
     FingerWindow &window = fixture.window();
-    const quint16 port = window.fingerServer()->serverPort();
+    const quint16 port = serverOf(window)->serverPort();
     for (const QByteArray &query : {"alice\r\n"_ba, "/W carol\r\n"_ba})
         QCOMPARE(fingerOnce(port, query), "Finger Wumble Server v1.0\r\n"_ba);
-    QTRY_COMPARE(window.outputPane()->text().count(u"Being fingered by"_s), 2);
+    QTRY_COMPARE(paneOf(window)->text().count(u"Being fingered by"_s), 2);
 
     // A query clears the pane; the callers stay. This one fingers the window's own server, so
     // the pane then holds its line alone.
-    window.hostBox()->setEditText(u"127.0.0.1:%1"_s.arg(port));
-    window.shortFinger();
-    QTRY_VERIFY(!window.isBusy());
-    QTRY_COMPARE(window.outputPane()->text().count(u"Being fingered by"_s), 1);
+    hostBoxOf(window)->setEditText(u"127.0.0.1:%1"_s.arg(port));
+    pressShortFinger(window);
+    QTRY_VERIFY(!isBusy(window));
+    QTRY_COMPARE(paneOf(window)->text().count(u"Being fingered by"_s), 1);
 
     emit window.findChild<QMenu *>(u"fileMenu"_s)->aboutToShow();
     QAction *callers = item(window, "callersAction");
@@ -270,9 +270,9 @@ void TestServerView::notifyWhenFingeredIsKeptAndTellsEachCaller()
         QAction *notify = item(window, "notifyAction");
         QVERIFY(notify->isCheckable());
         QVERIFY(!notify->isChecked()); // off until asked for
-        const quint16 port = window.fingerServer()->serverPort();
+        const quint16 port = serverOf(window)->serverPort();
         fingerOnce(port, "bob\r\n");
-        QTRY_VERIFY(window.outputPane()->text().contains(u"Being fingered by"_s));
+        QTRY_VERIFY(paneOf(window)->text().contains(u"Being fingered by"_s));
         QCOMPARE(notifications.shown, QStringList());
 
         notify->setChecked(true);

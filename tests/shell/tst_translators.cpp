@@ -52,7 +52,7 @@ struct Chrome
         about = std::make_unique<AboutBox>(urls, AboutBox::MailFormOpener());
         watch = std::make_unique<WatchDialog>(QStringLiteral("bob@example.org"),
                                               WatchedQuery::DefaultInterval);
-        watched = std::make_unique<WatchedDialog>(*main->planWatcher());
+        watched = std::make_unique<WatchedDialog>(*watcherOf(*main));
         callers = std::make_unique<CallersWindow>(callerTable, clipboard);
         for (QWidget *dialog : dialogs())
             dialog->show();
@@ -409,12 +409,12 @@ void TestTranslators::paneStaysInEnglishWhileTheStatusIsGerman()
     QString englishStatus;
     {
         const Chrome chrome(English);
-        englishPane = chrome.main->outputPane()->text();
+        englishPane = paneOf(*chrome.main)->text();
         englishStatus = chrome.main->statusText();
     }
     const Chrome chrome(German);
     QVERIFY(englishPane.contains(QLatin1String("Finger Client Ready!")));
-    QCOMPARE(chrome.main->outputPane()->text(), englishPane);
+    QCOMPARE(paneOf(*chrome.main)->text(), englishPane);
     QVERIFY2(chrome.main->statusText() != englishStatus, qPrintable(englishStatus));
 }
 

@@ -52,10 +52,10 @@ struct WatchFixture
     // A short finger of bob on the server, run to its end.
     void fingerBob()
     {
-        window().hostBox()->setEditText(u"127.0.0.1"_s);
-        window().userBox()->setText(u"bob"_s);
-        window().shortFinger();
-        QTRY_VERIFY(!window().isBusy());
+        hostBoxOf(window())->setEditText(u"127.0.0.1"_s);
+        userBoxOf(window())->setText(u"bob"_s);
+        pressShortFinger(window());
+        QTRY_VERIFY(!isBusy(window()));
     }
 
     // File, Watch..., answered with an interval.
@@ -128,15 +128,15 @@ void TestWatchWindow::watchOffersAFinishedAnswer()
     watching.server.holding = query == u"running"_s;
     FingerWindow &window = watching.window();
     if (query == u"running"_s) {
-        window.hostBox()->setEditText(u"127.0.0.1"_s);
-        window.shortFinger();
+        hostBoxOf(window)->setEditText(u"127.0.0.1"_s);
+        pressShortFinger(window);
         QTRY_COMPARE(watching.server.queries.size(), 1);
     } else if (query != u"none"_s) {
         watching.fingerBob();
     }
     emit window.findChild<QMenu *>(u"fileMenu"_s)->aboutToShow();
     QCOMPARE(watching.watchAction()->isEnabled(), offered);
-    emit window.outputPane()->contextMenuRequested(QPoint(10, 10), FoundLink());
+    emit paneOf(window)->contextMenuRequested(QPoint(10, 10), FoundLink());
     auto *menu = window.findChild<QMenu *>(u"paneMenu"_s);
     QVERIFY(menu);
     QCOMPARE(menu->actions().contains(watching.watchAction()), offered);
@@ -165,14 +165,14 @@ void TestWatchWindow::watchOffersTheIntervalWatchedAt()
     WatchFixture watching;
     FingerWindow &window = watching.window();
     for (const WatchedQuery &watch : watches)
-        window.planWatcher()->add(watch);
+        watcherOf(window)->add(watch);
     watching.fingerBob();
     QSpinBox *interval = watching.openWatchDialog();
     QVERIFY(interval);
     QCOMPARE(interval->value(), offered);
     window.findChild<WatchDialog *>()->accept();
-    QCOMPARE(window.planWatcher()->entries().size(), watches.size() + (offered == 60 ? 1 : 0));
-    QCOMPARE(window.planWatcher()->intervalOf({u"127.0.0.1"_s, u"bob"_s, false, 0}), offered);
+    QCOMPARE(watcherOf(window)->entries().size(), watches.size() + (offered == 60 ? 1 : 0));
+    QCOMPARE(watcherOf(window)->intervalOf({u"127.0.0.1"_s, u"bob"_s, false, 0}), offered);
 }
 
 // The answer the user saw is the first kept; the watch finds it changed and logs the block in
@@ -184,30 +184,29 @@ void TestWatchWindow::changedAnswerIsLoggedAndSaid()
     watching.fingerBob();
     watching.watch(5);
     QCOMPARE(window.statusText(), u"Watching bob@127.0.0.1 every 5 minutes"_s);
-    QCOMPARE(window.planWatcher()->entries().size(), 1);
-    QCOMPARE(window.planWatcher()->entries().constFirst().query,
+    QCOMPARE(watcherOf(window)->entries().size(), 1);
+    QCOMPARE(watcherOf(window)->entries().constFirst().query,
              (WatchedQuery {u"127.0.0.1"_s, u"bob"_s, false, 5}));
 
     watching.server.answer = "Login: bob\r\nPlan:\r\nlunch\r\n";
     watching.now += 5 * WatchSchedule::Minute;
-    window.planWatcher()->poll();
+    watcherOf(window)->poll();
     const QString shown = u"Login: bob\r\nPlan:\r\nnone\r\n"_s;
     const QString at = QDateTime::fromMSecsSinceEpoch(watching.now).toString(u"HH:mm"_s);
     const QString block =
         u"[bob@127.0.0.1 changed at %1]\r\n Login: bob\r\n Plan:\r\n-none\r\n+lunch\r\n"_s.arg(at);
-    QTRY_COMPARE(window.outputPane()->text(), shown + block);
+    QTRY_COMPARE(paneOf(window)->text(), shown + block);
     QCOMPARE(window.statusText(), u"bob@127.0.0.1 changed at %1"_s.arg(at));
     QCOMPARE(watching.notifications.shown, QStringList {u"Finger Wumble|bob@127.0.0.1 changed"_s});
-    QVERIFY(!window.isBusy());
+    QVERIFY(!isBusy(window));
 
     window.setStatusText(u"ready"_s);
     watching.now += 5 * WatchSchedule::Minute;
-    window.planWatcher()->poll();
+    watcherOf(window)->poll();
     QTRY_COMPARE(watching.server.queries.size(), 3);
-    QTRY_COMPARE(
-        window.planWatcher()->status(window.planWatcher()->entries().constFirst().id).state,
-        PlanWatcher::State::Unchanged);
-    QCOMPARE(window.outputPane()->text(), shown + block);
+    QTRY_COMPARE(watcherOf(window)->status(watcherOf(window)->entries().constFirst().id).state,
+                 PlanWatcher::State::Unchanged);
+    QCOMPARE(paneOf(window)->text(), shown + block);
     QCOMPARE(window.statusText(), u"ready"_s);
     QCOMPARE(watching.notifications.shown.size(), 1);
 }
@@ -223,7 +222,7 @@ void TestWatchWindow::missingNotificationServiceIsSaidOnTheStatusBar()
     watching.watch(5);
     watching.server.answer = "Login: bob\r\nPlan:\r\nlunch\r\n";
     watching.now += 5 * WatchSchedule::Minute;
-    window.planWatcher()->poll();
+    watcherOf(window)->poll();
     QTRY_COMPARE(watching.notifications.shown.size(), 1);
     QCOMPARE(window.statusBar()->currentMessage(),
              u"No desktop notification could be shown: The name "
@@ -255,10 +254,10 @@ void TestWatchWindow::changedBlockFollowsShowColours()
 
     watching.server.answer = "Login: bob\r\nPlan: \x1b[31mlunch\r\n";
     watching.now += 5 * WatchSchedule::Minute;
-    window.planWatcher()->poll();
-    const PaneText &pane = window.outputPane()->paneText();
+    watcherOf(window)->poll();
+    const PaneText &pane = paneOf(window)->paneText();
     QTRY_VERIFY(pane.text().contains(u"changed at"_s));
-    window.outputPane()->appendLine(u"[Being fingered by 127.0.0.1]"_s);
+    paneOf(window)->appendLine(u"[Being fingered by 127.0.0.1]"_s);
     const QString text = pane.text();
     const QString added = colours ? u"+Plan: lunch\r\n"_s : u"+Plan: ^[[31mlunch\r\n"_s;
     QVERIFY2(text.endsWith(added + u"[Being fingered by 127.0.0.1]\r\n"_s), qPrintable(text));
@@ -274,11 +273,11 @@ void TestWatchWindow::watchesWaitWhileTheWindowIsBusy()
 {
     WatchFixture watching;
     FingerWindow &window = watching.window();
-    window.setBusy(true);
-    window.planWatcher()->add({u"127.0.0.1"_s, u"bob"_s, false, 5});
+    setBusy(window, true);
+    watcherOf(window)->add({u"127.0.0.1"_s, u"bob"_s, false, 5});
     QTest::qWait(200);
     QVERIFY(watching.server.queries.isEmpty());
-    window.setBusy(false);
+    setBusy(window, false);
     QTRY_COMPARE(watching.server.queries, QByteArrayList {"bob\r\n"});
 }
 
@@ -289,9 +288,9 @@ void TestWatchWindow::fiftyWatchesAreTheMost()
     FingerWindow &window = watching.window();
     watching.fingerBob();
     for (int i = 0; i < WatchSchedule::MostWatches; ++i)
-        window.planWatcher()->add({u"127.0.0.1"_s, u"user%1"_s.arg(i), false, 60});
+        watcherOf(window)->add({u"127.0.0.1"_s, u"user%1"_s.arg(i), false, 60});
     watching.watch(60);
-    QCOMPARE(window.planWatcher()->entries().size(), WatchSchedule::MostWatches);
+    QCOMPARE(watcherOf(window)->entries().size(), WatchSchedule::MostWatches);
     QCOMPARE(watching.fixture.boxes.shown.size(), 1);
     QVERIFY(watching.fixture.boxes.shown[0].text.startsWith(
         u"You are watching 50 queries, the most there can be."_s));
@@ -306,8 +305,8 @@ void TestWatchWindow::watchesSurviveARestart()
     watching.fixture.services.fingerPort = closedLoopbackPort();
     writeWatchList(watching.fixture.settings, watches);
     FingerWindow &window = watching.window();
-    QCOMPARE(window.planWatcher()->queries(), watches);
-    window.planWatcher()->remove(window.planWatcher()->entries().constFirst().id);
+    QCOMPARE(watcherOf(window)->queries(), watches);
+    watcherOf(window)->remove(watcherOf(window)->entries().constFirst().id);
     window.exitProgram();
     QCOMPARE(readWatchList(QSettingsStore(watching.fixture.settings.fileName())),
              QList<WatchedQuery> {watches.at(1)});
@@ -335,7 +334,7 @@ void TestWatchWindow::watchedListChecksAndStops()
 
     dialog->findChild<QPushButton *>(u"stopButton"_s)->click();
     QCOMPARE(list->count(), 0);
-    QVERIFY(window.planWatcher()->entries().isEmpty());
+    QVERIFY(watcherOf(window)->entries().isEmpty());
     QVERIFY(!dialog->findChild<QPushButton *>(u"stopButton"_s)->isEnabled());
 }
 
