@@ -102,6 +102,8 @@ def renamed(event):
         print(json.dumps({"announced": name}), flush=True)
 
 pyatspi.Registry.registerEventListener(renamed, "object:property-change:accessible-name")
+# A program started from now on learns of the listener as it starts, and tells its renames.
+print(json.dumps({"listening": True}), flush=True)
 GLib.timeout_add(250, look)
 pyatspi.Registry.start()
 """
@@ -249,10 +251,14 @@ class TwoUsersOnePort(unittest.TestCase):
         reader = user.spawn(['/usr/bin/python3', '-c', READER], stdout=subprocess.PIPE,
                             text=True)
 
+        listening = threading.Event()
+
         def pump():
             for line in reader.stdout:
                 said = json.loads(line)
-                if 'announced' in said:
+                if 'listening' in said:
+                    listening.set()
+                elif 'announced' in said:
                     self.announced.append(said['announced'])
                 else:
                     self.said.put(said)
@@ -265,6 +271,8 @@ class TwoUsersOnePort(unittest.TestCase):
             reader.wait()
             pumping.join(10)
         self.addCleanup(stop)
+        if not listening.wait(30):
+            self.fail("the second user's screen reader did not start listening")
 
     def wait_for_screen(self, condition, what, timeout=30.0):
         """The first screen the reader reports that meets the condition."""
@@ -285,8 +293,9 @@ class TwoUsersOnePort(unittest.TestCase):
                            'the first user\'s program did not serve port 79', timeout=30)
         self.assertIsNone(ann.poll(), harness.describe(ann))
 
-        bob = self.bob.start_program()
+        # The screen reader listens before the program starts, as a desktop's does.
         self.read_screen(self.bob)
+        bob = self.bob.start_program()
         waiting = self.wait_for_screen(lambda s: 'Finger Server could not start' in
                                        s.get('pane', ''), 'the second program did not start')
         self.assertEqual(waiting['indicator'], 'Not serving on port 79')
