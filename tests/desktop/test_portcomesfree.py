@@ -321,8 +321,12 @@ class TwoUsersOnePort(unittest.TestCase):
         self.assertIn('\r\n' + CAME_FREE_LINE + '\r\n', serving['pane'])
         harness.wait_until(lambda: 'Serving on port 79' in self.announced,
                            lambda: f'the screen reader was told only {self.announced}')
-        # Its callers are logged as any program's are.
-        self.assertIn(CAME_FREE_LINE + '\r\nBeing fingered by ', serving['pane'])
+        # Its callers are logged as any program's are: once their name is looked up, which the
+        # reply does not wait for. (The reader tells a screen only when it has changed.)
+        logged = CAME_FREE_LINE + '\r\nBeing fingered by '
+        if logged not in serving['pane']:
+            self.wait_for_screen(lambda s: logged in s['pane'],
+                                 'the second program did not log its caller')
         self.assertIsNone(bob.poll(), harness.describe(bob))
 
     def reply(self):
